@@ -1,0 +1,37 @@
+# Everything a new user or CI needs: make demo, make test. Build folder: build/.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: deps configure build test demo bench gui fuzz clean
+
+deps:
+	$(SUDO) bash scripts/install-deps.sh
+
+configure:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+demo: deps build
+	bash scripts/demo.sh $(BUILD)
+
+gui: deps build
+	$(BUILD)/quillcraft
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLCRAFT_BENCH=ON -DQUILLCRAFT_TESTS=OFF
+	cmake --build $(BUILD)-bench -j $(JOBS)
+	bash bench/run.sh $(BUILD)-bench
+
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_FUZZ=ON -DQUILLCRAFT_GUI=OFF
+	cmake --build $(BUILD)-fuzz -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs every benchmark program of a bench build folder.
+set -euo pipefail
+build=${1:-build-bench}
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+for program in "$build"/bench/bench_*; do
+  [ -x "$program" ] || continue
+  echo "== $(basename "$program")"
+  "$program"
+done
+for script in bench/*.sh; do
+  [ "$(basename "$script")" = run.sh ] && continue
+  echo "== $script"
+  bash "$script" "$build"
+done
