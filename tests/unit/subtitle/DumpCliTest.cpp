@@ -38,7 +38,8 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
 }
 
 TEST(DumpCli, PrintsTheSampleFileOfTheDemo) {
-  const auto sample = qctest::DataDir() / ".." / ".." / "examples" / "sample.srt";
+  // tests/data may not exist yet, so the path is resolved by text.
+  const auto sample = (qctest::DataDir() / "../../examples/sample.srt").lexically_normal();
   const qctest::TRunResult result = qctest::RunCli({"dump", sample.string()});
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_EQ(result.out, "1\t30\t100\tThe lighthouse has been dark for nine nights.\t\t\n"
