@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "common/Errors.h"
 
@@ -90,8 +89,12 @@ TIndexedPicture ReadIndexedBmp(const std::string &path) {
   if (!in) {
     throw TFileError("Cannot open picture " + path + ": " + std::strerror(errno));
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+  in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (size < 0 || !in) {
     throw TFileError("Cannot read picture " + path);
   }
   return DecodeIndexedBmp(bytes.data(), bytes.size(), path);

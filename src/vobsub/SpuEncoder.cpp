@@ -1,6 +1,7 @@
 // DVD sub-picture (SPU) encoding stages.
 #include "vobsub/SpuEncoder.h"
 
+#include <bit>
 #include <cstring>
 
 #include "common/Errors.h"
@@ -18,6 +19,39 @@ constexpr std::uint8_t kCmdFieldOffsets = 0x06;
 constexpr std::uint8_t kCmdEnd = 0xFF;
 
 constexpr int kMaxRun = 255;
+
+constexpr bool MappingMatchesTable() {
+  for (unsigned index = 0; index < 4; ++index) {
+    if ((index ^ (((index >> 1) & 1) ^ 1)) != kSpuValueOfPictureIndex[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(MappingMatchesTable(), "PictureToSpuValues computes kSpuValueOfPictureIndex");
+
+// End of the run of `value` that starts at `from`: compares eight pixels at a time.
+inline int RunEnd(const std::uint8_t *values, int from, int width, std::uint8_t value) {
+  const std::uint64_t pattern = 0x0101010101010101ULL * value;
+  int end = from;
+  while (end + 8 <= width) {
+    std::uint64_t eight;
+    std::memcpy(&eight, values + end, sizeof eight);
+    const std::uint64_t diff = eight ^ pattern;
+    if (diff != 0) {
+      if constexpr (std::endian::native == std::endian::little) {
+        return end + std::countr_zero(diff) / 8;
+      } else {
+        return end + std::countl_zero(diff) / 8;
+      }
+    }
+    end += 8;
+  }
+  while (end < width && values[end] == value) {
+    ++end;
+  }
+  return end;
+}
 
 // Minimal code for a run of 1-255 pixels of one value.
 inline void PutRun(int run, unsigned value, TNibbleWriter &out) {
@@ -47,8 +81,10 @@ std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, con
     const std::uint8_t *source = &picture.pixels[static_cast<std::size_t>(rect.y + y) * picture.width + rect.x];
     unsigned seen = 0;
     for (int x = 0; x < rect.width; ++x) {
-      seen |= source[x];
-      target[x] = kSpuValueOfPictureIndex[source[x] & 3];
+      // kSpuValueOfPictureIndex as arithmetic (swaps 0 and 1), so the loop vectorises.
+      const unsigned index = source[x];
+      seen |= index;
+      target[x] = static_cast<std::uint8_t>(index ^ (((index >> 1) & 1) ^ 1));
     }
     if (seen > 3) {
       for (int x = 0; x < rect.width; ++x) {
@@ -68,10 +104,7 @@ void EncodeRleLine(const std::uint8_t *values, int width, TNibbleWriter &out) {
   int x = 0;
   while (x < width) {
     const std::uint8_t value = values[x];
-    int end = x + 1;
-    while (end < width && values[end] == value) {
-      ++end;
-    }
+    const int end = RunEnd(values, x + 1, width, value);
     int run = end - x;
     if (end == width && run > kMaxRun) {
       out.PutNibbles(value, 4); // 00000000000000CC: to the end of the line
