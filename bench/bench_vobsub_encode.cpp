@@ -36,8 +36,10 @@ TIndexedPicture MakeTwoLinePicture(unsigned seed) {
         for (int dx = 0; dx < glyphWidth; ++dx) {
           const int edge = std::min({dx, glyphWidth - 1 - dx, y - top, bottom - y});
           const bool counter = hollow && edge >= 5;
-          picture.pixels[static_cast<std::size_t>(y) * kWidth + x + dx] =
-              counter ? 3 : (edge < 2 ? 1 : edge == 2 ? 0 : 2);
+          picture.pixels[static_cast<std::size_t>(y) * kWidth + x + dx] = counter ? 3
+                                                                                  : (edge < 2    ? 1
+                                                                                     : edge == 2 ? 0
+                                                                                                 : 2);
         }
       }
       x += glyphWidth + 1 + static_cast<int>(random() % 6);
@@ -83,7 +85,8 @@ void BM_EncodeTwoLinePicture(benchmark::State &state) {
     benchmark::DoNotOptimize(stream.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.counters["pictures/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pictures/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EncodeTwoLinePicture);
 
@@ -122,7 +125,8 @@ void BM_DecodeBmpAndEncode(benchmark::State &state) {
     benchmark::DoNotOptimize(stream.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
-  state.counters["pictures/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pictures/s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DecodeBmpAndEncode);
 

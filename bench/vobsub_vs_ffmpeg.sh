@@ -3,7 +3,7 @@
 # the same stream (ffmpeg -i Converted.idx -c:s dvdsub -f matroska), with hyperfine; prints the ratio.
 set -euo pipefail
 build=${1:-build-bench}
-cli="$build/src/cli/quillcraft-cli"
+cli="$build/quillcraft-cli"
 for tool in hyperfine ffmpeg python3; do
   command -v "$tool" > /dev/null || { echo "vobsub_vs_ffmpeg: $tool is not installed" >&2; exit 1; }
 done
@@ -55,8 +55,11 @@ theirs="ffmpeg -v error -y -i $work/Converted.idx -c:s dvdsub -f matroska $work/
 hyperfine --warmup 2 --min-runs 10 -N --export-json "$work/times.json" -n son2vobsub "$ours" -n ffmpeg-dvdsub "$theirs"
 python3 - "$work/times.json" <<'PY'
 import json, sys
-results = {r["command"]: r["mean"] for r in json.load(open(sys.argv[1]))["results"]}
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 ours, theirs = results["son2vobsub"], results["ffmpeg-dvdsub"]
-print(f"son2vobsub: {ours * 1000:.1f} ms for 1500 pictures ({1500 / ours:.0f} pictures/s, files included)")
-print(f"ffmpeg re-encoding the same stream: {theirs * 1000:.1f} ms; ratio ffmpeg/ours = {theirs / ours:.2f}")
+cpu = lambda r: r["user"] + r["system"]
+print(f"son2vobsub: {ours['mean'] * 1000:.1f} ms wall, {cpu(ours) * 1000:.1f} ms CPU for 1500 pictures "
+      f"({1500 / ours['mean']:.0f} pictures/s, reading and writing files included)")
+print(f"ffmpeg re-encoding the same stream: {theirs['mean'] * 1000:.1f} ms wall, {cpu(theirs) * 1000:.1f} ms CPU")
+print(f"ratio ffmpeg/ours: {theirs['mean'] / ours['mean']:.2f} wall, {cpu(theirs) / cpu(ours):.2f} CPU")
 PY

@@ -19,7 +19,9 @@ std::uint32_t Le32(const std::uint8_t *p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-std::uint16_t Le16(const std::uint8_t *p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t Le16(const std::uint8_t *p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 [[noreturn]] void Refuse(const std::string &fileName, const std::string &reason) {
   throw TFormatError(fileName + ": " + reason);

@@ -7,8 +7,9 @@
 std::string IdxTimestampLine(std::int64_t startMs, std::uint64_t filePos) {
   const std::int64_t ms = startMs < 0 ? 0 : startMs;
   char line[64];
-  std::snprintf(line, sizeof line, "timestamp: %02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%03" PRId64
-                ", filepos: %09" PRIx64, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000, filePos);
+  std::snprintf(line, sizeof line,
+                "timestamp: %02" PRId64 ":%02" PRId64 ":%02" PRId64 ":%03" PRId64 ", filepos: %09" PRIx64, ms / 3600000,
+                ms / 60000 % 60, ms / 1000 % 60, ms % 1000, filePos);
   return line;
 }
 

@@ -52,8 +52,8 @@ void WritePts(std::uint8_t *out, std::uint64_t pts) {
   out[4] = static_cast<std::uint8_t>((pts << 1 & 0xFE) | 0x01);
 }
 
-void AppendSpuPacks(std::vector<std::uint8_t> &stream, const std::uint8_t *spu, std::size_t spuSize,
-                    std::uint64_t pts, int streamIndex) {
+void AppendSpuPacks(std::vector<std::uint8_t> &stream, const std::uint8_t *spu, std::size_t spuSize, std::uint64_t pts,
+                    int streamIndex) {
   std::size_t done = 0;
   bool first = true;
   while (first || done < spuSize) {
@@ -73,7 +73,7 @@ void AppendSpuPacks(std::vector<std::uint8_t> &stream, const std::uint8_t *spu, 
     // PES length counts what follows it: flags (2), header data length (1), header data,
     // substream id (1) and the payload.
     out = PutWord(out, 3 + headerDataLength + 1 + payload);
-    *out++ = 0x81;              // '10', not scrambled, no priority, not aligned, not copyright, original
+    *out++ = 0x81;                // '10', not scrambled, no priority, not aligned, not copyright, original
     *out++ = first ? 0x80 : 0x00; // PTS only / nothing
     *out++ = static_cast<std::uint8_t>(headerDataLength);
     if (first) {

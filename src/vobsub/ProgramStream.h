@@ -23,5 +23,5 @@ void WritePts(std::uint8_t *out, std::uint64_t pts);
 // Appends the packs of one SPU presented at pts to stream, which must end on a pack boundary:
 // the first pack carries the PTS, every pack but the last is full, and the last is filled with
 // PES header stuffing (1-5 bytes left) or a padding packet (6 or more).
-void AppendSpuPacks(std::vector<std::uint8_t> &stream, const std::uint8_t *spu, std::size_t spuSize,
-                    std::uint64_t pts, int streamIndex = 0);
+void AppendSpuPacks(std::vector<std::uint8_t> &stream, const std::uint8_t *spu, std::size_t spuSize, std::uint64_t pts,
+                    int streamIndex = 0);

@@ -10,11 +10,13 @@
 namespace {
 
 // Keywords of this script form that carry nothing the converter needs.
-constexpr std::string_view kIgnoredKeywords[] = {"st_format", "tape_type", "pixel_area", "directory", "title",
-                                                 "content",   "field_order", "bg",       "pattern",   "e1",
+constexpr std::string_view kIgnoredKeywords[] = {"st_format", "tape_type",   "pixel_area", "directory", "title",
+                                                 "content",   "field_order", "bg",         "pattern",   "e1",
                                                  "e2",        "pa",          "sp_number"};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
 std::string_view Trim(std::string_view text) {
   while (!text.empty() && IsBlank(text.front())) {
@@ -26,12 +28,13 @@ std::string_view Trim(std::string_view text) {
   return text;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return Lower(x) == Lower(y);
-         });
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // Splits off the first blank-separated word.

@@ -43,8 +43,8 @@ struct TDisplayArea {
 
 // One subtitle of the script with the area, colours and contrast in force at its line.
 struct TSonEntry {
-  int lineNumber = 0;      // 1-based line of the script
-  std::string number;      // the SP_NUMBER field as written ("0007")
+  int lineNumber = 0; // 1-based line of the script
+  std::string number; // the SP_NUMBER field as written ("0007")
   std::int64_t startMs = 0;
   std::int64_t endMs = 0;
   std::string pictureName; // as written in the script
@@ -58,8 +58,8 @@ enum class TTvType { Unspecified, Pal, Ntsc };
 
 struct TSonScript {
   TTvType tvType = TTvType::Unspecified;
-  std::vector<TSonEntry> entries;        // in script order
-  std::vector<std::string> warnings;     // each names the file and line
+  std::vector<TSonEntry> entries;    // in script order
+  std::vector<std::string> warnings; // each names the file and line
 };
 
 // "HH:MM:SS:FF" to milliseconds: (HH x 3600 + MM x 60 + SS) x 1000 + FF x 1000 / fps, rounded to

@@ -242,9 +242,8 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
       std::replace(name.begin(), name.end(), '\\', '/');
       const fs::path relative(name);
       TFolderLookup nested(fs::path(pictureDir) / relative.parent_path());
-      picturePath = (relative.has_parent_path() ? nested.Find(relative.filename().string())
-                                                : pictures.Find(name))
-                        .string();
+      picturePath =
+          (relative.has_parent_path() ? nested.Find(relative.filename().string()) : pictures.Find(name)).string();
       try {
         picture = ReadIndexedBmp(picturePath);
       } catch (const TFileError &error) {

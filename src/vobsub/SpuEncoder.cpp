@@ -141,7 +141,7 @@ std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuCon
   const std::size_t stop = first + kStartSequenceSize;
   TNibbleWriter out(spu);
   // Start sequence.
-  out.PutWord(0);                                 // date
+  out.PutWord(0);                                // date
   out.PutWord(static_cast<std::uint16_t>(stop)); // next sequence
   out.PutByte(control.forced ? kCmdForcedStart : kCmdStart);
   const auto &p = control.paletteEntry;

@@ -25,8 +25,8 @@ constexpr std::uint32_t kOutline = 0x102030;
 constexpr std::uint32_t kColourOfIndex[3] = {kAntialias, kOutline, kText};
 
 struct TExpectedEntry {
-  TDisplayArea area;   // as written in the script
-  TDisplayArea shown;  // the part inside the frame
+  TDisplayArea area;  // as written in the script
+  TDisplayArea shown; // the part inside the frame
   const char *start;
   const char *end;
   std::int64_t startMs;
@@ -64,8 +64,8 @@ std::vector<TStreamSet> MakeSets() {
                               MakeNoisePicture(720, 40, 2)));
   pal.entries.push_back(Entry({359, 100, 360, 101}, {359, 100, 360, 101}, "00:00:07:00", "00:00:08:00", 7000, 8000,
                               MakeNoisePicture(2, 2, 3)));
-  pal.entries.push_back(Entry({60, 420, 659, 499}, {60, 420, 659, 499}, "01:00:00:05", "01:00:02:00", 3600200,
-                              3602000, MakeSubtitlePicture(600, 80, 4), 4));
+  pal.entries.push_back(Entry({60, 420, 659, 499}, {60, 420, 659, 499}, "01:00:00:05", "01:00:02:00", 3600200, 3602000,
+                              MakeSubtitlePicture(600, 80, 4), 4));
   TStreamSet &ntsc = sets[1];
   ntsc.name = "ntsc";
   ntsc.isPal = false;
@@ -80,8 +80,8 @@ std::vector<TStreamSet> MakeSets() {
   // Reaches past the right edge.
   ntsc.entries.push_back(Entry({650, 470, 749, 479}, {650, 470, 719, 479}, "00:00:08:00", "00:00:09:00", 8000, 9000,
                                MakeNoisePicture(100, 10, 7)));
-  ntsc.entries.push_back(Entry({0, 0, 4, 2}, {0, 0, 4, 2}, "01:30:00:00", "01:30:01:00", 5400000, 5401000,
-                               MakeNoisePicture(5, 3, 8)));
+  ntsc.entries.push_back(
+      Entry({0, 0, 4, 2}, {0, 0, 4, 2}, "01:30:00:00", "01:30:01:00", 5400000, 5401000, MakeNoisePicture(5, 3, 8)));
   sets[2].name = "empty";
   return sets;
 }
@@ -106,10 +106,10 @@ protected:
       set.idx = s_dir->Path() / set.name / "Converted.idx";
       set.sub = s_dir->Path() / set.name / "Converted.sub";
       const fs::path jobDir = s_dir->Path() / job;
-      s_results[set.name] = qctest::RunCli({"son2vobsub", (jobDir / "Converted.son").string(), "--palette",
-                                            (jobDir / "Converted.spf").string(), "--pictures", jobDir.string(),
-                                            "--idx", set.idx.string(), "--lang", "de", "--height",
-                                            std::to_string(set.height), "--fps", set.fps});
+      s_results[set.name] =
+          qctest::RunCli({"son2vobsub", (jobDir / "Converted.son").string(), "--palette",
+                          (jobDir / "Converted.spf").string(), "--pictures", jobDir.string(), "--idx", set.idx.string(),
+                          "--lang", "de", "--height", std::to_string(set.height), "--fps", set.fps});
     }
   }
   static void TearDownTestSuite() { s_dir.reset(); }
@@ -163,7 +163,9 @@ std::vector<long long> IdxFilePositions(const fs::path &idx) {
   return positions;
 }
 
-bool IsInk(const TIndexedPicture &picture, int x, int y) { return picture.At(x, y) != kPictureBackground; }
+bool IsInk(const TIndexedPicture &picture, int x, int y) {
+  return picture.At(x, y) != kPictureBackground;
+}
 
 TEST_F(VobSubDecoders, FfprobeFindsEverySubtitleAtItsStartPositionAndEnd) {
   SkipWithout("ffprobe");
@@ -172,9 +174,9 @@ TEST_F(VobSubDecoders, FfprobeFindsEverySubtitleAtItsStartPositionAndEnd) {
     const auto packets = qctest::RunProgram(
         "ffprobe", {"-v", "error", "-show_entries", "packet=pts_time,pos", "-of", "csv=p=0", set.idx.string()});
     ASSERT_EQ(packets.exitCode, 0) << packets.err;
-    const auto frames = qctest::RunProgram(
-        "ffprobe", {"-v", "error", "-show_entries", "subtitle=pts_time,end_display_time", "-of", "csv=p=0",
-                    set.idx.string()});
+    const auto frames =
+        qctest::RunProgram("ffprobe", {"-v", "error", "-show_entries", "subtitle=pts_time,end_display_time", "-of",
+                                       "csv=p=0", set.idx.string()});
     ASSERT_EQ(frames.exitCode, 0) << frames.err;
     const std::vector<std::string> packetLines = Lines(packets.out);
     const std::vector<std::string> frameLines = Lines(frames.out);
@@ -211,7 +213,8 @@ TEST_F(VobSubDecoders, SpuunmuxGivesEachAreaAndThePicturePixels) {
     }
     const fs::path rgb = out / "palette.rgb";
     s_dir->Write(fs::relative(rgb, s_dir->Path()).string(), paletteText + "\n");
-    const auto run = qctest::RunProgram("spuunmux", {"-o", (out / "sp").string(), "-p", rgb.string(), set.sub.string()});
+    const auto run =
+        qctest::RunProgram("spuunmux", {"-o", (out / "sp").string(), "-p", rgb.string(), set.sub.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string xml = qctest::ReadBytes(out / "sp.xml");
     const std::regex spuLine("<spu image=\"([^\"]+)\" start=\"(\\d+):(\\d+):(\\d+)\\.(\\d+)\" "
@@ -245,8 +248,7 @@ TEST_F(VobSubDecoders, SpuunmuxGivesEachAreaAndThePicturePixels) {
           const int py = y + e.shown.top - e.area.top;
           const QRgb pixel = image.pixel(x, y);
           const bool ok = IsInk(e.picture, px, py)
-                              ? qAlpha(pixel) == 255 &&
-                                    (pixel & 0xFFFFFF) == kColourOfIndex[e.picture.At(px, py)]
+                              ? qAlpha(pixel) == 255 && (pixel & 0xFFFFFF) == kColourOfIndex[e.picture.At(px, py)]
                               : qAlpha(pixel) == 0;
           if (!ok && ++mismatches <= 3) {
             ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << pixel << ", picture index "
@@ -282,12 +284,13 @@ TEST_F(VobSubDecoders, FfmpegOverlayShowsThePicturesOnAFrame) {
     SCOPED_TRACE(set.name);
     const fs::path raw = set.idx.parent_path() / "overlay.rgb";
     const std::string rate = set.isPal ? "25" : "30000/1001";
-    const auto run = qctest::RunProgram(
-        "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                   "color=c=0x336633:s=720x" + std::to_string(set.height) + ":r=" + rate + ":d=" + std::to_string((lastFrame + 2) / set.frameRate), "-i",
-                   set.idx.string(), "-filter_complex",
-                   "[0:v]format=rgb24[b];[b][1:s]overlay=format=rgb,select='" + select + "'", "-vsync", "0", "-f",
-                   "rawvideo", "-pix_fmt", "rgb24", raw.string()});
+    const auto run =
+        qctest::RunProgram("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                      "color=c=0x336633:s=720x" + std::to_string(set.height) + ":r=" + rate +
+                                          ":d=" + std::to_string((lastFrame + 2) / set.frameRate),
+                                      "-i", set.idx.string(), "-filter_complex",
+                                      "[0:v]format=rgb24[b];[b][1:s]overlay=format=rgb,select='" + select + "'",
+                                      "-vsync", "0", "-f", "rawvideo", "-pix_fmt", "rgb24", raw.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string frames = qctest::ReadBytes(raw);
     const std::size_t frameSize = static_cast<std::size_t>(720) * set.height * 3;
@@ -339,15 +342,16 @@ TEST_F(VobSubDecoders, MkvmergeAcceptsThePairAndMkvextractGivesTheSameStream) {
     const auto extract = qctest::RunProgram("mkvextract", {"-q", mks.string(), "tracks", "0:" + extracted.string()});
     ASSERT_EQ(extract.exitCode, 0) << extract.out << extract.err;
     const fs::path extractedSub = set.idx.parent_path() / "extracted.sub";
-    EXPECT_TRUE(qctest::ReadBytes(extractedSub) == qctest::ReadBytes(set.sub)) << "the .sub differs after the round trip";
+    EXPECT_TRUE(qctest::ReadBytes(extractedSub) == qctest::ReadBytes(set.sub))
+        << "the .sub differs after the round trip";
   }
 }
 
 TEST(Son2VobSubCommand, ExitCodesAndMessages) {
   qctest::TScratchDir dir;
   const std::string missing = (dir.Path() / "Converted.son").string();
-  const std::vector<std::string> common = {"--palette", "p.spf", "--pictures", ".", "--idx",
-                                           (dir.Path() / "Converted.idx").string(), "--lang", "en"};
+  const std::vector<std::string> common = {
+      "--palette", "p.spf", "--pictures", ".", "--idx", (dir.Path() / "Converted.idx").string(), "--lang", "en"};
   struct TCase {
     std::vector<std::string> extra;
     int exitCode;

@@ -14,25 +14,25 @@ TEST(SonTimecode, ConvertsToRoundedMilliseconds) {
     std::int64_t ms;
   };
   const TCase cases[] = {
-      {"00:00:00:00", 25, 0},          {"00:00:00:24", 25, 960},           {"00:00:01:00", 25, 1000},
-      {"01:00:00:00", 25, 3600000},    {"00:59:59:24", 25, 3599960},       {"00:00:12:22", 23.976, 12918},
-      {"00:00:29:23", 23.976, 29959},  {"00:00:29:29", 29.97, 29968},      {"00:00:00:01", 30, 33},
-      {"00:00:00:01", 24, 42},         {"010:00:00:00", 25, 36000000},     {"1:2:3:4", 25, 3723160},
-      {"00:00:00:25", 25, 1000},       {"02:00:00:00", 29.97, 7200000},
+      {"00:00:00:00", 25, 0},         {"00:00:00:24", 25, 960},        {"00:00:01:00", 25, 1000},
+      {"01:00:00:00", 25, 3600000},   {"00:59:59:24", 25, 3599960},    {"00:00:12:22", 23.976, 12918},
+      {"00:00:29:23", 23.976, 29959}, {"00:00:29:29", 29.97, 29968},   {"00:00:00:01", 30, 33},
+      {"00:00:00:01", 24, 42},        {"010:00:00:00", 25, 36000000},  {"1:2:3:4", 25, 3723160},
+      {"00:00:00:25", 25, 1000},      {"02:00:00:00", 29.97, 7200000},
   };
   for (const TCase &c : cases) {
     EXPECT_EQ(SonTimecodeToMs(c.text, c.fps), c.ms) << c.text << " at " << c.fps;
   }
-  for (const char *bad : {"", "00:00:00", "00:00:00:00:00", "00:60:00:00", "00:00:60:00", "aa:00:00:00",
-                          "00:00:-5:-5", "00:00:00:", "00:00:00:1x", "+1:00:00:00", "0000000000:00:00:00"}) {
+  for (const char *bad : {"", "00:00:00", "00:00:00:00:00", "00:60:00:00", "00:00:60:00", "aa:00:00:00", "00:00:-5:-5",
+                          "00:00:00:", "00:00:00:1x", "+1:00:00:00", "0000000000:00:00:00"}) {
     EXPECT_EQ(SonTimecodeToMs(bad, 25), -1) << bad;
   }
 }
 
 TEST(SonScript, ReadsTheScriptTheJobWrites) {
-  const std::string text = qctest::MakeSonScript(
-      false, {{{10, -4, 709, 60}, "00:00:01:00", "00:00:02:15", "Converted_1.bmp"},
-              {{100, 400, 199, 449}, "01:02:03:04", "01:02:05:00", "Converted_2.bmp"}});
+  const std::string text =
+      qctest::MakeSonScript(false, {{{10, -4, 709, 60}, "00:00:01:00", "00:00:02:15", "Converted_1.bmp"},
+                                    {{100, 400, 199, 449}, "01:02:03:04", "01:02:05:00", "Converted_2.bmp"}});
   const TSonScript script = ParseSonScript(text, "CONVERTED.SON", 29.97);
   EXPECT_EQ(script.tvType, TTvType::Ntsc);
   EXPECT_TRUE(script.warnings.empty());
@@ -94,8 +94,7 @@ TEST(SonScript, AcceptsCommonVariantsOfTheForm) {
 }
 
 TEST(SonScript, EndBeforeStartIsWarnedAndShownForNoTime) {
-  const TSonScript script =
-      ParseSonScript("Display_Area (0 0 1 1)\n0001 00:00:05:00 00:00:04:00 a.bmp\n", "s.son", 25);
+  const TSonScript script = ParseSonScript("Display_Area (0 0 1 1)\n0001 00:00:05:00 00:00:04:00 a.bmp\n", "s.son", 25);
   ASSERT_EQ(script.entries.size(), 1u);
   EXPECT_EQ(script.entries[0].endMs, 5000);
   ASSERT_EQ(script.warnings.size(), 1u);

@@ -37,7 +37,7 @@ TPlanRun Plan(const TSonScript &script, int frameHeight) {
 
 TEST(SubpicturePlan, ClipsAreasToTheFrameAndLeavesOutThoseWhollyOutside) {
   TSonScript script;
-  script.entries = {Entry(1, {10, -6, 709, 40}, 0, 1000),      // NTSC negative top
+  script.entries = {Entry(1, {10, -6, 709, 40}, 0, 1000),       // NTSC negative top
                     Entry(2, {650, 470, 749, 489}, 1000, 2000), // past the right and bottom edges
                     Entry(3, {0, 480, 99, 499}, 2000, 3000),    // below the frame
                     Entry(4, {0, 0, 719, 479}, 3000, 4000)};    // exactly the frame
@@ -51,11 +51,12 @@ TEST(SubpicturePlan, ClipsAreasToTheFrameAndLeavesOutThoseWhollyOutside) {
   EXPECT_EQ(run.plans[1].crop.width, 70);
   EXPECT_EQ(run.plans[1].crop.height, 10);
   EXPECT_EQ(run.plans[2].entry, &script.entries[3]);
-  EXPECT_EQ(run.warnings,
-            (std::vector<std::string>{
-                "s.son, line 1, entry 1: the display area reaches outside the 720x480 frame; only the part inside is shown",
-                "s.son, line 2, entry 2: the display area reaches outside the 720x480 frame; only the part inside is shown",
-                "s.son, line 3, entry 3: the display area lies wholly outside the 720x480 frame; the entry is left out"}));
+  EXPECT_EQ(
+      run.warnings,
+      (std::vector<std::string>{
+          "s.son, line 1, entry 1: the display area reaches outside the 720x480 frame; only the part inside is shown",
+          "s.son, line 2, entry 2: the display area reaches outside the 720x480 frame; only the part inside is shown",
+          "s.son, line 3, entry 3: the display area lies wholly outside the 720x480 frame; the entry is left out"}));
 }
 
 TEST(SubpicturePlan, OrdersByStartTimeStablyWithOneWarning) {
@@ -137,10 +138,9 @@ TEST_F(SonToVobSubFiles, WritesEveryEntryWhereItsIndexLineSays) {
   const TIndexedPicture small = qctest::MakeSubtitlePicture(33, 7, 4);
   WritePicture("Converted_1.bmp", big);
   WritePicture("CONVERTED_2.BMP", small, 4);
-  const std::string script = qctest::MakeSonScript(true, {{{0, 500, 719, 539}, "00:00:01:00", "00:00:03:00",
-                                                           "Converted_1.bmp"},
-                                                          {{11, 20, 43, 26}, "01:00:00:12", "01:00:01:00",
-                                                           "Converted_2.bmp"}});
+  const std::string script =
+      qctest::MakeSonScript(true, {{{0, 500, 719, 539}, "00:00:01:00", "00:00:03:00", "Converted_1.bmp"},
+                                   {{11, 20, 43, 26}, "01:00:00:12", "01:00:01:00", "Converted_2.bmp"}});
   const TSonToVobSubResult result = Convert(script);
   EXPECT_EQ(result.subtitleCount, 2);
   const std::string idx = qctest::ReadBytes(m_idx);
@@ -222,7 +222,8 @@ TEST_F(SonToVobSubFiles, MissingScriptAndBadPaletteAreNamed) {
                        "en", 576, 25);
     ADD_FAILURE();
   } catch (const TFileError &error) {
-    EXPECT_EQ(error.what(), "Cannot open son script " + (m_job / "Missing.son").string() + ": No such file or directory");
+    EXPECT_EQ(error.what(),
+              "Cannot open son script " + (m_job / "Missing.son").string() + ": No such file or directory");
   }
   m_dir.Write("TempQuillcraft/CONVERTED.SPF", std::string(63, '\0'));
   try {
@@ -238,8 +239,7 @@ TEST_F(SonToVobSubFiles, RefusesBadArguments) {
   EXPECT_THROW(Convert(qctest::MakeSonScript(true, {}), 720), TQuillcraftError);
   EXPECT_THROW(Convert(qctest::MakeSonScript(true, {}), 576, 0), TQuillcraftError);
   EXPECT_THROW(ConvertSonToVobSub("a.son", "a.spf", ".", m_idx, "eng", 576, 25), TQuillcraftError);
-  EXPECT_THROW(ConvertSonToVobSub("a.son", "a.spf", ".", (m_dir.Path() / "x.sub").string(), "en", 576, 25),
-               TFileError);
+  EXPECT_THROW(ConvertSonToVobSub("a.son", "a.spf", ".", (m_dir.Path() / "x.sub").string(), "en", 576, 25), TFileError);
 }
 
 TEST_F(SonToVobSubFiles, TvTypeDifferentFromTheFrameHeightIsWarned) {

@@ -93,8 +93,8 @@ TEST(SpuPixelValues, RefusesIndexAboveThreeNamingPictureAndPixel) {
 }
 
 TEST(SpuControl, StopDateRoundsToNearestUnitAndCaps) {
-  const std::pair<std::int64_t, int> cases[] = {{0, 0}, {5, 0}, {6, 1}, {2000, 176}, {745000, 65479},
-                                                {745643, 65535}, {800000, 65535}, {-3, 0}};
+  const std::pair<std::int64_t, int> cases[] = {{0, 0},          {5, 0},          {6, 1},          {2000, 176},
+                                                {745000, 65479}, {745643, 65535}, {800000, 65535}, {-3, 0}};
   for (const auto &[ms, units] : cases) {
     EXPECT_EQ(StopDateFromMs(ms), units) << ms << " ms";
   }
