@@ -13,6 +13,8 @@ std::string VersionPagePath();
 std::string OfficialSiteUrl();
 // "http://" + site host + "/divx/SoftwareQuillcraft.html".
 std::string DownloadPageUrl();
+// The same page on another host.
+std::string DownloadPageUrl(const std::string &host);
 // The donation account as it goes into the query: "@" as "%40", "." as "%2e", letters and
 // digits as they are, every other byte as "%" and two lower-case hex digits.
 std::string EncodeDonationAccount(const std::string &account);

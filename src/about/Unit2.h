@@ -9,6 +9,7 @@
 #include "about/UrlOpener.h"
 #include "common/MessageSink.h"
 
+class QCloseEvent;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -55,6 +56,10 @@ public:
   QPushButton *Button1;
   QPushButton *ButtonCheckVersion;
   TClickableImage *ImageDonate;
+
+protected:
+  // The title-bar close only hides the window.
+  void closeEvent(QCloseEvent *event) override;
 
 private:
   std::unique_ptr<IMessageSink> m_ownSink;
