@@ -3,9 +3,13 @@
 
 #include "SiteSettings.h"
 
-int VersionPagePort() { return kVersionPort; }
+int VersionPagePort() {
+  return kVersionPort;
+}
 
-std::string SiteHost() { return kSiteHost; }
+std::string SiteHost() {
+  return kSiteHost;
+}
 
 std::string VersionPagePath() {
   std::string path = kVersionPath;
@@ -15,11 +19,17 @@ std::string VersionPagePath() {
   return path;
 }
 
-std::string OfficialSiteUrl() { return "http://" + SiteHost(); }
+std::string OfficialSiteUrl() {
+  return "http://" + SiteHost();
+}
 
-std::string DownloadPageUrl() { return DownloadPageUrl(SiteHost()); }
+std::string DownloadPageUrl() {
+  return DownloadPageUrl(SiteHost());
+}
 
-std::string DownloadPageUrl(const std::string &host) { return "http://" + host + "/" + kDownloadPath; }
+std::string DownloadPageUrl(const std::string &host) {
+  return "http://" + host + "/" + kDownloadPath;
+}
 
 std::string EncodeDonationAccount(const std::string &account) {
   static const char kDigits[] = "0123456789abcdef";
@@ -45,4 +55,6 @@ std::string DonationUrl(const std::string &host, const std::string &account) {
          "&bn=PP%2dDonationsBF" + "&charset=UTF%2d8";
 }
 
-std::string DonationUrl() { return DonationUrl(kDonateHost, kDonateAccount); }
+std::string DonationUrl() {
+  return DonationUrl(kDonateHost, kDonateAccount);
+}

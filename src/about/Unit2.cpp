@@ -70,7 +70,9 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
 
   setWindowTitle(QStringLiteral("About"));
   setObjectName(QStringLiteral("Form2"));
+  // The layout is measured for an 11-pixel Arial-wide font; Liberation Sans has Arial's metrics.
   QFont windowFont = font();
+  windowFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), windowFont.family()});
   windowFont.setPixelSize(11);
   setFont(windowFont);
   setFixedSize(318, 427);
@@ -100,11 +102,12 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
   Memo1->setPlainText(notes.join(QLatin1Char('\n')));
   Memo1->setReadOnly(true);
   Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   Memo1->setGeometry(5, 120, 305, 153);
   // The selection stays visible when the memo loses the focus.
   QPalette memoPalette = Memo1->palette();
-  memoPalette.setColor(QPalette::Inactive, QPalette::Highlight, memoPalette.color(QPalette::Active, QPalette::Highlight));
+  memoPalette.setColor(QPalette::Inactive, QPalette::Highlight,
+                       memoPalette.color(QPalette::Active, QPalette::Highlight));
   memoPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                        memoPalette.color(QPalette::Active, QPalette::HighlightedText));
   Memo1->setPalette(memoPalette);
@@ -139,9 +142,13 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
 
 TForm2::~TForm2() = default;
 
-void TForm2::Button1Click() { m_opener->OpenUrl(OfficialSiteUrl()); }
+void TForm2::Button1Click() {
+  m_opener->OpenUrl(OfficialSiteUrl());
+}
 
-void TForm2::ImageDonateClick() { m_opener->OpenUrl(DonationUrl()); }
+void TForm2::ImageDonateClick() {
+  m_opener->OpenUrl(DonationUrl());
+}
 
 void TForm2::ButtonCheckVersionClick() {
   std::unique_ptr<TUpdater> updater = CreateUpdater(*m_sink, *m_opener);

@@ -63,7 +63,9 @@ std::unique_ptr<TUpdater> CreateUpdater(IMessageSink &sink, IUrlOpener &opener) 
   return std::unique_ptr<TUpdater>(new TUpdater(sink, opener));
 }
 
-int UpdaterCount() { return g_updaterCount; }
+int UpdaterCount() {
+  return g_updaterCount;
+}
 
 TUpdater::TUpdater(IMessageSink &sink, IUrlOpener &opener) : m_sink(sink), m_opener(opener) {
   InitCurlOnce();

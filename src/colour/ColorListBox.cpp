@@ -4,8 +4,8 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QStyleOptionComboBox>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -73,7 +73,9 @@ void TColorListBox::AddColor(TColor color, const std::string &name) {
   addItem(QString::fromStdString(name), static_cast<uint>(color));
 }
 
-TColor TColorListBox::ColorAt(int index) const { return static_cast<TColor>(itemData(index, kColorRole).toUInt()); }
+TColor TColorListBox::ColorAt(int index) const {
+  return static_cast<TColor>(itemData(index, kColorRole).toUInt());
+}
 
 void TColorListBox::paintEvent(QPaintEvent *) {
   // The closed box: the frame and arrow of the style, the chosen colour's swatch in the field.

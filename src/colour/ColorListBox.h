@@ -25,10 +25,11 @@ public:
   std::optional<TColor> HiliteColor() const { return m_hiliteColor; }
 
   static QColor ToQColor(TColor color);
+  // Opens the list wide enough for the names beside the swatches.
+  void showPopup() override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
-  void showPopup() override;
 
 private:
   TColor m_colorValue = 0;

@@ -10,7 +10,9 @@ std::string HexByte(int value) {
 }
 
 // Cuts the fraction off; the formulas keep every channel within 0..255.5, so the result fits a byte.
-int Truncated(long double value) { return static_cast<int>(value); }
+int Truncated(long double value) {
+  return static_cast<int>(value);
+}
 
 } // namespace
 

@@ -26,13 +26,13 @@ std::optional<TColor> ParseRRGGBB(const std::string &text) {
 
 const std::vector<NamedColour> &StandardColours() {
   static const std::vector<NamedColour> kColours = {
-      {ColorFromRGB(128, 0, 0), "Maroon"},       {ColorFromRGB(0, 128, 0), "Green"},
+      {ColorFromRGB(128, 0, 0), "Maroon"},        {ColorFromRGB(0, 128, 0), "Green"},
       {ColorFromRGB(128, 128, 0), "Olive green"}, {ColorFromRGB(0, 0, 128), "Navy blue"},
-      {ColorFromRGB(128, 0, 128), "Purple"},     {ColorFromRGB(0, 128, 128), "Teal"},
-      {ColorFromRGB(128, 128, 128), "Gray"},     {ColorFromRGB(192, 192, 192), "Silver"},
-      {ColorFromRGB(255, 0, 0), "Red"},          {ColorFromRGB(0, 255, 0), "Lime"},
-      {ColorFromRGB(255, 255, 0), "Yellow"},     {ColorFromRGB(255, 0, 255), "Fuchsia"},
-      {ColorFromRGB(0, 255, 255), "Aqua"},       {ColorFromRGB(255, 255, 255), "White"},
+      {ColorFromRGB(128, 0, 128), "Purple"},      {ColorFromRGB(0, 128, 128), "Teal"},
+      {ColorFromRGB(128, 128, 128), "Gray"},      {ColorFromRGB(192, 192, 192), "Silver"},
+      {ColorFromRGB(255, 0, 0), "Red"},           {ColorFromRGB(0, 255, 0), "Lime"},
+      {ColorFromRGB(255, 255, 0), "Yellow"},      {ColorFromRGB(255, 0, 255), "Fuchsia"},
+      {ColorFromRGB(0, 255, 255), "Aqua"},        {ColorFromRGB(255, 255, 255), "White"},
   };
   return kColours;
 }

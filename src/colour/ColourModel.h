@@ -36,9 +36,15 @@ std::vector<NamedColour> ColourList(ColourMethod method, ColourRole role);
 // safe: 1, 0, 7).
 int DefaultColourIndex(ColourMethod method, ColourRole role);
 TColor DefaultColour(ColourMethod method, ColourRole role);
-inline TColor DefaultTextColor(ColourMethod method) { return DefaultColour(method, ColourRole::Text); }
-inline TColor DefaultAntialiasColor(ColourMethod method) { return DefaultColour(method, ColourRole::Antialias); }
-inline TColor DefaultOutlineColor(ColourMethod method) { return DefaultColour(method, ColourRole::Outline); }
+inline TColor DefaultTextColor(ColourMethod method) {
+  return DefaultColour(method, ColourRole::Text);
+}
+inline TColor DefaultAntialiasColor(ColourMethod method) {
+  return DefaultColour(method, ColourRole::Antialias);
+}
+inline TColor DefaultOutlineColor(ColourMethod method) {
+  return DefaultColour(method, ColourRole::Outline);
+}
 
 // The colour of a box's list whose RRGGBB text (six hex digits, either case) is rrggbb; none
 // when the text is malformed or the colour is not in the list.

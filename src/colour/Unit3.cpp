@@ -42,7 +42,9 @@ QRadioButton *BoldRadioButton(QWidget *parent, const char *text, QRect place) {
 TForm3::TForm3(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Colors"));
   setObjectName(QStringLiteral("Form3"));
+  // The layout is measured for an 11-pixel Arial-wide font; Liberation Sans has Arial's metrics.
   QFont windowFont = font();
+  windowFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), windowFont.family()});
   windowFont.setPixelSize(11);
   setFont(windowFont);
   setFixedSize(463, 451);
@@ -139,8 +141,8 @@ void TForm3::RadioButtonPCDVD2Click() {
   // Only the safe method has lists of its own; the other three share the standard lists.
   const ColourMethod method = RadioButtonPCDVD2->isChecked() ? ColourMethod::SafePalette : ColourMethod::TwoPalettes;
   const std::pair<TColorListBox *, ColourRole> boxes[] = {{JvColorButtonText, ColourRole::Text},
-                                                           {JvColorButtonAntialias, ColourRole::Antialias},
-                                                           {JvColorButtonOutline, ColourRole::Outline}};
+                                                          {JvColorButtonAntialias, ColourRole::Antialias},
+                                                          {JvColorButtonOutline, ColourRole::Outline}};
   for (const auto &[box, role] : boxes) {
     FillBox(box, method, role);
     box->SetColorValue(box->ColorAt(box->currentIndex()));
@@ -148,7 +150,9 @@ void TForm3::RadioButtonPCDVD2Click() {
   }
 }
 
-void TForm3::ButtonDoneClick() { hide(); }
+void TForm3::ButtonDoneClick() {
+  hide();
+}
 
 void TForm3::ShowForm() {
   show();
@@ -174,9 +178,15 @@ ColourMethod TForm3::Method() const {
   return ColourMethod::TwoPalettes;
 }
 
-TColor TForm3::TextColor() const { return JvColorButtonText->ColorValue(); }
-TColor TForm3::AntialiasColor() const { return JvColorButtonAntialias->ColorValue(); }
-TColor TForm3::OutlineColor() const { return JvColorButtonOutline->ColorValue(); }
+TColor TForm3::TextColor() const {
+  return JvColorButtonText->ColorValue();
+}
+TColor TForm3::AntialiasColor() const {
+  return JvColorButtonAntialias->ColorValue();
+}
+TColor TForm3::OutlineColor() const {
+  return JvColorButtonOutline->ColorValue();
+}
 
 TForm3 *CreateForm3(QWidget *mainWindow) {
   if (Form3 == nullptr) {

@@ -94,7 +94,8 @@ private slots:
 
   void KeyboardOrder() {
     QWidget *at = m_form->Memo1;
-    for (QWidget *next : {static_cast<QWidget *>(m_form->Button1), static_cast<QWidget *>(m_form->ButtonCheckVersion)}) {
+    for (QWidget *next :
+         {static_cast<QWidget *>(m_form->Button1), static_cast<QWidget *>(m_form->ButtonCheckVersion)}) {
       do {
         at = at->nextInFocusChain();
       } while (!(at->focusPolicy() & Qt::TabFocus));
@@ -128,8 +129,8 @@ private slots:
     m_form->ButtonCheckVersion->click();
     m_form->ButtonCheckVersion->click();
     const std::string download = "http://127.0.0.1/divx/SoftwareQuillcraft.html";
-    QCOMPARE(m_sink.m_questions,
-             (std::vector<std::string>{"Update Found. Version :2.7\rUpdate Now ?", "Update Found. Version :2.7\rUpdate Now ?"}));
+    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.7\rUpdate Now ?",
+                                                           "Update Found. Version :2.7\rUpdate Now ?"}));
     QCOMPARE(m_opener.m_opened, (std::vector<std::string>{download, download}));
     QCOMPARE(UpdaterCount(), 1);
 

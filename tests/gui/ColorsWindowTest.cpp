@@ -17,7 +17,9 @@ QStringList EntryNames(const TColorListBox *box) {
   return names;
 }
 
-QString Hex(TColor color) { return QString::fromStdString(ColorToRGBHex(color)); }
+QString Hex(TColor color) {
+  return QString::fromStdString(ColorToRGBHex(color));
+}
 
 } // namespace
 
@@ -30,16 +32,16 @@ private:
   // The three boxes' selected index and ColorValue, as "index:RRGGBB".
   QStringList Choice() const {
     QStringList choice;
-    for (const TColorListBox *box : {m_form->JvColorButtonText, m_form->JvColorButtonAntialias,
-                                     m_form->JvColorButtonOutline}) {
+    for (const TColorListBox *box :
+         {m_form->JvColorButtonText, m_form->JvColorButtonAntialias, m_form->JvColorButtonOutline}) {
       choice << QString::number(box->currentIndex()) + ":" + Hex(box->ColorValue());
     }
     return choice;
   }
 
   void CheckStandardLists() const {
-    const QStringList standard = {"Maroon", "Green",  "Olive green", "Navy blue", "Purple",  "Teal", "Gray",
-                                  "Silver", "Red",    "Lime",        "Yellow",    "Fuchsia", "Aqua", "White"};
+    const QStringList standard = {"Maroon", "Green", "Olive green", "Navy blue", "Purple",  "Teal", "Gray",
+                                  "Silver", "Red",   "Lime",        "Yellow",    "Fuchsia", "Aqua", "White"};
     QCOMPARE(EntryNames(m_form->JvColorButtonText), standard);
     QCOMPARE(EntryNames(m_form->JvColorButtonAntialias), standard);
     QCOMPARE(EntryNames(m_form->JvColorButtonOutline), QStringList{"Black"} + standard);
@@ -88,7 +90,9 @@ private slots:
          "does not render correctly the colors on pc . In order to watch the subtitles on pc enable poligonize on "
          "directvobsub filter. ",
          {16, 144, 403, 39}},
-        {m_form->Label3, "Both palettes are being generated. Most recommended solution at this time. ", {16, 232, 393, 25}},
+        {m_form->Label3,
+         "Both palettes are being generated. Most recommended solution at this time. ",
+         {16, 232, 393, 25}},
         {m_form->Label4,
          "Hybrid palette is generated. Since RGB and YCRCB have some similar colors, an palette that is indipendent "
          "from RGB/YCRCB can be found. This solution offers strange colors and you might notice a small color "
@@ -109,8 +113,8 @@ private slots:
         QCOMPARE(group->title(), place.text);
       }
     }
-    for (QRadioButton *button : {m_form->RadioButtonPC, m_form->RadioButtonDVD, m_form->RadioButtonPCDVD1,
-                                 m_form->RadioButtonPCDVD2}) {
+    for (QRadioButton *button :
+         {m_form->RadioButtonPC, m_form->RadioButtonDVD, m_form->RadioButtonPCDVD1, m_form->RadioButtonPCDVD2}) {
       QCOMPARE(button->parentWidget(), m_form->GroupBox1);
       QVERIFY(button->font().bold());
     }
@@ -130,9 +134,9 @@ private slots:
   }
 
   void KeyboardOrder() {
-    const QList<QWidget *> order = {m_form->JvColorButtonText, m_form->JvColorButtonAntialias,
-                                    m_form->JvColorButtonOutline, m_form->RadioButtonPC, m_form->RadioButtonDVD,
-                                    m_form->RadioButtonPCDVD1, m_form->RadioButtonPCDVD2, m_form->ButtonDone};
+    const QList<QWidget *> order = {
+        m_form->JvColorButtonText, m_form->JvColorButtonAntialias, m_form->JvColorButtonOutline, m_form->RadioButtonPC,
+        m_form->RadioButtonDVD,    m_form->RadioButtonPCDVD1,      m_form->RadioButtonPCDVD2,    m_form->ButtonDone};
     QWidget *at = order.first();
     for (int i = 1; i < order.size(); ++i) {
       do {
@@ -146,8 +150,8 @@ private slots:
     m_form->RadioButtonPCDVD2->click();
     QCOMPARE(m_form->Method(), ColourMethod::SafePalette);
     const QStringList safe = {"7F7F7F", "FFE614", "0A00FF", "50821E", "FFC8FF", "1D500F", "003700", "001E00"};
-    for (const TColorListBox *box : {m_form->JvColorButtonText, m_form->JvColorButtonAntialias,
-                                     m_form->JvColorButtonOutline}) {
+    for (const TColorListBox *box :
+         {m_form->JvColorButtonText, m_form->JvColorButtonAntialias, m_form->JvColorButtonOutline}) {
       QCOMPARE(EntryNames(box), safe);
       QStringList values;
       for (int i = 0; i < box->count(); ++i) {
@@ -203,8 +207,8 @@ private slots:
     QCOMPARE(m_form->JvColorButtonText->count(), count);
     // Neither black nor pure blue is offered for text; pure blue nowhere.
     QCOMPARE(m_form->JvColorButtonText->findText("Black"), -1);
-    for (const TColorListBox *box : {m_form->JvColorButtonText, m_form->JvColorButtonAntialias,
-                                     m_form->JvColorButtonOutline}) {
+    for (const TColorListBox *box :
+         {m_form->JvColorButtonText, m_form->JvColorButtonAntialias, m_form->JvColorButtonOutline}) {
       for (int i = 0; i < box->count(); ++i) {
         QVERIFY(box->ColorAt(i) != ColorFromRGB(0, 0, 255));
       }

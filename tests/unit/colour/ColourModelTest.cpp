@@ -25,9 +25,8 @@ std::vector<std::string> Hexes(const std::vector<NamedColour> &list) {
 }
 
 TEST(ColourModel, StandardListsInOrderWithBlackOnlyInOutline) {
-  const std::vector<std::string> names = {"Maroon", "Green",   "Olive green", "Navy blue", "Purple",
-                                          "Teal",   "Gray",    "Silver",      "Red",       "Lime",
-                                          "Yellow", "Fuchsia", "Aqua",        "White"};
+  const std::vector<std::string> names = {"Maroon", "Green", "Olive green", "Navy blue", "Purple",  "Teal", "Gray",
+                                          "Silver", "Red",   "Lime",        "Yellow",    "Fuchsia", "Aqua", "White"};
   const std::vector<std::string> hexes = {"800000", "008000", "808000", "000080", "800080", "008080", "808080",
                                           "C0C0C0", "FF0000", "00FF00", "FFFF00", "FF00FF", "00FFFF", "FFFFFF"};
   for (ColourMethod method : {ColourMethod::PcOnly, ColourMethod::DvdOnly, ColourMethod::TwoPalettes}) {
@@ -133,7 +132,8 @@ TEST(ColourModel, MethodNamesCaptionsAndListText) {
   EXPECT_EQ(ColourMethodCaption(ColourMethod::SafePalette), "PC + DVD By using an safe color palette");
   EXPECT_EQ(ColourListText(ColourMethod::SafePalette, ColourRole::Text),
             "7F7F7F, FFE614, 0A00FF, 50821E, FFC8FF, 1D500F, 003700, 001E00");
-  EXPECT_EQ(ColourListText(ColourMethod::PcOnly, ColourRole::Outline).substr(0, 35), "000000 (Black), 800000 (Maroon), 00");
+  EXPECT_EQ(ColourListText(ColourMethod::PcOnly, ColourRole::Outline).substr(0, 35),
+            "000000 (Black), 800000 (Maroon), 00");
 }
 
 } // namespace
