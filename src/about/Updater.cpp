@@ -116,9 +116,9 @@ std::string TUpdater::GetPage(const std::string &host, const std::string &path, 
     return reply.body;
   }
   if (failure == "404 Not Found") {
-    m_sink.ShowError(kAppTitle, "Server Down. Retry later. Error : " + failure);
+    m_sink.ShowInformation(kAppTitle, "Server Down. Retry later. Error : " + failure);
   } else {
-    m_sink.ShowError(kAppTitle, "You are Offline. Connect to internet and retry. Error : " + failure);
+    m_sink.ShowInformation(kAppTitle, "You are Offline. Connect to internet and retry. Error : " + failure);
   }
   return {};
 }
