@@ -48,26 +48,33 @@ QString DecodeWithIconv(const std::string &bytes, const char *iconvName) {
   QString text;
   text.reserve(static_cast<qsizetype>(bytes.size()));
   char out[1024];
+  // Stateful code pages (1255 composes base letters with following points) hold the last
+  // character back until more input or a flush comes.
+  const auto flush = [&]() {
+    char *outPtr = out;
+    std::size_t outLeft = sizeof out;
+    iconv(converter.Handle(), nullptr, nullptr, &outPtr, &outLeft);
+    AppendUtf32Le(text, out, sizeof out - outLeft);
+  };
   char *in = const_cast<char *>(bytes.data());
   std::size_t inLeft = bytes.size();
   while (inLeft > 0) {
     char *outPtr = out;
     std::size_t outLeft = sizeof out;
     const std::size_t result = iconv(converter.Handle(), &in, &inLeft, &outPtr, &outLeft);
+    const int reason = errno;
     AppendUtf32Le(text, out, sizeof out - outLeft);
-    if (result != static_cast<std::size_t>(-1)) {
-      break;
-    }
-    if (errno == E2BIG) {
+    if (result != static_cast<std::size_t>(-1) || reason == E2BIG) {
       continue;
     }
     // EILSEQ: a byte the code page does not define; EINVAL: a multi-byte sequence cut off at the
     // end. Either way one byte becomes the replacement character and reading goes on.
+    flush();
     text.append(QString::fromUcs4(&kReplacement, 1));
     ++in;
     --inLeft;
-    iconv(converter.Handle(), nullptr, nullptr, nullptr, nullptr);
   }
+  flush();
   return text;
 }
 

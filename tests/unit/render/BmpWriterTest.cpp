@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "common/Errors.h"
 #include "render/BmpWriter.h"
 

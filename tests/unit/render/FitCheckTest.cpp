@@ -3,7 +3,8 @@
 
 #include <optional>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
+#include "render/BmpWriter.h"
 #include "render/FitCheck.h"
 #include "subtitle/Subtitle.h"
 

@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "common/Errors.h"
 #include "render/FramePictures.h"
 

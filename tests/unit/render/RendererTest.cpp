@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 #include "render/BmpWriter.h"
 #include "render/CharsetDecoding.h"
 #include "render/SubtitleRenderer.h"
