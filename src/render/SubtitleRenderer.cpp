@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -111,8 +112,9 @@ public:
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }
-  bool Test(int x, int y) const { return (Row(y)[x >> 6] >> (x & 63)) & 1u; }
-  void Set(int x, int y) { Row(y)[x >> 6] |= std::uint64_t{1} << (x & 63); }
+  int WordsPerRow() const { return m_wordsPerRow; }
+  const std::uint64_t *RowWords(int y) const { return Row(y); }
+  std::uint64_t *MutableRowWords(int y) { return Row(y); }
 
   // Every set pixel grows into the (2r + 1) x (2r + 1) square around it.
   TBitPlane Dilated(int radius) const {
@@ -177,10 +179,9 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX
   TBitPlane plane(width, height);
   for (int y = 0; y < height; ++y) {
     const uchar *pixels = mask.constScanLine(y);
+    std::uint64_t *words = plane.MutableRowWords(y);
     for (int x = 0; x < width; ++x) {
-      if (pixels[x] >= 128) {
-        plane.Set(x, y);
-      }
+      words[x >> 6] |= static_cast<std::uint64_t>(pixels[x] >> 7) << (x & 63);
     }
   }
   return plane;
@@ -197,20 +198,24 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text
   const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, margin);
   const TBitPlane outline = glyphs.Dilated(outlineWidth);
   const TBitPlane ring = glyphs.Dilated(1);
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width();
+  const int height = picture.height();
+  for (int y = 0; y < height; ++y) {
     uchar *out = picture.scanLine(y);
-    for (int x = 0; x < picture.width(); ++x) {
-      const int px = x + margin;
-      const int py = y + margin;
-      if (!outline.Test(px, py) && !ring.Test(px, py)) {
-        continue;
-      }
-      if (glyphs.Test(px, py)) {
-        out[x] = kIndexText;
-      } else if (ring.Test(px, py)) {
-        out[x] = kIndexAntialias;
-      } else {
-        out[x] = kIndexOutline;
+    const std::uint64_t *glyphRow = glyphs.RowWords(y + margin);
+    const std::uint64_t *ringRow = ring.RowWords(y + margin);
+    const std::uint64_t *outlineRow = outline.RowWords(y + margin);
+    for (int word = 0; word < glyphs.WordsPerRow(); ++word) {
+      std::uint64_t covered = outlineRow[word] | ringRow[word];
+      while (covered != 0) {
+        const int bit = std::countr_zero(covered);
+        covered &= covered - 1;
+        const int x = word * 64 + bit - margin;
+        if (x < 0 || x >= width) {
+          continue;
+        }
+        const std::uint64_t mask = std::uint64_t{1} << bit;
+        out[x] = (glyphRow[word] & mask) ? kIndexText : (ringRow[word] & mask) ? kIndexAntialias : kIndexOutline;
       }
     }
   }
