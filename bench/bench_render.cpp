@@ -41,9 +41,15 @@ void RenderEntries(benchmark::State &state, TDrawMethod method, bool writeBmp) {
   std::filesystem::remove_all(folder);
 }
 
-void BM_RenderFastWithBmp(benchmark::State &state) { RenderEntries(state, TDrawMethod::Fast, true); }
-void BM_RenderFast(benchmark::State &state) { RenderEntries(state, TDrawMethod::Fast, false); }
-void BM_RenderLiteralWithBmp(benchmark::State &state) { RenderEntries(state, TDrawMethod::Literal, true); }
+void BM_RenderFastWithBmp(benchmark::State &state) {
+  RenderEntries(state, TDrawMethod::Fast, true);
+}
+void BM_RenderFast(benchmark::State &state) {
+  RenderEntries(state, TDrawMethod::Fast, false);
+}
+void BM_RenderLiteralWithBmp(benchmark::State &state) {
+  RenderEntries(state, TDrawMethod::Literal, true);
+}
 
 } // namespace
 

@@ -76,7 +76,7 @@ int CliPreview(const CliArgs &args) {
       throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
                              std::to_string(subtitle->Count()) + " entries");
     }
-    const SubtitleLine &entry = subtitle->Lines[static_cast<std::size_t>(entryNumber - 1)];
+    const SubtitleLine entry = subtitle->GetLine(entryNumber);
     line1 = entry.Text1;
     line2 = entry.Text2;
   }

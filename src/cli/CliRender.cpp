@@ -26,7 +26,7 @@ int CliRender(const CliArgs &args) {
     throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
                            std::to_string(subtitle->Count()) + " entries");
   }
-  const SubtitleLine &entry = subtitle->Lines[static_cast<std::size_t>(entryNumber - 1)];
+  const SubtitleLine entry = subtitle->GetLine(entryNumber);
   const TSubtitlePicture picture = RenderSubtitleBitmap(entry.Text1, entry.Text2, renderOptions.settings, out);
   const TDisplayRect &rect = picture.displayRect;
   std::cout << "Display_Area (" << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom << ")\n";

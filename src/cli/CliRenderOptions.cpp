@@ -42,8 +42,8 @@ std::string TableName(const TCliOptions &options, const std::string &name, const
 } // namespace
 
 const std::set<std::string> &RenderOptionNames() {
-  static const std::set<std::string> names{"--fps",     "--font",    "--size",   "--charset",
-                                           "--style",   "--outline", "--offset", "--line-gap"};
+  static const std::set<std::string> names{"--fps",   "--font",    "--size",   "--charset",
+                                           "--style", "--outline", "--offset", "--line-gap"};
   return names;
 }
 

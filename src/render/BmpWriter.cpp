@@ -1,7 +1,6 @@
 // Key colour table, nearest-colour 8-bit conversion and 8-bit BMP file writing.
 #include "render/BmpWriter.h"
 
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -149,4 +148,6 @@ void WriteFileAtomically(const std::string &path, const std::string &bytes) {
   }
 }
 
-void WriteBmp8(const QImage &indexed, const std::string &path) { WriteFileAtomically(path, EncodeBmp8(indexed)); }
+void WriteBmp8(const QImage &indexed, const std::string &path) {
+  WriteFileAtomically(path, EncodeBmp8(indexed));
+}

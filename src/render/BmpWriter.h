@@ -7,9 +7,9 @@
 #include <string>
 
 // Key colour indices of the subtitle picture.
-constexpr int kIndexAntialias = 0; // red (255, 0, 0)
-constexpr int kIndexOutline = 1;   // black
-constexpr int kIndexText = 2;      // blue (0, 0, 255)
+constexpr int kIndexAntialias = 0;  // red (255, 0, 0)
+constexpr int kIndexOutline = 1;    // black
+constexpr int kIndexText = 2;       // blue (0, 0, 255)
 constexpr int kIndexBackground = 3; // white
 
 // 256 entries: the four key colours, then grey (k, k, k) for k = 4..255 (255 repeats white).

@@ -81,7 +81,8 @@ QString DecodeWithIconv(const std::string &bytes, const char *iconvName) {
 QString DecodeSubtitleText(const std::string &bytes, std::uint8_t charset, const QFont *symbolFont) {
   const int codePage = CodePageOfCharset(charset);
   if (codePage == kCodePageSystemDefault) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!utf8.hasError()) {
       return text;

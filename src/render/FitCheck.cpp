@@ -42,10 +42,9 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
 }
 
 void CheckAllLines(IFitCheckHost &host, const TSubtitle &subtitle) {
-  // Entries are read from the document's list directly; entry i is Lines[i - 1].
   for (int i = 1; i <= subtitle.Count(); ++i) {
     if (host.StyleFits()) {
-      const SubtitleLine &entry = subtitle.Lines[static_cast<std::size_t>(i - 1)];
+      const SubtitleLine entry = subtitle.GetLine(i);
       CheckLineWidth(host, entry.Text1, entry.Text2, host.CurrentRenderSettings());
     }
   }

@@ -10,7 +10,7 @@
 class IMessageSink;
 class TSubtitle;
 
-constexpr int kFitCheckLimit = 680;   // CheckLineWidth refuses widths of this or more
+constexpr int kFitCheckLimit = 680;     // CheckLineWidth refuses widths of this or more
 constexpr int kPreviewWidthLimit = 700; // PreviewSubtitle refuses widths of this or more
 
 // What the checks read and change in their front end: the two window-wide flags, the entry

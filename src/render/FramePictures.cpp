@@ -42,9 +42,13 @@ QImage BuiltInFramePicture(const std::string &name) {
   throw TFormatError("There is no built-in picture named \"" + name + "\"");
 }
 
-QImage BuiltInPreviewPicture(bool isPal) { return BuiltInFramePicture(isPal ? kPreviewPalName : kPreviewNtscName); }
+QImage BuiltInPreviewPicture(bool isPal) {
+  return BuiltInFramePicture(isPal ? kPreviewPalName : kPreviewNtscName);
+}
 
-QImage WhiteFramePicture(bool isPal) { return BuiltInFramePicture(isPal ? kWhitePalName : kWhiteNtscName); }
+QImage WhiteFramePicture(bool isPal) {
+  return BuiltInFramePicture(isPal ? kWhitePalName : kWhiteNtscName);
+}
 
 QImage LoadPreviewBackground(bool isPal, const std::string &userPicturePath) {
   std::error_code error;

@@ -52,20 +52,31 @@ const TStyleName *FindStyle(const std::string &name) {
 }
 
 const TCharsetName *FindCharset(const std::string &name) {
-  auto it =
-      std::find_if(kCharsets.begin(), kCharsets.end(), [&](const TCharsetName &row) { return name == row.name; });
+  auto it = std::find_if(kCharsets.begin(), kCharsets.end(), [&](const TCharsetName &row) { return name == row.name; });
   return it == kCharsets.end() ? nullptr : &*it;
 }
 
 } // namespace
 
-std::span<const TStyleName> StyleNames() { return kStyles; }
-std::span<const TCharsetName> CharsetNames() { return kCharsets; }
-std::span<const int> FontSizes() { return kFontSizes; }
-std::span<const int> OutlineWidths() { return kOutlineWidths; }
-std::span<const int> FrameRates() { return kFrameRates; }
+std::span<const TStyleName> StyleNames() {
+  return kStyles;
+}
+std::span<const TCharsetName> CharsetNames() {
+  return kCharsets;
+}
+std::span<const int> FontSizes() {
+  return kFontSizes;
+}
+std::span<const int> OutlineWidths() {
+  return kOutlineWidths;
+}
+std::span<const int> FrameRates() {
+  return kFrameRates;
+}
 
-bool IsPalFrameRate(int fpsThousandths) { return fpsThousandths == 24000 || fpsThousandths == 25000; }
+bool IsPalFrameRate(int fpsThousandths) {
+  return fpsThousandths == 24000 || fpsThousandths == 25000;
+}
 
 TStyleSet StyleFromName(const std::string &name) {
   const TStyleName *row = FindStyle(name);
@@ -77,8 +88,12 @@ std::uint8_t CharsetFromName(const std::string &name) {
   return row ? row->number : kCharsetDefault;
 }
 
-bool IsStyleName(const std::string &name) { return FindStyle(name) != nullptr; }
-bool IsCharsetName(const std::string &name) { return FindCharset(name) != nullptr; }
+bool IsStyleName(const std::string &name) {
+  return FindStyle(name) != nullptr;
+}
+bool IsCharsetName(const std::string &name) {
+  return FindCharset(name) != nullptr;
+}
 
 int CodePageOfCharset(std::uint8_t charset) {
   for (const TCharsetName &row : kCharsets) {

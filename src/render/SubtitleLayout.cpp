@@ -3,9 +3,13 @@
 
 #include <algorithm>
 
-int FrameHeight(bool isPal) { return isPal ? kPalFrameHeight : kNtscFrameHeight; }
+int FrameHeight(bool isPal) {
+  return isPal ? kPalFrameHeight : kNtscFrameHeight;
+}
 
-int MakeEven(int v) { return (v % 2 != 0) ? v + 1 : v; }
+int MakeEven(int v) {
+  return (v % 2 != 0) ? v + 1 : v;
+}
 
 int HalfRoundedToEven(int value) {
   // Floor division, then an exact half (odd value) goes to the even one of the two neighbours.

@@ -30,11 +30,11 @@ struct TLineMetrics {
 };
 
 struct TSubtitleLayout {
-  int pictureWidth = 0;  // P_w = max(w1, w2) + 10
-  int pictureHeight = 0; // P_h = h1 + gap + h2 + 10, or h1 + 10 without a second line
-  int line1Left = 0;     // c1 = round((P_w - w1) / 2): left edge of line 1's drawing block
-  int line2Left = 0;     // c2 likewise for line 2
-  int line2Top = 0;      // B = h1 + gap: top of line 2's drawing block
+  int pictureWidth = 0;     // P_w = max(w1, w2) + 10
+  int pictureHeight = 0;    // P_h = h1 + gap + h2 + 10, or h1 + 10 without a second line
+  int line1Left = 0;        // c1 = round((P_w - w1) / 2): left edge of line 1's drawing block
+  int line2Left = 0;        // c2 likewise for line 2
+  int line2Top = 0;         // B = h1 + gap: top of line 2's drawing block
   TDisplayRect displayRect; // (x0, y0, x0 + P_w - 1, y0 + P_h - 1), never clamped
 };
 

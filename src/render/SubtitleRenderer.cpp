@@ -189,8 +189,7 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX
 
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
 // ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
-void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text, int left, int top,
-               int outlineWidth) {
+void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text, int left, int top, int outlineWidth) {
   if (text.isEmpty()) {
     return;
   }
@@ -268,8 +267,8 @@ TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2
 TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
                                      const TRenderSettings &settings, TDrawMethod method) {
   const TPreparedEntry entry = PrepareEntry(text1, text2, settings);
-  QImage picture = method == TDrawMethod::Fast ? DrawFast(entry, settings.outlineWidth)
-                                               : DrawLiteral(entry, settings.outlineWidth);
+  QImage picture =
+      method == TDrawMethod::Fast ? DrawFast(entry, settings.outlineWidth) : DrawLiteral(entry, settings.outlineWidth);
   return MakeResult(entry, std::move(picture));
 }
 
@@ -288,4 +287,6 @@ TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::strin
   return result;
 }
 
-std::string SubtitlePictureFileName(int number) { return "Converted_" + std::to_string(number) + ".bmp"; }
+std::string SubtitlePictureFileName(int number) {
+  return "Converted_" + std::to_string(number) + ".bmp";
+}

@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "support/TestSupport.h"
 #include "common/Errors.h"
 #include "render/BmpWriter.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ TEST(BmpWriter, NearestColourLowestIndexOnATie) {
     int index;
   } cases[] = {
       {qRgb(255, 255, 255), 3}, // white is 3, not 255
-      {qRgb(0, 0, 0), 1},       {qRgb(255, 0, 0), 0}, {qRgb(0, 0, 255), 2}, {qRgb(128, 128, 128), 128},
-      {qRgb(4, 4, 4), 4},       {qRgb(2, 2, 2), 1},   // black (distance 12) beats grey 4 (12): lowest index
+      {qRgb(0, 0, 0), 1},       {qRgb(255, 0, 0), 0},       {qRgb(0, 0, 255), 2}, {qRgb(128, 128, 128), 128},
+      {qRgb(4, 4, 4), 4},       {qRgb(2, 2, 2), 1}, // black (distance 12) beats grey 4 (12): lowest index
       {qRgb(250, 10, 10), 0},   {qRgb(254, 254, 254), 254},
   };
   QImage picture(static_cast<int>(std::size(cases)), 1, QImage::Format_RGB32);

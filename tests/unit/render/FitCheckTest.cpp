@@ -3,10 +3,10 @@
 
 #include <optional>
 
-#include "support/TestSupport.h"
 #include "render/BmpWriter.h"
 #include "render/FitCheck.h"
 #include "subtitle/Subtitle.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -103,12 +103,30 @@ TEST_F(FitCheck, CheckAllLinesStateTable) {
     int listEmptied;
     std::vector<std::string> messages;
   } cases[] = {
-      {"first load, all fit", {{"Rethymno Crete", "Hellas"}, {"a", ""}}, true, false, true, true, 0,
+      {"first load, all fit",
+       {{"Rethymno Crete", "Hellas"}, {"a", ""}},
+       true,
+       false,
+       true,
+       true,
+       0,
        {kStyleLoadedMessage}},
-      {"load while not ready, two too long", {{"fine", ""}, {tooLong, "x"}, {"y", alsoTooLong}}, true, false, false,
-       false, 1, {TooLongReloadMessage(tooLong, "x")}},
-      {"style change while ready, too long", {{"fine", ""}, {"z", tooLong}, {alsoTooLong, ""}}, true, true, true,
-       false, 0, {TooLongSmallerFontMessage("z", tooLong)}},
+      {"load while not ready, two too long",
+       {{"fine", ""}, {tooLong, "x"}, {"y", alsoTooLong}},
+       true,
+       false,
+       false,
+       false,
+       1,
+       {TooLongReloadMessage(tooLong, "x")}},
+      {"style change while ready, too long",
+       {{"fine", ""}, {"z", tooLong}, {alsoTooLong, ""}},
+       true,
+       true,
+       true,
+       false,
+       0,
+       {TooLongSmallerFontMessage("z", tooLong)}},
       {"no entries", {}, true, false, true, true, 0, {kStyleLoadedMessage}},
       {"preview refused before: nothing checked", {{tooLong, ""}, {"a", "b"}}, false, true, true, false, 0, {}},
   };
@@ -118,7 +136,7 @@ TEST_F(FitCheck, CheckAllLinesStateTable) {
     host.m_subtitleReady = c.readyBefore;
     TSubtitle subtitle;
     for (const auto &[text1, text2] : c.entries) {
-      subtitle.Lines.push_back({"1", "2", text1, text2, "not measured"});
+      subtitle.AddLine("1", "2", text1, text2, "not measured");
     }
     CheckAllLines(host, subtitle);
     EXPECT_EQ(host.m_subtitleReady, c.readyAfter) << c.situation;
@@ -132,7 +150,7 @@ TEST_F(FitCheck, CheckAllLinesReadsTheSettingsForEveryCheckedEntry) {
   TTestHost host;
   TSubtitle subtitle;
   for (int i = 0; i < 3; ++i) {
-    subtitle.Lines.push_back({"1", "2", "Line", "", ""});
+    subtitle.AddLine("1", "2", "Line", "", "");
   }
   CheckAllLines(host, subtitle);
   EXPECT_EQ(host.m_settingsReads, 3);
@@ -140,7 +158,7 @@ TEST_F(FitCheck, CheckAllLinesReadsTheSettingsForEveryCheckedEntry) {
   TTestHost bigFont;
   bigFont.m_settings.fontSize = 48;
   TSubtitle wide;
-  wide.Lines.push_back({"1", "2", s_texts[679], "", ""});
+  wide.AddLine("1", "2", s_texts[679], "", "");
   CheckAllLines(bigFont, wide);
   EXPECT_FALSE(bigFont.m_styleFits);
 }

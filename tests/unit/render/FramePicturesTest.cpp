@@ -3,9 +3,9 @@
 
 #include <QImage>
 
-#include "support/TestSupport.h"
 #include "common/Errors.h"
 #include "render/FramePictures.h"
+#include "support/TestSupport.h"
 
 namespace {
 

@@ -19,8 +19,8 @@ TEST(Layout, HalvesRoundToTheEvenNeighbour) {
   const struct {
     int value;
     int expected;
-  } cases[] = {{209, 104}, {191, 96}, {11, 6}, {13, 6}, {10, 5}, {0, 0}, {1, 0}, {3, 2},
-               {-1, 0},    {-3, -2},  {-5, -2}, {-4, -2}, {-7, -4}};
+  } cases[] = {{209, 104}, {191, 96}, {11, 6},  {13, 6},  {10, 5},  {0, 0},  {1, 0},
+               {3, 2},     {-1, 0},   {-3, -2}, {-5, -2}, {-4, -2}, {-7, -4}};
   for (const auto &c : cases) {
     EXPECT_EQ(HalfRoundedToEven(c.value), c.expected) << c.value;
   }
@@ -35,7 +35,7 @@ TEST(Layout, WorkedExamplePal) {
   EXPECT_EQ(layout.line2Left, 96);
   EXPECT_EQ(layout.line2Top, 29);
   const int outline = 2;
-  EXPECT_EQ(layout.line1Left + outline, 7); // line 1's text at (7, 2)
+  EXPECT_EQ(layout.line1Left + outline, 7);  // line 1's text at (7, 2)
   EXPECT_EQ(layout.line2Left + outline, 98); // line 2's text at (98, 31)
   EXPECT_EQ(layout.line2Top + outline, 31);
 }
@@ -49,14 +49,54 @@ TEST(Layout, EdgeCases) {
     bool isPal;
     TSubtitleLayout expected;
   } cases[] = {
-      {"one line ignores the gap", {200, 33}, {6, 33}, false, 10, 30, true, {210, 43, 5, 102, 43, {256, 504, 465, 546}}},
+      {"one line ignores the gap",
+       {200, 33},
+       {6, 33},
+       false,
+       10,
+       30,
+       true,
+       {210, 43, 5, 102, 43, {256, 504, 465, 546}}},
       {"second line wider", {100, 33}, {300, 33}, true, -4, 30, true, {310, 72, 105, 5, 29, {206, 474, 515, 545}}},
-      {"odd difference 11 rounds to 6", {300, 30}, {299, 30}, true, 0, 0, true, {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
-      {"odd difference 13 rounds to 6", {300, 30}, {297, 30}, true, 0, 0, true, {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
-      {"odd frame top moves down", {301, 33}, {120, 33}, true, -4, 31, true, {311, 72, 5, 96, 29, {204, 474, 514, 545}}},
-      {"NTSC, offset 500: negative top", {301, 33}, {120, 33}, true, -4, 500, false,
+      {"odd difference 11 rounds to 6",
+       {300, 30},
+       {299, 30},
+       true,
+       0,
+       0,
+       true,
+       {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
+      {"odd difference 13 rounds to 6",
+       {300, 30},
+       {297, 30},
+       true,
+       0,
+       0,
+       true,
+       {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
+      {"odd frame top moves down",
+       {301, 33},
+       {120, 33},
+       true,
+       -4,
+       31,
+       true,
+       {311, 72, 5, 96, 29, {204, 474, 514, 545}}},
+      {"NTSC, offset 500: negative top",
+       {301, 33},
+       {120, 33},
+       true,
+       -4,
+       500,
+       false,
        {311, 72, 5, 96, 29, {204, -92, 514, -21}}},
-      {"wider than the frame: negative left", {800, 33}, {10, 33}, false, 0, 30, true,
+      {"wider than the frame: negative left",
+       {800, 33},
+       {10, 33},
+       false,
+       0,
+       30,
+       true,
        {810, 43, 5, 400, 33, {-44, 504, 765, 546}}},
   };
   for (const auto &c : cases) {

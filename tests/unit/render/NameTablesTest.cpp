@@ -13,8 +13,8 @@ TEST(NameTables, StyleNamesInListOrder) {
   const struct {
     const char *name;
     TStyleSet style;
-  } expected[] = {{"Normal", 0},       {"Bold", 1},        {"Italic", 2},       {"Underline", 4}, {"Bold+Italic", 3},
-                  {"Bold+Under", 5},   {"Bold+It+Und", 7}, {"Italic+Under", 6}, {"StrikeOut", 8}};
+  } expected[] = {{"Normal", 0},     {"Bold", 1},        {"Italic", 2},       {"Underline", 4}, {"Bold+Italic", 3},
+                  {"Bold+Under", 5}, {"Bold+It+Und", 7}, {"Italic+Under", 6}, {"StrikeOut", 8}};
   ASSERT_EQ(StyleNames().size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_STREQ(StyleNames()[i].name, expected[i].name);
@@ -31,12 +31,23 @@ TEST(NameTables, CharsetNamesNumbersAndCodePagesInListOrder) {
     int codePage;
     const char *iconvName;
   } expected[] = {
-      {"ANSI", 0, 1252, "CP1252"},       {"ARABIC", 178, 1256, "CP1256"},  {"BALTIC", 186, 1257, "CP1257"},
-      {"CHINESEBIG5", 136, 950, "CP950"}, {"DEFAULT", 1, kCodePageSystemDefault, ""},
-      {"EASTEUROPE", 238, 1250, "CP1250"}, {"GB2312", 134, 936, "CP936"},  {"GREEK", 161, 1253, "CP1253"},
-      {"HANGEUL", 129, 949, "CP949"},    {"HEBREW", 177, 1255, "CP1255"},  {"JOHAB", 130, 1361, "JOHAB"},
-      {"MAC", 77, 10000, "MACINTOSH"},   {"OEM", 255, 437, "CP437"},       {"RUSSIAN", 204, 1251, "CP1251"},
-      {"SHIFTJIS", 128, 932, "CP932"},   {"SYMBOL", 2, kCodePageSymbol, ""}, {"THAI", 222, 874, "CP874"},
+      {"ANSI", 0, 1252, "CP1252"},
+      {"ARABIC", 178, 1256, "CP1256"},
+      {"BALTIC", 186, 1257, "CP1257"},
+      {"CHINESEBIG5", 136, 950, "CP950"},
+      {"DEFAULT", 1, kCodePageSystemDefault, ""},
+      {"EASTEUROPE", 238, 1250, "CP1250"},
+      {"GB2312", 134, 936, "CP936"},
+      {"GREEK", 161, 1253, "CP1253"},
+      {"HANGEUL", 129, 949, "CP949"},
+      {"HEBREW", 177, 1255, "CP1255"},
+      {"JOHAB", 130, 1361, "JOHAB"},
+      {"MAC", 77, 10000, "MACINTOSH"},
+      {"OEM", 255, 437, "CP437"},
+      {"RUSSIAN", 204, 1251, "CP1251"},
+      {"SHIFTJIS", 128, 932, "CP932"},
+      {"SYMBOL", 2, kCodePageSymbol, ""},
+      {"THAI", 222, 874, "CP874"},
       {"TURKISH", 162, 1254, "CP1254"},
   };
   ASSERT_EQ(CharsetNames().size(), std::size(expected));
@@ -67,7 +78,8 @@ TEST(NameTables, OnlyExactNamesMatchOthersGiveTheDefaults) {
 
 TEST(NameTables, ListsAndDefaults) {
   const std::vector<int> sizes(FontSizes().begin(), FontSizes().end());
-  EXPECT_EQ(sizes, (std::vector<int>{10, 12, 14, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 32, 36, 38, 40, 42, 44, 48}));
+  EXPECT_EQ(sizes,
+            (std::vector<int>{10, 12, 14, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 32, 36, 38, 40, 42, 44, 48}));
   EXPECT_EQ(sizes[8], kDefaultFontSize);
   EXPECT_EQ(std::vector<int>(OutlineWidths().begin(), OutlineWidths().end()), (std::vector<int>{2, 3, 4}));
   EXPECT_EQ(std::string(CharsetNames()[4].name), kDefaultCharsetName);

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "support/TestSupport.h"
 #include "render/BmpWriter.h"
 #include "render/CharsetDecoding.h"
 #include "render/SubtitleRenderer.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -44,9 +44,7 @@ struct TInkBox {
 };
 
 TEST(Renderer, FontPixelSizeAndFont) {
-  const struct {
-    int points, pixels;
-  } sizes[] = {{22, 29}, {10, 13}, {12, 16}, {19, 25}, {20, 27}, {21, 28}, {48, 64}};
+  const struct { int points, pixels; } sizes[] = {{22, 29}, {10, 13}, {12, 16}, {19, 25}, {20, 27}, {21, 28}, {48, 64}};
   for (const auto &s : sizes) {
     EXPECT_EQ(FontPixelSize(s.points), s.pixels) << s.points;
   }
@@ -113,8 +111,8 @@ TEST(Renderer, FastDrawingEqualsLiteralDrawing) {
     for (std::size_t i = 0; i < fastPixels.size(); ++i) {
       differences += fastPixels[i] != literalPixels[i];
     }
-    EXPECT_EQ(differences, 0u) << "'" << c.text1 << "' / '" << c.text2 << "' " << c.font << " " << c.size
-                               << " style " << int(c.style) << " W " << c.outline << " gap " << c.lineGap;
+    EXPECT_EQ(differences, 0u) << "'" << c.text1 << "' / '" << c.text2 << "' " << c.font << " " << c.size << " style "
+                               << int(c.style) << " W " << c.outline << " gap " << c.lineGap;
   }
 }
 
@@ -208,7 +206,7 @@ TEST(Renderer, RenderSubtitleBitmapWritesThePictureItReturns) {
   settings.isPal = false;
   settings.bottomOffset = 500;
   const TSubtitlePicture result = RenderSubtitleBitmap("Rethymno Crete", "Hellas", settings, path);
-  EXPECT_EQ(qctest::ReadBytes(path), EncodeBmp8(result.picture));
+  EXPECT_TRUE(qctest::ReadBytes(path) == EncodeBmp8(result.picture)) << "the BMP differs from the picture";
   EXPECT_EQ(result.displayRect, result.layout.displayRect);
   EXPECT_LT(result.displayRect.top, 0); // never clamped
   EXPECT_EQ(result.displayRect.right - result.displayRect.left + 1, result.picture.width());
