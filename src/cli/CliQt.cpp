@@ -3,6 +3,8 @@
 
 #include <QGuiApplication>
 
+#include <cstdio>
+
 namespace {
 
 int g_argc = 1;
