@@ -175,29 +175,20 @@ TFrameLineFields SplitFrameLine(std::string_view line) {
 } // namespace
 
 void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
-  if (subtitlefile::FileExists(FileName)) {
-    const std::string extension = subtitlefile::UpperExtension(FileName);
-    const bool srtName = extension == ".SRT";
-    const bool microDvdName = extension == ".TXT" || extension == ".SUB";
-    if (srtName || microDvdName) {
-      const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
-      if (srtName && LooksLikeSrt(file.View())) {
-        if (ClearFirst) {
-          Clear();
-        }
-        ReadSrt(file.View(), Fps, FrameOffset);
-        return;
-      }
-      if (microDvdName && LooksLikeMicroDvd(file.View())) {
-        if (ClearFirst) {
-          Clear();
-        }
-        ReadMicroDvd(file.View(), FrameOffset);
-        return;
-      }
+  // The probes read only the first lines, so a large file of another kind is never read whole.
+  if (IsSrtFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
     }
-  }
-  if (m_messages != nullptr) {
+    ReadSrt(file.View(), Fps, FrameOffset);
+  } else if (IsMicroDvdFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
+    }
+    ReadMicroDvd(file.View(), FrameOffset);
+  } else if (m_messages != nullptr) {
     m_messages->ShowMessage(kUnsupportedFormat);
   }
 }
