@@ -6,10 +6,9 @@
 
 class IColourChoice;
 class IMessageSink;
-class QImage;
-class QRect;
 class TSubtitle;
-struct TRenderSettings;
+struct TRenderSettings;  // render/RenderSettings.h
+struct TSubtitlePicture; // render/SubtitleRenderer.h
 
 // Each front end (main window, command line, tests) implements this. The job reads every value
 // at the moment it needs it, so a setting changed while a job runs takes effect from the next
@@ -45,9 +44,8 @@ public:
   virtual void SetProgressPosition(int position) = 0;
   // Lets pending window events through; called once per entry.
   virtual void ProcessPendingEvents() = 0;
-  // The picture just rendered for an entry, and its place on the frame (inclusive right and
-  // bottom, as QRect keeps them).
-  virtual void ShowRenderedPicture(const QImage &picture, const QRect &displayRect) = 0;
+  // The picture just rendered for an entry, with its display rectangle on the frame.
+  virtual void ShowRenderedPicture(const TSubtitlePicture &rendered) = 0;
   // After "All Done!" has been acknowledged: empty the entry list and enable loading.
   virtual void JobFinished() = 0;
 
