@@ -1,37 +1,25 @@
 // The "Generate VobSub" job: pictures, son script and palette, conversion, index rewrite.
 #include "vobsub/GenerationJob.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "colour/ColourModel.h"
 #include "common/Errors.h"
 #include "common/MessageSink.h"
 #include "render/RenderSettings.h"
-#include "render/SubtitleLayout.h"
 #include "render/SubtitleRenderer.h"
 #include "subtitle/Subtitle.h"
-#include "vobsub/IdxPaletteRewrite.h"
+#include "vobsub/JobConversion.h"
 #include "vobsub/JobFolder.h"
 #include "vobsub/JobHost.h"
-#include "vobsub/SonToVobSub.h"
 #include "vobsub/SonWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Removes a file if it is there; TFileError when it is there and cannot be removed.
-void RemoveIfPresent(const std::string &path) {
-  std::error_code error;
-  fs::remove(path, error);
-  if (error) {
-    throw TFileError("Cannot remove " + path + ": " + error.message());
-  }
-}
 
 // The entry's timecode with the frame rate read from the host for this very timecode.
 std::string EntryTimecode(IJobHost &host, const std::string &frames, int n, const std::string &loadedFile) {
@@ -78,8 +66,8 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   host.SetProgressRange(0, count);
   host.SetProgressPosition(0);
 
-  const std::string palettePath = jobFolder + "/CONVERTED.SPF";
-  const std::string scriptPath = jobFolder + "/CONVERTED.SON";
+  const std::string palettePath = jobFolder + "/" + kSpfPaletteName;
+  const std::string scriptPath = jobFolder + "/" + kSonScriptName;
   {
     const IColourChoice &colours = host.ColourChoice();
     WriteSpfPalette(palettePath, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
@@ -100,23 +88,14 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   }
   script.Close();
 
-  const std::string indexPath = resultFolder + "Converted.idx";
-  const std::string streamPath = resultFolder + "Converted.sub";
-  // An earlier pair must never pass for this job's result.
-  RemoveIfPresent(indexPath);
-  RemoveIfPresent(streamPath);
-  try {
-    const bool isPal = host.IsPal();
-    ConvertSonToVobSub(scriptPath, palettePath, jobFolder + "/", indexPath, host.VobSubLang(),
-                       isPal ? kPalFrameHeight : kNtscFrameHeight, FrameRateOfText(host.FpsText()),
-                       [&messages](const std::string &warning) { messages.ShowMessage(warning); });
-    RewriteIdxPalette(resultFolder, host.ColourChoice());
-  } catch (...) {
-    // A half-made pair would look finished: take it away, report the cause.
-    std::error_code ignored;
-    fs::remove(indexPath, ignored);
-    fs::remove(streamPath, ignored);
-    throw;
+  std::vector<std::string> warnings;
+  ConvertJobFolder(host, jobFolder, resultFolder, warnings);
+  if (!warnings.empty()) {
+    std::string text;
+    for (const std::string &warning : warnings) {
+      text += (text.empty() ? "" : "\r") + warning;
+    }
+    messages.ShowMessage(text);
   }
 
   messages.ShowMessage(AllDoneMessage(resultFolder));

@@ -10,7 +10,9 @@ enum class TJobOutcome {
   Refused, // stopped before any work with one of its messages (no document, job folder)
 };
 
-// Runs one job for the host's loaded document. Foreseen refusals are shown on the host's
+// Runs one job for the host's loaded document. The converter's warnings (pictures cut at the
+// frame's edge and the like), when there are any, are shown as one message before "All Done!".
+// Foreseen refusals are shown on the host's
 // message sink and give Refused. A file that cannot be written or read, a frame number or
 // frame-rate text that is not a number, and a conversion error raise TQuillcraftError
 // (TFileError, TConvertError, TFormatError) naming the file and the cause; the job then ends
@@ -26,3 +28,6 @@ std::string AllDoneMessage(const std::string &resultFolder);
 double FrameRateOfText(const std::string &fpsText);
 
 constexpr const char *kPleaseLoadMessage = "Please load an Srt/Sub/Txt file.";
+// The job folder's script and palette file.
+constexpr const char *kSonScriptName = "CONVERTED.SON";
+constexpr const char *kSpfPaletteName = "CONVERTED.SPF";

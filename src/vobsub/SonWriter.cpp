@@ -6,6 +6,7 @@
 
 #include "common/Errors.h"
 #include "common/MessageSink.h"
+#include "vobsub/SonScript.h"
 
 namespace {
 
@@ -82,21 +83,21 @@ std::string SonDisplayAreaLine(int left, int top, int right, int bottom) {
 }
 
 std::string SonHeader(bool isPal) {
-  const char *const lines[] = {
-      "st_format 2",
-      "Display_Start non_forced",
-      isPal ? "TV_Type PAL" : "TV_Type NTSC",
-      "Tape_Type NON_DROP",
-      isPal ? "Pixel_Area (0 573)" : "Pixel_Area (0 477)",
-      "Directory", // the pictures lie beside the script
-      isPal ? "Display_Area (0 2 719 575)" : "Display_Area (0 2 719 479)",
-      "Contrast (15 15 15 0)", // ink opaque, background transparent
-      "SP_NUMBER START END FILE_NAME",
+  const std::string_view lines[] = {
+      kSonFormatLine,
+      kSonDisplayStartLine,
+      isPal ? kSonTvTypePalLine : kSonTvTypeNtscLine,
+      kSonTapeTypeLine,
+      isPal ? kSonPixelAreaPalLine : kSonPixelAreaNtscLine,
+      kSonDirectoryLine, // the pictures lie beside the script
+      isPal ? kSonFullAreaPalLine : kSonFullAreaNtscLine,
+      kSonContrastLine, // ink opaque, background transparent
+      kSonEntryHeaderLine,
   };
   std::string header;
-  for (const char *line : lines) {
+  for (const std::string_view line : lines) {
     header += line;
-    header += "\r\n";
+    header += kSonLineEnd;
   }
   return header;
 }
@@ -129,7 +130,7 @@ void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bott
   m_file.WriteLine(SonDisplayAreaLine(left, top, right, bottom));
   if (!m_colourWritten) {
     // Picture index 0 antialias -> entry 1, 1 outline -> 2, 2 text -> 0, 3 background -> 3.
-    m_file.WriteLine("Color (1 2 0 3)");
+    m_file.WriteLine(std::string(kSonColorLine));
     m_colourWritten = true;
   }
   m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode));
