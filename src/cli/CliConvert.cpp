@@ -15,6 +15,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "colour/ColourModel.h"
 #include "common/Errors.h"
@@ -204,12 +205,12 @@ int ConvertOne(const std::string &input, const TCliRenderOptions &render, const 
                const IColourChoice &colours) {
   TCliMessages messages;
   TProgressBar progress(input);
-  TCliJobHost host(input, render.settings, render.fpsText, lang, colours, messages, progress);
+  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, messages, progress);
 
-  auto document = std::make_shared<TSubtitle>(&messages);
-  document->LoadFromFile(input, true, FrameRateOfText(render.fpsText), 0);
+  // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
+  const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
   host.SetDocument(document);
-  if (document->Count() > 0) {
+  if (document && document->Count() > 0) {
     CheckAllLines(host, *document);
     if (!host.SubtitleReady()) {
       messages.Flush(std::cerr);
@@ -248,14 +249,13 @@ int ConvertOne(const std::string &input, const TCliRenderOptions &render, const 
 } // namespace
 
 int CliConvert(const CliArgs &args) {
-  std::set<std::string> valueOptions = RenderOptionNames();
-  valueOptions.insert({"--lang", "--method", "--text-color", "--antialias-color", "--outline-color"});
-  const TCliOptions options(args, valueOptions);
+  const TCliOptions options(
+      args, WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color", "--outline-color"}));
   const std::vector<std::string> &inputs = options.Positional();
   if (inputs.empty()) {
     throw TUsageError("convert needs at least one subtitle FILE");
   }
-  const TCliRenderOptions render = ReadRenderOptions(options);
+  const TCliRenderOptions render = ParseRenderOptions(options);
   const std::string lang = LanguageOption(options);
   const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::TwoPalettes));
   const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
@@ -266,6 +266,7 @@ int CliConvert(const CliArgs &args) {
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));
   CheckInputs(inputs);
+  TCliQt qt;
   for (const std::string &input : inputs) {
     const int status = ConvertOne(input, render, lang, colours);
     if (status != kExitOk) {
