@@ -59,6 +59,7 @@ TEST(IdxPaletteRewrite, ReplacementLinesOfTheStartColours) {
 }
 
 struct MethodCase {
+  const char *name;
   ColourMethod method;
   bool palette; // palette lines replaced
   bool custom;  // custom-colour lines replaced
@@ -77,10 +78,11 @@ TEST_P(RewriteByMethod, ReplacesOnlyWhatTheMethodSaysAndEndsEveryLineWithCrLf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FourMethods, RewriteByMethod,
-                         testing::Values(MethodCase{ColourMethod::PcOnly, false, false},
-                                         MethodCase{ColourMethod::DvdOnly, true, false},
-                                         MethodCase{ColourMethod::TwoPalettes, true, true},
-                                         MethodCase{ColourMethod::SafePalette, false, false}));
+                         testing::Values(MethodCase{"PcOnly", ColourMethod::PcOnly, false, false},
+                                         MethodCase{"DvdOnly", ColourMethod::DvdOnly, true, false},
+                                         MethodCase{"TwoPalettes", ColourMethod::TwoPalettes, true, true},
+                                         MethodCase{"SafePalette", ColourMethod::SafePalette, false, false}),
+                         [](const testing::TestParamInfo<MethodCase> &test) { return std::string(test.param.name); });
 
 TEST(IdxPaletteRewrite, EdgesOfTheText) {
   // Two palette lines are both replaced; an index without one gains none.

@@ -1,6 +1,8 @@
 // The son script and palette file bytes, and the timecode text of frame counts.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "colour/ColourConversions.h"
 #include "common/Errors.h"
 #include "support/TestSupport.h"
@@ -39,7 +41,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TimecodeCase{"-130", 25, "00:00:00:00"}, TimecodeCase{"-1", 29.97, "00:00:00:00"},
                     // ten hours and more: the plain hour digits
                     TimecodeCase{"900000", 25, "10:00:00:00"}, TimecodeCase{"2790012", 25, "31:00:00:12"},
-                    TimecodeCase{" 50 ", 25, "00:00:02:00"}));
+                    TimecodeCase{" 50 ", 25, "00:00:02:00"}),
+    [](const testing::TestParamInfo<TimecodeCase> &test) {
+      std::string name;
+      for (const char c : std::string(test.param.frames)) {
+        name += c == '-' ? std::string("minus") : c == ' ' ? std::string("blank") : std::string(1, c);
+      }
+      return name + "_at_" + std::to_string(static_cast<int>(std::lround(test.param.fps * 1000)));
+    });
 
 TEST(FramesToTimecode, RefusesATextThatIsNoNumberAndWarnsOfRateZero) {
   EXPECT_THROW(FramesToTimecode("", 25), TConvertError);
