@@ -18,14 +18,14 @@ echo "Converting examples/sample.srt (PAL 25 fps, Arial 22, two palettes, White/
 idx="$demo/Converted.idx"
 entries=$(grep -c '^timestamp:' "$idx" || true)
 first=$(grep -m1 '^timestamp:' "$idx" | sed 's/^timestamp: \([^,]*\),.*/\1/')
-last=$(grep '^timestamp:' "$idx" | tail -n1 | sed 's/^timestamp: \([^,]*\),.*/\1/')
 size=$(sed -n 's/^size: //p' "$idx" | tr -d '\r')
-# The end of the last subtitle lives in the picture stream; ffprobe reads it when it is there.
-end=""
+# The end of the last subtitle lives in the picture stream; ffprobe reads it back.
+span=""
 if command -v ffprobe >/dev/null; then
-  end=$(ffprobe -v error -show_entries frame=pts_time,end_display_time -of csv=p=0 "$idx" 2>/dev/null |
-    awk -F, 'END { if (NF >= 2) printf "%.3f s", $1 + $2 / 1000 }')
+  span=$(ffprobe -v error -show_frames -of compact "$idx" 2>/dev/null |
+    sed -n 's/.*|pts_time=\([0-9.]*\)|.*|end_display_time=\([0-9]*\)|.*/\1 \2/p' |
+    awk 'NR == 1 { start = $1 } { end = $1 + $2 / 1000 } END { if (NR) printf "shown from %.3f s to %.3f s (%.3f s)", start, end, end - start }')
 fi
 echo
 echo "The pair: $(realpath "$idx") and $(realpath "$demo/Converted.sub")"
-echo "Summary: $entries entries on a ${size:-?} frame, shown from ${first:-?} to the start of the last at ${last:-?}${end:+, the last one ending at $end}"
+echo "Summary: $entries entries on a ${size:-?} frame, ${span:-first at $first}"
