@@ -76,7 +76,8 @@ public:
       return; // the bar would look the same; spare the terminal
     }
     m_lastFilled = filled;
-    std::fprintf(stderr, "\r%s [%s%s] %d/%d", m_label.c_str(), std::string(static_cast<std::size_t>(filled), '#').c_str(),
+    std::fprintf(stderr, "\r%s [%s%s] %d/%d", m_label.c_str(),
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
                  std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done, m_maximum - m_minimum);
     std::fflush(stderr);
     m_drawn = true;
@@ -148,7 +149,9 @@ private:
   bool m_styleFits = true;
 };
 
-std::string MethodNames() { return "pc, dvd, two-palettes, safe"; }
+std::string MethodNames() {
+  return "pc, dvd, two-palettes, safe";
+}
 
 // One colour option: the method's default, or the given RRGGBB when the method's list has it.
 TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
@@ -158,20 +161,18 @@ TColor ColourOption(const TCliOptions &options, const std::string &name, ColourM
   const std::string text = options.Value(name, "");
   const std::optional<TColor> colour = FindColour(method, role, text);
   if (!colour) {
-    throw TUsageError("option " + name + ": '" + text + "' is not offered with the method " +
-                      ColourMethodName(method) + "; choose one of " + ColourListText(method, role));
+    throw TUsageError("option " + name + ": '" + text + "' is not offered with the method " + ColourMethodName(method) +
+                      "; choose one of " + ColourListText(method, role));
   }
   return *colour;
 }
 
 std::string LanguageOption(const TCliOptions &options) {
   const std::string lang = options.Value("--lang", kDefaultLang);
-  const bool twoLetters = lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) {
-                            return c >= 'a' && c <= 'z';
-                          });
+  const bool twoLetters =
+      lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   if (!twoLetters) {
-    throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang +
-                      "'");
+    throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
   }
   return lang;
 }

@@ -37,7 +37,9 @@ std::string AllDoneMessage(const std::string &resultFolder) {
          "Converted.sub";
 }
 
-double FrameRateOfText(const std::string &fpsText) { return StrToInt(fpsText) / 1000.0; }
+double FrameRateOfText(const std::string &fpsText) {
+  return StrToInt(fpsText) / 1000.0;
+}
 
 TJobOutcome RunGenerationJob(IJobHost &host) {
   IMessageSink &messages = host.Messages();

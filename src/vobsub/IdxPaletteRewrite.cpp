@@ -28,8 +28,8 @@ std::string ReadIndex(const std::string &path) {
 } // namespace
 
 std::string YCrCbPaletteLine(TColor text, TColor antialias, TColor outline) {
-  std::string line = "palette: " + ColorToYCrCbHex(text).Joined() + ", " + ColorToYCrCbHex(antialias).Joined() +
-                     ", " + ColorToYCrCbHex(outline).Joined();
+  std::string line = "palette: " + ColorToYCrCbHex(text).Joined() + ", " + ColorToYCrCbHex(antialias).Joined() + ", " +
+                     ColorToYCrCbHex(outline).Joined();
   for (int entry = 0; entry < 13; ++entry) {
     line += ", 000000";
   }
@@ -37,12 +37,11 @@ std::string YCrCbPaletteLine(TColor text, TColor antialias, TColor outline) {
 }
 
 std::string CustomColoursLine(TColor text, TColor antialias, TColor outline) {
-  return "custom colors: ON, tridx: 0001, colors: " + ColorToRGBHex(outline) + ", " + ColorToRGBHex(antialias) +
-         ", " + ColorToRGBHex(text) + ", 0000FF";
+  return "custom colors: ON, tridx: 0001, colors: " + ColorToRGBHex(outline) + ", " + ColorToRGBHex(antialias) + ", " +
+         ColorToRGBHex(text) + ", 0000FF";
 }
 
-std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias,
-                           TColor outline) {
+std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias, TColor outline) {
   const bool replacePalette = method == ColourMethod::DvdOnly || method == ColourMethod::TwoPalettes;
   const bool replaceCustom = method == ColourMethod::TwoPalettes;
   std::string out;

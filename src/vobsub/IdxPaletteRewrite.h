@@ -14,8 +14,7 @@ std::string CustomColoursLine(TColor text, TColor antialias, TColor outline);
 // or "custom c" are replaced as the method says, every other line is copied; every line comes
 // out ended by CR LF. DVD only replaces the palette lines, two palettes also the custom-colour
 // lines, PC only and the safe palette copy everything.
-std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias,
-                           TColor outline);
+std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias, TColor outline);
 
 // Rewrites resultFolder + "Converted.idx" through resultFolder + "temp.idx", which then replaces
 // the index in one rename. The choice is read once, now. Throws TFileError naming the file; on

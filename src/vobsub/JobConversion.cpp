@@ -37,9 +37,8 @@ void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::s
   RemoveIfPresent(indexPath);
   RemoveIfPresent(streamPath);
   try {
-    ConvertSonToVobSub(jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName, jobFolder + "/",
-                       indexPath, host.VobSubLang(), host.IsPal() ? kPalHeight : kNtscHeight,
-                       FrameRateOfText(host.FpsText()),
+    ConvertSonToVobSub(jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName, jobFolder + "/", indexPath,
+                       host.VobSubLang(), host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
                        [&warnings](const std::string &warning) { warnings.push_back(warning); });
     RewriteIdxPalette(resultFolder, host.ColourChoice());
   } catch (...) {

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string Reason(int error) { return error != 0 ? std::strerror(error) : "unknown error"; }
+std::string Reason(int error) {
+  return error != 0 ? std::strerror(error) : "unknown error";
+}
 
 } // namespace
 
@@ -34,7 +36,9 @@ void TJobOutputFile::Write(const std::string &bytes) {
   }
 }
 
-void TJobOutputFile::WriteLine(const std::string &line) { Write(line + "\r\n"); }
+void TJobOutputFile::WriteLine(const std::string &line) {
+  Write(line + "\r\n");
+}
 
 void TJobOutputFile::Close() {
   if (m_file == nullptr) {

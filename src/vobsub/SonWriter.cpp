@@ -71,7 +71,9 @@ std::string SonEntryNumber(int n) {
   return text;
 }
 
-std::string SonPictureName(int n) { return "Converted_" + std::to_string(n) + ".bmp"; }
+std::string SonPictureName(int n) {
+  return "Converted_" + std::to_string(n) + ".bmp";
+}
 
 std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode) {
   return SonEntryNumber(n) + " " + startTimecode + " " + endTimecode + " " + SonPictureName(n);
@@ -136,4 +138,6 @@ void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bott
   m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode));
 }
 
-void TSonScriptWriter::Close() { m_file.Close(); }
+void TSonScriptWriter::Close() {
+  m_file.Close();
+}

@@ -46,8 +46,8 @@ std::vector<std::pair<long, long>> DumpFrames(const fs::path &file, const std::s
 // Times from ffprobe, places and sizes from spuunmux's script and pictures.
 std::vector<TDecodedSubtitle> DecodePair(const fs::path &folder) {
   std::vector<TDecodedSubtitle> decoded;
-  const qctest::TRunResult probe =
-      qctest::RunProgram("ffprobe", {"-v", "error", "-show_frames", "-of", "compact", (folder / "Converted.idx").string()});
+  const qctest::TRunResult probe = qctest::RunProgram(
+      "ffprobe", {"-v", "error", "-show_frames", "-of", "compact", (folder / "Converted.idx").string()});
   EXPECT_EQ(probe.exitCode, 0) << probe.err;
   const std::regex frameLine(R"(pts_time=([0-9.]+)\|.*end_display_time=([0-9]+))");
   std::istringstream lines(probe.out);
@@ -81,7 +81,9 @@ std::vector<TDecodedSubtitle> DecodePair(const fs::path &folder) {
   return decoded;
 }
 
-bool HaveDecoders() { return qctest::HaveProgram("ffprobe") && qctest::HaveProgram("spuunmux"); }
+bool HaveDecoders() {
+  return qctest::HaveProgram("ffprobe") && qctest::HaveProgram("spuunmux");
+}
 
 const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
                             "2\r\n00:00:04,800 --> 00:00:07,520\r\nSomebody has to climb\r\nup there tonight.\r\n\r\n"
@@ -133,14 +135,13 @@ TEST_P(ConvertEndToEnd, EveryEntryAtItsFramesCentredAndAtTheOffset) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    SubRipAndFrameBased, ConvertEndToEnd,
-    testing::Values(TTimingCase{"SubRipPal25", "film.srt", kSubRip, "25000", "30", 576},
-                    TTimingCase{"SubRipNtsc2997", "film.srt", kSubRip, "29970", "50", 480},
-                    TTimingCase{"SubRipNtsc23976", "film.srt", kSubRip, "23976", "30", 480},
-                    TTimingCase{"FrameBasedPal24", "film.sub", kFrameBased, "24000", "0", 576},
-                    TTimingCase{"FrameBasedNtsc30", "film.sub", kFrameBased, "30000", "120", 480}),
-    [](const testing::TestParamInfo<TTimingCase> &test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(SubRipAndFrameBased, ConvertEndToEnd,
+                         testing::Values(TTimingCase{"SubRipPal25", "film.srt", kSubRip, "25000", "30", 576},
+                                         TTimingCase{"SubRipNtsc2997", "film.srt", kSubRip, "29970", "50", 480},
+                                         TTimingCase{"SubRipNtsc23976", "film.srt", kSubRip, "23976", "30", 480},
+                                         TTimingCase{"FrameBasedPal24", "film.sub", kFrameBased, "24000", "0", 576},
+                                         TTimingCase{"FrameBasedNtsc30", "film.sub", kFrameBased, "30000", "120", 480}),
+                         [](const testing::TestParamInfo<TTimingCase> &test) { return std::string(test.param.name); });
 
 struct TMethodCase {
   const char *name;
@@ -170,17 +171,21 @@ const char *const kCustomOff = "custom colors: OFF, tridx: 0000, colors: 000000,
 
 INSTANTIATE_TEST_SUITE_P(
     FourMethods, ConvertMethods,
-    testing::Values(
-        TMethodCase{"TwoPalettesByDefault", {}, "palette: FF807F, 80807F, 008080, 000000",
-                    "custom colors: ON, tridx: 0001, colors: 000000, 808080, FFFFFF, 0000FF"},
-        TMethodCase{"TwoPalettesYellowOnNavy",
-                    {"--method", "two-palettes", "--text-color", "ffff00", "--outline-color", "000080"},
-                    "palette: E29400, 80807F, 0E75C0, 000000",
-                    "custom colors: ON, tridx: 0001, colors: 000080, 808080, FFFF00, 0000FF"},
-        TMethodCase{"DvdOnly", {"--method", "dvd"}, "palette: FF807F, 80807F, 008080, 000000", kCustomOff},
-        TMethodCase{"PcOnly", {"--method", "pc", "--antialias-color", "C0C0C0"},
-                    "palette: ffffff, c0c0c0, 000000, 0000ff", kCustomOff},
-        TMethodCase{"SafePalette", {"--method", "safe"}, "palette: ffe614, 7f7f7f, 001e00, 0000ff", kCustomOff}),
+    testing::Values(TMethodCase{"TwoPalettesByDefault",
+                                {},
+                                "palette: FF807F, 80807F, 008080, 000000",
+                                "custom colors: ON, tridx: 0001, colors: 000000, 808080, FFFFFF, 0000FF"},
+                    TMethodCase{"TwoPalettesYellowOnNavy",
+                                {"--method", "two-palettes", "--text-color", "ffff00", "--outline-color", "000080"},
+                                "palette: E29400, 80807F, 0E75C0, 000000",
+                                "custom colors: ON, tridx: 0001, colors: 000080, 808080, FFFF00, 0000FF"},
+                    TMethodCase{"DvdOnly", {"--method", "dvd"}, "palette: FF807F, 80807F, 008080, 000000", kCustomOff},
+                    TMethodCase{"PcOnly",
+                                {"--method", "pc", "--antialias-color", "C0C0C0"},
+                                "palette: ffffff, c0c0c0, 000000, 0000ff",
+                                kCustomOff},
+                    TMethodCase{
+                        "SafePalette", {"--method", "safe"}, "palette: ffe614, 7f7f7f, 001e00, 0000ff", kCustomOff}),
     [](const testing::TestParamInfo<TMethodCase> &test) { return std::string(test.param.name); });
 
 // What a refused or failed convert must leave: no pair, no temp.idx, and no job folder of its own.

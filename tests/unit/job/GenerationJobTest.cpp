@@ -72,7 +72,9 @@ TEST_F(GenerationJob, RefusesWithoutTouchingAnything) {
       {"no document", [](qctest::TFakeJobHost &host, const qctest::TScratchDir &) { host.m_document.reset(); },
        "Please load an Srt/Sub/Txt file."},
       {"empty job folder left over",
-       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) { fs::create_directory(dir.Path() / "TempQuillcraft"); },
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) {
+         fs::create_directory(dir.Path() / "TempQuillcraft");
+       },
        "<P>TempQuillcraft exists already"},
       {"a file in the job folder's place",
        [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) { dir.Write("TempQuillcraft", "x"); },
@@ -111,8 +113,8 @@ TEST_F(GenerationJob, WritesThePairReportsAllDoneAndRemovesTheJobFolder) {
 
   const std::string p = Folder();
   ASSERT_EQ(m_captureSink->m_messages.size(), 1u);
-  EXPECT_EQ(m_captureSink->m_messages[0], "All Done!\rThe Generated VobSub  files :\r" + p + "Converted.idx\r" + p +
-                                               "Converted.sub");
+  EXPECT_EQ(m_captureSink->m_messages[0],
+            "All Done!\rThe Generated VobSub  files :\r" + p + "Converted.idx\r" + p + "Converted.sub");
   EXPECT_FALSE(fs::exists(JobDir()));
   EXPECT_FALSE(fs::exists(m_dir.Path() / "temp.idx"));
   EXPECT_NE(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), "stale");
@@ -152,7 +154,7 @@ TEST_F(GenerationJob, ReadsSettingsPerEntryAndKeepsItsDocument) {
   m_host.Load((m_dir.Path() / "film.srt").string(), {{"25", "75", "Same", "", ""}, {"100", "150", "Same", "", ""}});
   m_host.m_onPendingEvents = [this](int call) {
     if (call == 2) {
-      m_host.m_settings.fontSize = 40;                                // takes effect from entry 2
+      m_host.m_settings.fontSize = 40;                         // takes effect from entry 2
       m_host.m_document = std::make_shared<const TSubtitle>(); // another file loaded meanwhile
     }
   };
@@ -200,8 +202,7 @@ TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished
            }
          };
        }},
-      {"frame-rate text that is no number",
-       [](qctest::TFakeJobHost &host, const fs::path &) { host.m_fpsText = ""; }},
+      {"frame-rate text that is no number", [](qctest::TFakeJobHost &host, const fs::path &) { host.m_fpsText = ""; }},
       {"frame number that is no number",
        [](qctest::TFakeJobHost &host, const fs::path &) {
          host.Load(host.m_fileName, {{"25", "x", "Hi", "", ""}});

@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(FourMethods, RewriteByMethod,
 
 TEST(IdxPaletteRewrite, EdgesOfTheText) {
   // Two palette lines are both replaced; an index without one gains none.
-  EXPECT_EQ(RewriteIdxText(kConverterPalette + "\nx\n" + kConverterPalette + "\n", ColourMethod::DvdOnly, kWhite,
-                           kGray, kBlack),
+  EXPECT_EQ(RewriteIdxText(kConverterPalette + "\nx\n" + kConverterPalette + "\n", ColourMethod::DvdOnly, kWhite, kGray,
+                           kBlack),
             kYCrCbPalette + "\r\nx\r\n" + kYCrCbPalette + "\r\n");
   EXPECT_EQ(RewriteIdxText("a\nb", ColourMethod::TwoPalettes, kWhite, kGray, kBlack), "a\r\nb\r\n");
   EXPECT_EQ(RewriteIdxText("", ColourMethod::TwoPalettes, kWhite, kGray, kBlack), "");

@@ -65,7 +65,7 @@ TEST(FramesToTimecode, RefusesATextThatIsNoNumberAndWarnsOfRateZero) {
 }
 
 TEST(SonScript, EntryNumbersAndLines) {
-  const std::pair<int, const char *> numbers[] = {{1, "0001"},   {9, "0009"},   {10, "0010"},
+  const std::pair<int, const char *> numbers[] = {{1, "0001"},   {9, "0009"},    {10, "0010"},
                                                   {999, "0999"}, {1000, "1000"}, {12345, "12345"}};
   for (const auto &[n, text] : numbers) {
     EXPECT_EQ(SonEntryNumber(n), text);
@@ -107,14 +107,13 @@ TEST(SonScript, WritesHeaderColourLineOnceAndCrLfEverywhere) {
   script.AppendEntry(2, 300, 500, 419, 545, "00:00:03:00", "00:00:04:00");
   script.AppendEntry(10, 0, 0, 719, 575, "10:00:00:00", "10:00:01:00");
   script.Close();
-  EXPECT_EQ(qctest::ReadBytes(path), std::string(kPalHeader) +
-                                         "Display_Area (10 445 709 545)\r\n"
-                                         "Color (1 2 0 3)\r\n"
-                                         "0001 00:00:01:00 00:00:02:12 Converted_1.bmp\r\n"
-                                         "Display_Area (300 500 419 545)\r\n"
-                                         "0002 00:00:03:00 00:00:04:00 Converted_2.bmp\r\n"
-                                         "Display_Area (0 0 719 575)\r\n"
-                                         "0010 10:00:00:00 10:00:01:00 Converted_10.bmp\r\n");
+  EXPECT_EQ(qctest::ReadBytes(path), std::string(kPalHeader) + "Display_Area (10 445 709 545)\r\n"
+                                                               "Color (1 2 0 3)\r\n"
+                                                               "0001 00:00:01:00 00:00:02:12 Converted_1.bmp\r\n"
+                                                               "Display_Area (300 500 419 545)\r\n"
+                                                               "0002 00:00:03:00 00:00:04:00 Converted_2.bmp\r\n"
+                                                               "Display_Area (0 0 719 575)\r\n"
+                                                               "0010 10:00:00:00 10:00:01:00 Converted_10.bmp\r\n");
 }
 
 TEST(SpfPalette, SixtyFourBytesTextAntialiasOutlineBlueThenBlack) {
@@ -132,8 +131,7 @@ TEST(SpfPalette, SixtyFourBytesTextAntialiasOutlineBlueThenBlack) {
   dir.Write("CONVERTED.SPF", std::string(100, 'x')); // an earlier, longer file is replaced
   WriteSpfPalette(path, kWhite, kGray, kBlack);
   EXPECT_EQ(qctest::ReadBytes(path), expected);
-  EXPECT_THROW(WriteSpfPalette((dir.Path() / "missing" / "CONVERTED.SPF").string(), kWhite, kGray, kBlack),
-               TFileError);
+  EXPECT_THROW(WriteSpfPalette((dir.Path() / "missing" / "CONVERTED.SPF").string(), kWhite, kGray, kBlack), TFileError);
 }
 
 } // namespace
