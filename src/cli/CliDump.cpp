@@ -1,9 +1,11 @@
 // quillcraft-cli dump: prints the entries of a subtitle file, one TAB-separated line each.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <string_view>
 
 #include "cli/CliCommands.h"
+#include "cli/CliRenderOptions.h"
 #include "cli/CliOptions.h"
 #include "common/MessageSink.h"
 #include "subtitle/Subtitle.h"
@@ -12,26 +14,6 @@ namespace {
 
 // The frame-rate list: its values are frames per second times 1000.
 constexpr std::string_view kFpsChoices[] = {"23976", "24000", "25000", "29970", "30000"};
-
-// Messages of the document go to stderr; the command line asks no questions.
-class TStderrSink : public IMessageSink {
-public:
-  void ShowMessage(const std::string &text) override { Print(text); }
-  void ShowError(const std::string &caption, const std::string &text) override { Print(caption + ": " + text); }
-  bool AskYesNo(const std::string &text) override {
-    Print(text);
-    return false;
-  }
-  bool Shown() const { return m_shown; }
-
-private:
-  void Print(const std::string &text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputc('\n', stderr);
-    m_shown = true;
-  }
-  bool m_shown = false;
-};
 
 // The text bytes as read, except backslash, TAB, CR and LF, written \\ \t \r \n.
 void AppendEscaped(std::string &out, std::string_view text) {
@@ -93,7 +75,7 @@ int CliDump(const CliArgs &args) {
   }
   const double fps = std::stoi(fpsText) / 1000.0;
 
-  TStderrSink messages;
+  TConsoleSink messages(std::cerr);
   TSubtitle document(&messages);
   try {
     document.LoadFromFile(options.Positional().front(), true, fps, 0);
@@ -103,5 +85,5 @@ int CliDump(const CliArgs &args) {
     throw;
   }
   PrintEntries(document);
-  return messages.Shown() ? kExitRefused : kExitOk;
+  return messages.Count() > 0 ? kExitRefused : kExitOk;
 }

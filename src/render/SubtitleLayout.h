@@ -2,9 +2,7 @@
 // the frame. Pure integer functions, no fonts.
 #pragma once
 
-constexpr int kFrameWidth = 720;
-constexpr int kPalFrameHeight = 576;
-constexpr int kNtscFrameHeight = 480;
+#include "common/FrameSize.h"
 
 int FrameHeight(bool isPal);
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "vobsub/BmpReader.h"
+#include "common/FrameSize.h"
 #include "vobsub/SonScript.h"
 #include "vobsub/SpuEncoder.h"
 
 // Receives each warning (a complete sentence naming the file and line or entry).
 using TWarningCallback = std::function<void(const std::string &)>;
 
-inline constexpr int kFrameWidth = 720;
 // The longest time one sub-picture is shown; longer entries become several in a row.
 inline constexpr std::int64_t kMaxSubpictureMs = 745000;
 
