@@ -68,17 +68,12 @@ int CliPreview(const CliArgs &args) {
   if (fromFile) {
     const std::string &file = options.Positional()[0];
     const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
-    const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, renderOptions);
-    if (!subtitle) {
+    const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
+    if (!entry) {
       return kExitRefused;
     }
-    if (entryNumber > subtitle->Count()) {
-      throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
-                             std::to_string(subtitle->Count()) + " entries");
-    }
-    const SubtitleLine entry = subtitle->GetLine(entryNumber);
-    line1 = entry.Text1;
-    line2 = entry.Text2;
+    line1 = entry->Text1;
+    line2 = entry->Text2;
   }
   const bool isPal = renderOptions.settings.isPal;
   const QImage background = LoadPreviewBackground(isPal, framePicture);

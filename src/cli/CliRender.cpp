@@ -18,16 +18,11 @@ int CliRender(const CliArgs &args) {
   const std::string out = options.Value("--out", "");
   const std::string &file = options.Positional()[0];
   TCliQt qt;
-  const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, renderOptions);
-  if (!subtitle) {
+  const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
+  if (!entry) {
     return kExitRefused;
   }
-  if (entryNumber > subtitle->Count()) {
-    throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
-                           std::to_string(subtitle->Count()) + " entries");
-  }
-  const SubtitleLine entry = subtitle->GetLine(entryNumber);
-  const TSubtitlePicture picture = RenderSubtitleBitmap(entry.Text1, entry.Text2, renderOptions.settings, out);
+  const TSubtitlePicture picture = RenderSubtitleBitmap(entry->Text1, entry->Text2, renderOptions.settings, out);
   const TDisplayRect &rect = picture.displayRect;
   std::cout << "Display_Area (" << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom << ")\n";
   return kExitOk;

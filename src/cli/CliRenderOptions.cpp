@@ -1,6 +1,8 @@
 // Render option parsing and the console message sink of quillcraft-cli.
 #include "cli/CliRenderOptions.h"
 
+#include "common/Errors.h"
+
 #include <algorithm>
 #include <iostream>
 
@@ -103,4 +105,16 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCl
     return nullptr;
   }
   return subtitle;
+}
+
+std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, const TCliRenderOptions &options) {
+  const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, options);
+  if (!subtitle) {
+    return std::nullopt;
+  }
+  if (entryNumber > subtitle->Count()) {
+    throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
+                           std::to_string(subtitle->Count()) + " entries");
+  }
+  return subtitle->GetLine(entryNumber);
 }

@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "cli/CliOptions.h"
 #include "common/MessageSink.h"
 #include "render/RenderSettings.h"
+#include "subtitle/Subtitle.h"
 
 class TSubtitle;
 
@@ -50,3 +52,7 @@ std::string ConsoleText(const std::string &message);
 // Reads FILE at the options' frame rate, as the window's load command does. "Unsupported
 // Subtitle Format !" goes to stderr and gives nullptr.
 std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options);
+
+// Entry entryNumber of FILE (read as LoadSubtitleForCli does); nothing when the format was refused,
+// TQuillcraftError when the file has fewer entries.
+std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, const TCliRenderOptions &options);
