@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test demo bench gui fuzz clean
+.PHONY: deps configure build test test-sanitize demo bench gui fuzz clean
 
 deps:
 	$(SUDO) bash scripts/install-deps.sh
@@ -17,6 +17,12 @@ build: configure
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The core and command-line tests again with address and undefined-behaviour sanitizers.
+test-sanitize: deps
+	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLCRAFT_SANITIZE=ON -DQUILLCRAFT_GUI=OFF
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
 
 demo: deps build
 	bash scripts/demo.sh $(BUILD)
@@ -34,4 +40,4 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan
