@@ -202,8 +202,10 @@ void CheckInputs(const std::vector<std::string> &inputs) {
 
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
 // this command created it, also when the job fails.
-int ConvertOne(const std::string &input, const TCliRenderOptions &render, const std::string &lang,
+int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
                const IColourChoice &colours) {
+  // The whole path, so the results and the job folder are named in full in every message.
+  const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   TCliMessages messages;
   TProgressBar progress(input);
   TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, messages, progress);
