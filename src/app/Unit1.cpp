@@ -1,0 +1,282 @@
+// The main window TForm1: start-up defaults, frame switching, window events and the preview handlers.
+#include "app/Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include <filesystem>
+
+#include "app/LanguageList.h"
+#include "app/MessageBoxSink.h"
+#include "app/SettingsStore.h"
+#include "app/WindowLists.h"
+#include "common/Errors.h"
+#include "subtitle/Subtitle.h"
+
+// The button pictures live in the static window library, whose resources are not registered by themselves.
+static void InitWindowResources() {
+  Q_INIT_RESOURCE(MainWindow);
+}
+
+namespace {
+
+constexpr int kFrameWidth = 720;
+constexpr int kPalHeight = 576;
+constexpr int kNtscHeight = 480;
+
+void ShowNumber(QLabel *label, int value) {
+  label->setText(QString::number(value));
+  label->adjustSize();
+}
+
+} // namespace
+
+TForm1::TForm1(TForm1Setup setup, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_setup(std::move(setup)), m_openDialogSub("", ".srt;.sub;.txt (*.srt *.sub *.txt)"),
+      m_openDialogImagePal("Load 720x576 PAL image", "Load your PAL 720x576 BMP (*.bmp)"),
+      m_openDialogImageNtsc("Load 720x480 NTSC image", "Load your NTSC 720x480 BMP (*.bmp)") {
+  InitWindowResources();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kCaptionAtRest));
+  setFixedSize(kClientWidth, kClientHeight);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  // The controls' sizes are made for a narrow dialog font 11 pixels high.
+  QFont windowFont(QStringLiteral("Arial"));
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+
+  BuildControls();
+  ConnectHandlers();
+  // The first control in tab order has the focus when the window first shows.
+  Button1->setFocus();
+  Guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+  if (!m_settingsSaved) {
+    try {
+      SaveSettings();
+    } catch (const std::exception &error) {
+      qWarning("%s", error.what());
+    }
+  }
+  if (!m_destroyed) {
+    Guarded([this] { FormDestroy(); });
+  }
+}
+
+IMessageSink &TForm1::Messages() {
+  if (m_setup.messages != nullptr) {
+    return *m_setup.messages;
+  }
+  if (!m_boxSink) {
+    m_boxSink = std::make_unique<TMessageBoxSink>(this);
+  }
+  return *m_boxSink;
+}
+
+IFilePicker &TForm1::Files() {
+  if (m_setup.files != nullptr) {
+    return *m_setup.files;
+  }
+  if (!m_dialogPicker) {
+    m_dialogPicker = std::make_unique<TQtFilePicker>(this);
+  }
+  return *m_dialogPicker;
+}
+
+void TForm1::Guarded(const std::function<void()> &handler) {
+  try {
+    handler();
+  } catch (const std::exception &error) {
+    if (m_setup.unforeseenError) {
+      m_setup.unforeseenError(error.what());
+    } else {
+      ShowUnforeseenError(this, error.what());
+    }
+  }
+}
+
+void TForm1::FormCreate(QObject *Sender) {
+  const bool defaultsButton = Sender == BitBtnSetDefaultValues;
+  m_isPal = true;
+  ComboBox4->setCurrentIndex(kDefaultLanguageIndex);
+  ComboBox8->setCurrentIndex(kDefaultStyleIndex);
+  ComboBoxOutlineWidth->setCurrentIndex(kDefaultOutlineWidthIndex);
+  ComboBox6->setCurrentIndex(kDefaultFontSizeIndex);
+  offset->setValue(kDefaultBottomOffset);
+  offset_or->setValue(kDefaultLineGap);
+  ComboBoxFps->setCurrentIndex(kDefaultFrameRateIndex);
+  if (ComboBox5->count() == 0) {
+    FillFontList();
+  }
+  ComboBox5->setCurrentIndex(0);
+  ComboBox7->setCurrentIndex(kDefaultCharsetIndex);
+  PreviewSample();
+  ShowNumber(LabelOffset, offset->value());
+  ShowNumber(LabelOffset_or, offset_or->value());
+  m_subtitleReady = false;
+  m_styleFits = true;
+  if (defaultsButton) {
+    LabelImageChangedPAL->clear();
+    LabelImageChangedNTSC->clear();
+    LoadPreviewBackground();
+  }
+}
+
+void TForm1::ComboBoxFpsChange() {
+  m_isPal = !IsNtscFrameRateIndex(ComboBoxFps->currentIndex());
+  ShowFrame(m_isPal, QString());
+  PreviewSample();
+  if (!m_openDialogSub.FileName().empty()) {
+    Button1Click(ComboBoxFps);
+  }
+}
+
+void TForm1::ComboBox4Change() {
+  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
+}
+
+void TForm1::FormActivate() {
+  LoadPreviewBackground();
+}
+
+// Glyphs are drawn two-level by the renderer, so no system font setting is switched here.
+void TForm1::FormClose() {}
+
+void TForm1::FormDestroy() {
+  m_destroyed = true;
+}
+
+void TForm1::Button2Click() {}
+
+void TForm1::Button3Click() {}
+
+void TForm1::ButtonColorsClick() {}
+
+void TForm1::LoadPreviewBackground() {
+  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
+  ShowFrame(m_isPal, m_isPal ? LabelImageChangedPAL->text() : LabelImageChangedNTSC->text());
+}
+
+std::string TForm1::PicturePath(const QLabel *holder) const {
+  return QFile::encodeName(holder->text()).toStdString();
+}
+
+// Sizes the frame image for the mode and shows the user's picture when its file exists, else the
+// built-in one. A file that is there but not a readable picture is an error; the frame keeps its
+// previous picture.
+void TForm1::ShowFrame(bool pal, const QString &userPicture) {
+  preview->resize(kFrameWidth, pal ? kPalHeight : kNtscHeight);
+  if (!userPicture.isEmpty() && QFile::exists(userPicture)) {
+    QImageReader reader(userPicture);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+      throw TFileError("Cannot load the picture " + QFile::encodeName(userPicture).toStdString() + ": " +
+                       reader.errorString().toStdString());
+    }
+    preview->setPixmap(QPixmap::fromImage(picture));
+    return;
+  }
+  QImage frame(kFrameWidth, pal ? kPalHeight : kNtscHeight, QImage::Format_RGB32);
+  frame.fill(QColor(40, 60, 80));
+  preview->setPixmap(QPixmap::fromImage(frame));
+}
+
+void TForm1::BitBtnChangeImageClick() {
+  m_openDialogImagePal.Execute(Files());
+  if (!m_openDialogImagePal.FileName().empty()) {
+    LabelImageChangedPAL->setText(QFile::decodeName(m_openDialogImagePal.FileName().c_str()));
+    LoadPreviewBackground();
+  }
+  m_openDialogImageNtsc.Execute(Files());
+  if (!m_openDialogImageNtsc.FileName().empty()) {
+    LabelImageChangedNTSC->setText(QFile::decodeName(m_openDialogImageNtsc.FileName().c_str()));
+    LoadPreviewBackground();
+  }
+}
+
+void TForm1::PreviewSample() {
+  LoadPreviewBackground();
+}
+
+void TForm1::PreviewSelectedEntry() {
+  // With no entry selected (the list emptied after a job, or a file without entries) nothing is drawn.
+  if (ListBox1->currentRow() < 0 || !m_loadedSubtitle) {
+    return;
+  }
+  LoadPreviewBackground();
+}
+
+void TForm1::CheckAllLines() {}
+
+void TForm1::offsetchange() {
+  if (m_subtitleReady) {
+    PreviewSelectedEntry();
+  }
+  ShowNumber(LabelOffset, offset->value());
+  ShowNumber(LabelOffset_or, offset_or->value());
+}
+
+void TForm1::sizechange() {
+  if (!m_subtitleReady) {
+    return;
+  }
+  PreviewSelectedEntry();
+  setWindowTitle(QString::fromLatin1(kCaptionChecking));
+  CheckAllLines();
+  setWindowTitle(QString::fromLatin1(kCaptionAtRest));
+}
+
+void TForm1::Button1Click(QObject *) {}
+
+void TForm1::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_shownOnce || event->spontaneous()) {
+    return;
+  }
+  m_shownOnce = true;
+  bool placed = false;
+  if (m_setup.settings != nullptr) {
+    placed = m_setup.settings->Restore(*this);
+  }
+  if (!placed) {
+    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    move(desktop.center() - rect().center());
+  }
+}
+
+void TForm1::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    Guarded([this] { FormActivate(); });
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  Guarded([this] { SaveSettings(); });
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TForm1::SaveSettings() {
+  if (m_setup.settings == nullptr || m_settingsSaved) {
+    return;
+  }
+  m_settingsSaved = true;
+  m_setup.settings->Save(*this);
+  m_setup.settings->Write();
+}
