@@ -1,7 +1,10 @@
 // The subtitle document: entries as frame numbers and 8-bit text lines, and its two readers.
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IMessageSink;
@@ -24,6 +27,61 @@ struct fivestrings {
   std::string Text3;
 };
 
+// The entries of one document in file order, packed: the five fields of every entry lie end to
+// end in one byte store, so a file of a million entries costs little more than its own size.
+// Reading follows the standard container protocol (size, empty, [], begin/end) and hands out
+// copies; only the document appends.
+class TSubtitleLines {
+public:
+  enum TField { kStartFrame, kEndFrame, kText1, kText2, kText3, kFieldCount };
+
+  class const_iterator {
+  public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = SubtitleLine;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = SubtitleLine;
+    const_iterator(const TSubtitleLines *lines, std::size_t index) : m_lines(lines), m_index(index) {}
+    SubtitleLine operator*() const { return (*m_lines)[m_index]; }
+    const_iterator &operator++() {
+      ++m_index;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      const_iterator before = *this;
+      ++m_index;
+      return before;
+    }
+    bool operator==(const const_iterator &other) const { return m_index == other.m_index; }
+
+  private:
+    const TSubtitleLines *m_lines;
+    std::size_t m_index;
+  };
+
+  std::size_t size() const { return m_fieldEnds.size() / kFieldCount; }
+  bool empty() const { return m_fieldEnds.empty(); }
+  // A copy of entry index (0-based); index must be below size().
+  const SubtitleLine operator[](std::size_t index) const;
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size()}; }
+
+  // One field of entry index (0-based) without copying; valid until the next change.
+  std::string_view Field(std::size_t index, TField field) const;
+  void Append(std::string_view startFrame, std::string_view endFrame, std::string_view text1,
+              std::string_view text2, std::string_view text3);
+  void Clear();
+  // Room for this many more entries and field bytes, so that reading a file grows nothing.
+  void Reserve(std::size_t entries, std::size_t bytes);
+
+private:
+  std::string m_bytes;
+  // Per entry, the end offset in m_bytes of each of its five fields; a field starts where the
+  // one before it ends.
+  std::vector<std::size_t> m_fieldEnds;
+};
+
 class TSubtitle {
 public:
   // "Unsupported Subtitle Format !" goes to the sink; a null sink drops it.
@@ -35,19 +93,23 @@ public:
   int Count() const { return static_cast<int>(Lines.size()); }
   // Entry Index (1-based); outside 1..Count an entry of five empty strings.
   SubtitleLine GetLine(int Index) const;
-  void Clear() { Lines.clear(); }
+  void Clear() { Lines.Clear(); }
   void AddLine(const std::string &StartFrame, const std::string &EndFrame, const std::string &Text1,
                const std::string &Text2, const std::string &Text3);
 
   static std::string StripTags(const std::string &Text);
+  // The probes; a file that exists but cannot be read throws TFileError.
   static bool IsSrtFile(const std::string &FileName);
   static bool IsMicroDvdFile(const std::string &FileName);
   static bool IsTimeLine(const std::string &Line);
   static std::string TimeToFrames(const std::string &Time, double Fps);
   static fivestrings ParseMicroDvdLine(const std::string &Line);
 
-  std::vector<SubtitleLine> Lines;
+  TSubtitleLines Lines;
 
 private:
+  void ReadSrt(std::string_view bytes, double Fps, double FrameOffset);
+  void ReadMicroDvd(std::string_view bytes, double FrameOffset);
+
   IMessageSink *m_messages;
 };

@@ -1,0 +1,45 @@
+// Reading a subtitle file as bytes and walking its lines (LF or CR LF ends a line).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace subtitlefile {
+
+// A whole file in memory, read in one go.
+class TFileBytes {
+public:
+  std::string_view View() const { return {m_data.get(), m_size}; }
+
+private:
+  friend TFileBytes ReadFileBytes(const std::string &fileName);
+  std::unique_ptr<char[]> m_data;
+  std::size_t m_size = 0;
+};
+
+// True when something other than a folder has that name.
+bool FileExists(const std::string &fileName);
+// The extension of the file name (from the last "." of its last path part on), ASCII upper case.
+std::string UpperExtension(const std::string &fileName);
+// The whole file; TFileError naming the file and the reason when it cannot be read.
+TFileBytes ReadFileBytes(const std::string &fileName);
+// The start of the file, at least its first lineCount lines when it has them.
+std::string ReadFileStart(const std::string &fileName, std::size_t lineCount);
+
+// Walks the lines of a file's bytes. A UTF-8 byte order mark at the very start is not part of
+// the first line. Past the end every line is empty.
+class TLineCursor {
+public:
+  explicit TLineCursor(std::string_view bytes);
+  bool AtEnd() const { return m_rest.empty(); }
+  std::string_view Next();
+  // The number of lines still to come (a final line without a line end counts).
+  std::size_t CountLines() const;
+
+private:
+  std::string_view m_rest;
+};
+
+} // namespace subtitlefile
