@@ -241,8 +241,6 @@ void TForm1::sizechange() {
   setWindowTitle(QString::fromLatin1(kCaptionAtRest));
 }
 
-void TForm1::Button1Click(QObject *) {}
-
 void TForm1::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_shownOnce || event->spontaneous()) {

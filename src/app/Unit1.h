@@ -118,6 +118,7 @@ private:
   IMessageSink &Messages();
   IFilePicker &Files();
   std::string PicturePath(const QLabel *holder) const;
+  QString EntryText(const std::string &bytes) const;
 
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
