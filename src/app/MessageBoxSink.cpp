@@ -28,7 +28,13 @@ void TMessageBoxSink::ShowMessage(const std::string &text) {
 }
 
 void TMessageBoxSink::ShowError(const std::string &caption, const std::string &text) {
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, m_parent);
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, m_parent);
+  box.exec();
+}
+
+void TMessageBoxSink::ShowInformation(const std::string &caption, const std::string &text) {
+  QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok,
+                  m_parent);
   box.exec();
 }
 

@@ -10,6 +10,7 @@ public:
   explicit TMessageBoxSink(QWidget *parent = nullptr) : m_parent(parent) {}
   void ShowMessage(const std::string &text) override;
   void ShowError(const std::string &caption, const std::string &text) override;
+  void ShowInformation(const std::string &caption, const std::string &text) override;
   bool AskYesNo(const std::string &text) override;
 
 private:

@@ -1,9 +1,34 @@
-// quillcraft-cli render (not written yet).
+// quillcraft-cli render: one entry's 8-bit subtitle picture and its place on the frame.
 #include <iostream>
 
 #include "cli/CliCommands.h"
+#include "cli/CliQt.h"
+#include "cli/CliRenderOptions.h"
+#include "common/Errors.h"
+#include "render/SubtitleRenderer.h"
+#include "subtitle/Subtitle.h"
 
-int CliRender(const CliArgs &) {
-  std::cerr << "quillcraft-cli: 'render' is not available yet\n";
-  return kExitRefused;
+int CliRender(const CliArgs &args) {
+  const TCliOptions options(args, WithRenderOptions({"--entry", "--out"}));
+  if (options.Positional().size() != 1 || !options.Has("--entry") || !options.Has("--out")) {
+    throw TUsageError("render takes one subtitle file, --entry N and --out PICTURE.bmp");
+  }
+  const TCliRenderOptions renderOptions = ParseRenderOptions(options);
+  const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
+  const std::string out = options.Value("--out", "");
+  const std::string &file = options.Positional()[0];
+  TCliQt qt;
+  const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, renderOptions);
+  if (!subtitle) {
+    return kExitRefused;
+  }
+  if (entryNumber > subtitle->Count()) {
+    throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
+                           std::to_string(subtitle->Count()) + " entries");
+  }
+  const SubtitleLine entry = subtitle->GetLine(entryNumber);
+  const TSubtitlePicture picture = RenderSubtitleBitmap(entry.Text1, entry.Text2, renderOptions.settings, out);
+  const TDisplayRect &rect = picture.displayRect;
+  std::cout << "Display_Area (" << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom << ")\n";
+  return kExitOk;
 }

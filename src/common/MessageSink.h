@@ -8,8 +8,11 @@ public:
   virtual ~IMessageSink() = default;
   // A plain modal message with one OK button. Lines are separated by a bare "\r".
   virtual void ShowMessage(const std::string &text) = 0;
-  // An error box with its own caption (the converter's and the update check's errors).
+  // A warning box with its own caption (a conversion that failed).
   virtual void ShowError(const std::string &caption, const std::string &text) = 0;
+  // An information box with its own caption (the update check's failures); by default shown
+  // like an error.
+  virtual void ShowInformation(const std::string &caption, const std::string &text) { ShowError(caption, text); }
   // A yes/no question; true for yes.
   virtual bool AskYesNo(const std::string &text) = 0;
 };

@@ -1,0 +1,33 @@
+// Qt start-up for the command line.
+#include "cli/CliQt.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+int g_argc = 1;
+char g_programName[] = "quillcraft-cli";
+char *g_argv[] = {g_programName, nullptr};
+
+// Qt's notes about the runtime folder of a headless session are not the user's business.
+void QuietMessageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
+  if (type == QtDebugMsg || type == QtInfoMsg || message.startsWith(QStringLiteral("QStandardPaths:"))) {
+    return;
+  }
+  fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+} // namespace
+
+TCliQt::TCliQt() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  qInstallMessageHandler(QuietMessageHandler);
+  m_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+}
+
+TCliQt::~TCliQt() = default;

@@ -1,0 +1,106 @@
+// Render option parsing and the console message sink of quillcraft-cli.
+#include "cli/CliRenderOptions.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "render/NameTables.h"
+#include "subtitle/Subtitle.h"
+
+namespace {
+
+std::string JoinInts(std::span<const int> values) {
+  std::string text;
+  for (int value : values) {
+    text += (text.empty() ? "" : ", ") + std::to_string(value);
+  }
+  return text;
+}
+
+int ListValue(const TCliOptions &options, const std::string &name, int fallback, std::span<const int> allowed) {
+  const int value = options.IntValue(name, fallback, allowed.front(), allowed.back());
+  if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
+    throw TUsageError("option " + name + " takes one of " + JoinInts(allowed) + ", not " + std::to_string(value));
+  }
+  return value;
+}
+
+template <typename TRow>
+std::string TableName(const TCliOptions &options, const std::string &name, const char *fallback,
+                      std::span<const TRow> table, bool (*isName)(const std::string &)) {
+  const std::string value = options.Value(name, fallback);
+  if (!isName(value)) {
+    std::string names;
+    for (const TRow &row : table) {
+      names += (names.empty() ? "" : " ") + std::string(row.name);
+    }
+    throw TUsageError("option " + name + " takes one of " + names + " (as written), not '" + value + "'");
+  }
+  return value;
+}
+
+} // namespace
+
+const std::set<std::string> &RenderOptionNames() {
+  static const std::set<std::string> names{"--fps",   "--font",    "--size",   "--charset",
+                                           "--style", "--outline", "--offset", "--line-gap"};
+  return names;
+}
+
+std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions) {
+  commandOptions.insert(RenderOptionNames().begin(), RenderOptionNames().end());
+  return commandOptions;
+}
+
+TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
+  TCliRenderOptions result;
+  result.fpsThousandths = ListValue(options, "--fps", kDefaultFrameRate, FrameRates());
+  const std::string fontName = options.Value("--font", kDefaultFontName);
+  if (fontName.empty()) {
+    throw TUsageError("option --font needs a font name");
+  }
+  const int size = ListValue(options, "--size", kDefaultFontSize, FontSizes());
+  const std::string charset = TableName(options, "--charset", kDefaultCharsetName, CharsetNames(), IsCharsetName);
+  const std::string style = TableName(options, "--style", kDefaultStyleName, StyleNames(), IsStyleName);
+  const int outline = ListValue(options, "--outline", kDefaultOutlineWidth, OutlineWidths());
+  const int offset = options.IntValue("--offset", kDefaultBottomOffset, kBottomOffsetMin, kBottomOffsetMax);
+  const int lineGap = options.IntValue("--line-gap", kDefaultLineGap, kLineGapMin, kLineGapMax);
+  result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
+                                               IsPalFrameRate(result.fpsThousandths));
+  return result;
+}
+
+std::string ConsoleText(const std::string &message) {
+  std::string text = message;
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+void TConsoleSink::ShowMessage(const std::string &text) {
+  ++m_count;
+  m_out << m_prefix << ConsoleText(text) << "\n";
+}
+
+void TConsoleSink::ShowError(const std::string &caption, const std::string &text) {
+  ++m_count;
+  m_out << m_prefix << caption << ": " << ConsoleText(text) << "\n";
+}
+
+bool TConsoleSink::AskYesNo(const std::string &text) {
+  ++m_count;
+  m_out << m_prefix << ConsoleText(text) << " (answered no)\n";
+  return false;
+}
+
+std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options) {
+  // The document keeps its sink, so the sink lives as long as the program.
+  static TConsoleSink errors(std::cerr);
+  errors.SetPrefix(file + ": ");
+  const int before = errors.Count();
+  auto subtitle = std::make_unique<TSubtitle>(&errors);
+  subtitle->LoadFromFile(file, true, options.Fps(), 0);
+  if (errors.Count() > before) {
+    return nullptr;
+  }
+  return subtitle;
+}

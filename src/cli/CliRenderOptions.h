@@ -1,0 +1,52 @@
+// The render options shared by check, render, preview and convert, and the console message sink.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/CliOptions.h"
+#include "common/MessageSink.h"
+#include "render/RenderSettings.h"
+
+class TSubtitle;
+
+// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap.
+const std::set<std::string> &RenderOptionNames();
+// The render option names together with a command's own value options.
+std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions);
+
+struct TCliRenderOptions {
+  TRenderSettings settings; // isPal follows the frame rate
+  int fpsThousandths = 25000;
+  double Fps() const { return fpsThousandths / 1000.0; }
+};
+
+// Reads the render options, each checked against its list or range (TUsageError otherwise):
+// --fps one of the five rates, --size one of the list's sizes, --charset and --style one of the
+// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10.
+TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
+
+// Messages on a stream, the bare carriage returns between lines written as line ends.
+class TConsoleSink : public IMessageSink {
+public:
+  explicit TConsoleSink(std::ostream &out) : m_out(out) {}
+  void ShowMessage(const std::string &text) override;
+  void ShowError(const std::string &caption, const std::string &text) override;
+  bool AskYesNo(const std::string &text) override; // answers no
+  int Count() const { return m_count; }
+  // Written before every message (the file a command works on, "FILE: ").
+  void SetPrefix(const std::string &prefix) { m_prefix = prefix; }
+
+private:
+  std::ostream &m_out;
+  std::string m_prefix;
+  int m_count = 0;
+};
+std::string ConsoleText(const std::string &message);
+
+// Reads FILE at the options' frame rate, as the window's load command does. "Unsupported
+// Subtitle Format !" goes to stderr and gives nullptr.
+std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options);

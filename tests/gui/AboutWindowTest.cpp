@@ -1,0 +1,171 @@
+// The About window: texts, places, the addresses it opens and the version check it runs.
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <cstdlib>
+
+#include "SiteSettings.h"
+#include "about/Unit2.h"
+#include "about/Updater.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class TRecordingOpener : public IUrlOpener {
+public:
+  void OpenUrl(const std::string &url) override { m_opened.push_back(url); }
+  std::vector<std::string> m_opened;
+};
+
+} // namespace
+
+class AboutWindowTest : public QObject {
+  Q_OBJECT
+
+private:
+  qctest::TRecordingSink m_sink;
+  TRecordingOpener m_opener;
+  TForm2 *m_form = nullptr;
+
+private slots:
+  void initTestCase() { qputenv("no_proxy", "*"); }
+  void init() {
+    m_sink = qctest::TRecordingSink();
+    m_opener = TRecordingOpener();
+    m_form = new TForm2(nullptr, &m_sink, &m_opener);
+  }
+  void cleanup() { delete m_form; }
+
+  void WindowFrame() {
+    QCOMPARE(m_form->windowTitle(), QString("About"));
+    QCOMPARE(m_form->size(), QSize(318, 427));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(m_form->windowFlags().testFlag(Qt::Tool));
+    QVERIFY(m_form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(!m_form->isVisible());
+  }
+
+  void TextsAndPlaces() {
+    QCOMPARE(m_form->Label1->text(),
+             QString("Quillcraft is a GUI for Son2VobSub. Since the son format is rather rare and the srt/sub format "
+                     "is the textual standard format , this tool with only one step converts textual subtitles to "
+                     "VobSub (sub/idx). Enjoy!"));
+    QCOMPARE(m_form->Label1->geometry(), QRect(96, 8, 201, 81));
+    QCOMPARE(m_form->Version->text(), QString("Current version :"));
+    QCOMPARE(m_form->LabelVersion->text(), QString("2.8"));
+    QVERIFY(m_form->LabelVersion->font().bold());
+    QCOMPARE(m_form->Label4->text(), QString("Special Thx to:"));
+    QVERIFY(m_form->Label6->text().endsWith(" (VobSub encoder)"));
+    QCOMPARE(m_form->Button1->text(), QString("Visit the official site ") + kSiteHost);
+    QCOMPARE(m_form->Button1->geometry(), QRect(56, 328, 201, 25));
+    QCOMPARE(m_form->ButtonCheckVersion->text(), QString("Check for new version"));
+    QCOMPARE(m_form->ButtonCheckVersion->geometry(), QRect(56, 360, 201, 25));
+    QCOMPARE(m_form->ButtonCheckVersion->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(m_form->ImageDonate->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(m_form->ImageDonate->geometry(), QRect(192, 391, 65, 33));
+    QCOMPARE(m_form->ImageDonate->pixmap().size(), QSize(62, 30));
+    QCOMPARE(m_form->Image1->geometry(), QRect(8, 8, 81, 81));
+    QCOMPARE(m_form->Image1->pixmap().size(), QSize(78, 99));
+    QCOMPARE(m_form->Memo1->geometry(), QRect(5, 120, 305, 153));
+  }
+
+  void MemoHoldsTheTenLinesReadOnly() {
+    const QStringList lines = {
+        "Usage : ",
+        "1) Just load your srt. At this time the program looks the",
+        "width of every textual subtitle in order to fit it on the video ",
+        "screen.",
+        "2) If the srt loads correctly then choose the correct fps",
+        "and press Generate VobSub. Otherwise try to edit the ",
+        "srt or just pick a smaller font.",
+        "",
+        "*Tip : If your vobsub file does not shows up at your movie",
+        "all just try to move the subtitle upper.",
+    };
+    QCOMPARE(m_form->Memo1->toPlainText().split('\n'), lines);
+    QVERIFY(m_form->Memo1->isReadOnly());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    m_form->Memo1->setFocus();
+    QTest::keyClicks(m_form->Memo1, "typed");
+    QCOMPARE(m_form->Memo1->toPlainText().split('\n'), lines);
+  }
+
+  void KeyboardOrder() {
+    QWidget *at = m_form->Memo1;
+    for (QWidget *next :
+         {static_cast<QWidget *>(m_form->Button1), static_cast<QWidget *>(m_form->ButtonCheckVersion)}) {
+      do {
+        at = at->nextInFocusChain();
+      } while (!(at->focusPolicy() & Qt::TabFocus));
+      QCOMPARE(at, next);
+    }
+  }
+
+  void OpensTheSiteAndTheDonationPage() {
+    m_form->Button1->click();
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QTest::mouseClick(m_form->ImageDonate, Qt::LeftButton, {}, QPoint(30, 15));
+    std::string account = kDonateAccount;
+    std::string encoded;
+    for (char c : account) {
+      encoded += c == '@' ? std::string("%40") : c == '.' ? std::string("%2e") : std::string(1, c);
+    }
+    const std::vector<std::string> expected = {
+        std::string("http://") + kSiteHost,
+        std::string("https://") + kDonateHost + "/cgi-bin/webscr?cmd=_xclick&business=" + encoded +
+            "&item_name=Corvane&no_shipping=0&no_note=1&tax=0&currency_code=EUR&bn=PP%2dDonationsBF&charset=UTF%2d8"};
+    QCOMPARE(m_opener.m_opened, expected);
+    QVERIFY(m_sink.m_messages.empty());
+  }
+
+  void VersionCheckComparesWithTheLabelTwiceInARow() {
+    qctest::TLoopbackHttpServer server;
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
+    m_form->SetVersionServer("127.0.0.1", server.Port());
+    m_sink.m_answer = true;
+    m_form->ButtonCheckVersion->click();
+    m_form->ButtonCheckVersion->click();
+    const std::string download = "http://127.0.0.1/divx/SoftwareQuillcraft.html";
+    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.7\rUpdate Now ?",
+                                                           "Update Found. Version :2.7\rUpdate Now ?"}));
+    QCOMPARE(m_opener.m_opened, (std::vector<std::string>{download, download}));
+    QCOMPARE(UpdaterCount(), 1);
+
+    m_form->LabelVersion->setText("2.7");
+    m_form->ButtonCheckVersion->click();
+    QCOMPARE(m_sink.m_messages, std::vector<std::string>{"No updates found."});
+    QCOMPARE(server.RequestLines().size(), size_t(3));
+  }
+
+  void VersionCheckOffline() {
+    m_form->SetVersionServer("127.0.0.1", qctest::TLoopbackHttpServer::ClosedPort());
+    m_form->ButtonCheckVersion->click();
+    QCOMPARE(m_sink.m_errors.size(), size_t(1));
+    QVERIFY(QString::fromStdString(m_sink.m_errors[0])
+                .startsWith("Quillcraft|You are Offline. Connect to internet and retry. Error : "));
+  }
+
+  void CloseOnlyHides() {
+    m_form->ShowForm();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QVERIFY(!m_form->close());
+    QVERIFY(!m_form->isVisible());
+    m_form->ShowForm();
+    QVERIFY(m_form->isVisible());
+  }
+
+  void CreatedOnce() {
+    TForm2 *form = CreateForm2();
+    QCOMPARE(CreateForm2(), form);
+    QCOMPARE(Form2, form);
+    QVERIFY(!form->isVisible());
+    delete form;
+    QCOMPARE(Form2, nullptr);
+  }
+};
+
+QTEST_MAIN(AboutWindowTest)
+#include "AboutWindowTest.moc"
