@@ -6,10 +6,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStringDecoder>
 
 #include "app/Unit1.h"
 #include "common/Errors.h"
+#include "render/CharsetDecoding.h"
 #include "subtitle/Subtitle.h"
 
 std::string EntryListItem(const SubtitleLine &entry) {
@@ -36,9 +36,7 @@ private:
 
 // Entry texts are shown as the system reads 8-bit text: UTF-8 when valid, else Windows-1252.
 QString TForm1::EntryText(const std::string &bytes) const {
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = utf8(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-  return utf8.hasError() ? QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())) : text;
+  return DecodeSubtitleText(bytes, kCharsetDefault);
 }
 
 void TForm1::Button1Click(QObject *Sender) {
@@ -67,6 +65,11 @@ void TForm1::Button1Click(QObject *Sender) {
       ListBox1->addItem(EntryText(EntryListItem(document->GetLine(i))));
     }
     ListBox1->setCurrentRow(0);
+  } else {
+    // Nothing was read (the format was refused, or a SubRip file without a time line): there is
+    // nothing to check or to generate, so no success is reported and generation asks for a file.
+    m_subtitleReady = false;
+    return;
   }
   CheckAllLines();
 }

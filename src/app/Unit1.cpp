@@ -1,12 +1,10 @@
-// The main window TForm1: start-up defaults, frame switching, window events and the preview handlers.
+// The main window TForm1: start-up defaults, frame-rate and language choice, window events, settings.
 #include "app/Unit1.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -14,13 +12,12 @@
 #include <QScreen>
 #include <QSlider>
 
-#include <filesystem>
-
 #include "app/LanguageList.h"
 #include "app/MessageBoxSink.h"
 #include "app/SettingsStore.h"
 #include "app/WindowLists.h"
 #include "common/Errors.h"
+#include "render/FramePictures.h"
 #include "subtitle/Subtitle.h"
 
 // The button pictures live in the static window library, whose resources are not registered by themselves.
@@ -29,10 +26,6 @@ static void InitWindowResources() {
 }
 
 namespace {
-
-constexpr int kFrameWidth = 720;
-constexpr int kPalHeight = 576;
-constexpr int kNtscHeight = 480;
 
 void ShowNumber(QLabel *label, int value) {
   label->setText(QString::number(value));
@@ -53,8 +46,9 @@ TForm1::TForm1(TForm1Setup setup, QWidget *parent)
   setFixedSize(kClientWidth, kClientHeight);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  // The controls' sizes are made for a narrow dialog font 11 pixels high.
-  QFont windowFont(QStringLiteral("Arial"));
+  // The controls' sizes are made for a narrow dialog font 11 pixels high; Liberation Sans has Arial's metrics.
+  QFont windowFont = font();
+  windowFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), windowFont.family()});
   windowFont.setPixelSize(11);
   setFont(windowFont);
 
@@ -114,17 +108,18 @@ void TForm1::FormCreate(QObject *Sender) {
   const bool defaultsButton = Sender == BitBtnSetDefaultValues;
   m_isPal = true;
   ComboBox4->setCurrentIndex(kDefaultLanguageIndex);
-  ComboBox8->setCurrentIndex(kDefaultStyleIndex);
-  ComboBoxOutlineWidth->setCurrentIndex(kDefaultOutlineWidthIndex);
-  ComboBox6->setCurrentIndex(kDefaultFontSizeIndex);
+  ComboBox8->setCurrentIndex(DefaultStyleIndex());
+  ComboBoxOutlineWidth->setCurrentIndex(DefaultOutlineWidthIndex());
+  ComboBox6->setCurrentIndex(DefaultFontSizeIndex());
+  // A track bar that moves runs offsetchange at once, with the settings reset so far.
   offset->setValue(kDefaultBottomOffset);
   offset_or->setValue(kDefaultLineGap);
-  ComboBoxFps->setCurrentIndex(kDefaultFrameRateIndex);
+  ComboBoxFps->setCurrentIndex(DefaultFrameRateIndex());
   if (ComboBox5->count() == 0) {
     FillFontList();
   }
   ComboBox5->setCurrentIndex(0);
-  ComboBox7->setCurrentIndex(kDefaultCharsetIndex);
+  ComboBox7->setCurrentIndex(DefaultCharsetIndex());
   PreviewSample();
   ShowNumber(LabelOffset, offset->value());
   ShowNumber(LabelOffset_or, offset_or->value());
@@ -139,9 +134,11 @@ void TForm1::FormCreate(QObject *Sender) {
 
 void TForm1::ComboBoxFpsChange() {
   m_isPal = !IsNtscFrameRateIndex(ComboBoxFps->currentIndex());
-  ShowFrame(m_isPal, QString());
+  preview->resize(kFrameWidth, FrameHeight(m_isPal));
+  ShowFramePicture(BuiltInPreviewPicture(m_isPal));
   PreviewSample();
   if (!m_openDialogSub.FileName().empty()) {
+    // The same file again at the new frame rate, without the dialog.
     Button1Click(ComboBoxFps);
   }
 }
@@ -154,92 +151,18 @@ void TForm1::FormActivate() {
   LoadPreviewBackground();
 }
 
-// Glyphs are drawn two-level by the renderer, so no system font setting is switched here.
+// Glyphs are drawn two-level by the renderer itself, so no system font setting is switched here.
 void TForm1::FormClose() {}
 
-void TForm1::FormDestroy() {
-  m_destroyed = true;
-}
+// The job folder beside the loaded file goes with the window. Without a loaded file there is no
+// job folder of ours to remove.
+void TForm1::FormDestroy() { m_destroyed = true; }
 
 void TForm1::Button2Click() {}
 
 void TForm1::Button3Click() {}
 
 void TForm1::ButtonColorsClick() {}
-
-void TForm1::LoadPreviewBackground() {
-  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
-  ShowFrame(m_isPal, m_isPal ? LabelImageChangedPAL->text() : LabelImageChangedNTSC->text());
-}
-
-std::string TForm1::PicturePath(const QLabel *holder) const {
-  return QFile::encodeName(holder->text()).toStdString();
-}
-
-// Sizes the frame image for the mode and shows the user's picture when its file exists, else the
-// built-in one. A file that is there but not a readable picture is an error; the frame keeps its
-// previous picture.
-void TForm1::ShowFrame(bool pal, const QString &userPicture) {
-  preview->resize(kFrameWidth, pal ? kPalHeight : kNtscHeight);
-  if (!userPicture.isEmpty() && QFile::exists(userPicture)) {
-    QImageReader reader(userPicture);
-    const QImage picture = reader.read();
-    if (picture.isNull()) {
-      throw TFileError("Cannot load the picture " + QFile::encodeName(userPicture).toStdString() + ": " +
-                       reader.errorString().toStdString());
-    }
-    preview->setPixmap(QPixmap::fromImage(picture));
-    return;
-  }
-  QImage frame(kFrameWidth, pal ? kPalHeight : kNtscHeight, QImage::Format_RGB32);
-  frame.fill(QColor(40, 60, 80));
-  preview->setPixmap(QPixmap::fromImage(frame));
-}
-
-void TForm1::BitBtnChangeImageClick() {
-  m_openDialogImagePal.Execute(Files());
-  if (!m_openDialogImagePal.FileName().empty()) {
-    LabelImageChangedPAL->setText(QFile::decodeName(m_openDialogImagePal.FileName().c_str()));
-    LoadPreviewBackground();
-  }
-  m_openDialogImageNtsc.Execute(Files());
-  if (!m_openDialogImageNtsc.FileName().empty()) {
-    LabelImageChangedNTSC->setText(QFile::decodeName(m_openDialogImageNtsc.FileName().c_str()));
-    LoadPreviewBackground();
-  }
-}
-
-void TForm1::PreviewSample() {
-  LoadPreviewBackground();
-}
-
-void TForm1::PreviewSelectedEntry() {
-  // With no entry selected (the list emptied after a job, or a file without entries) nothing is drawn.
-  if (ListBox1->currentRow() < 0 || !m_loadedSubtitle) {
-    return;
-  }
-  LoadPreviewBackground();
-}
-
-void TForm1::CheckAllLines() {}
-
-void TForm1::offsetchange() {
-  if (m_subtitleReady) {
-    PreviewSelectedEntry();
-  }
-  ShowNumber(LabelOffset, offset->value());
-  ShowNumber(LabelOffset_or, offset_or->value());
-}
-
-void TForm1::sizechange() {
-  if (!m_subtitleReady) {
-    return;
-  }
-  PreviewSelectedEntry();
-  setWindowTitle(QString::fromLatin1(kCaptionChecking));
-  CheckAllLines();
-  setWindowTitle(QString::fromLatin1(kCaptionAtRest));
-}
 
 void TForm1::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);

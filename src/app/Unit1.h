@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/OpenDialog.h"
+#include "render/FitCheck.h"
 
 class IMessageSink;
 class TSettingsStore;
@@ -28,7 +29,8 @@ struct TForm1Setup {
   TSettingsStore *settings = nullptr; // placement and control values; null: nothing kept
 };
 
-class TForm1 : public QWidget {
+// The window is the fit check's host: it reads the settings from the controls and reports through it.
+class TForm1 : public QWidget, public IFitCheckHost {
   Q_OBJECT
 
 public:
@@ -55,12 +57,20 @@ public:
   void sizechange();
   void LoadPreviewBackground();
 
-  // Window state shared with the core.
+  // Window state shared with the core (fit check and job hosts).
   bool IsPal() const { return m_isPal; }
-  const std::string &VobSubLang() const { return m_vobSubLang; }
-  bool StyleFits() const { return m_styleFits; }
-  bool SubtitleReady() const { return m_subtitleReady; }
+  std::string VobSubLang() const { return m_vobSubLang; }
+  bool StyleFits() const override { return m_styleFits; }
+  void SetStyleFits(bool fits) override { m_styleFits = fits; }
+  bool SubtitleReady() const override { return m_subtitleReady; }
+  void SetSubtitleReady(bool ready) override { m_subtitleReady = ready; }
   std::shared_ptr<const TSubtitle> LoadedSubtitle() const { return m_loadedSubtitle; }
+  std::string LoadedFileName() const { return m_openDialogSub.FileName(); }
+  void EmptyEntryList() override;
+  IMessageSink &Messages() override;
+  // The render settings as the controls show them now. A list without a selection (a stored
+  // index beyond its end) stands for the default of its setting.
+  TRenderSettings CurrentRenderSettings() const override;
 
   TOpenDialog &OpenDialogsub() { return m_openDialogSub; }
   TOpenDialog &OpenDialogImagePAL() { return m_openDialogImagePal; }
@@ -109,15 +119,14 @@ private:
   void ConnectHandlers(); // Unit1Layout.cpp
   void FillFontList();    // Unit1Layout.cpp
   void Guarded(const std::function<void()> &handler);
-  void ShowFrame(bool pal, const QString &userPicture);
-  void SetIsPalFromFps();
+  void ShowFramePicture(const QImage &picture);
+  void ShowSubtitlePicture(const TSubtitlePicture &subtitle);
+  void PreviewLines(const std::string &line1, const std::string &line2);
   void PreviewSample();
   void PreviewSelectedEntry();
   void CheckAllLines();
   void SaveSettings();
-  IMessageSink &Messages();
   IFilePicker &Files();
-  std::string PicturePath(const QLabel *holder) const;
   QString EntryText(const std::string &bytes) const;
 
   TForm1Setup m_setup;

@@ -14,6 +14,7 @@
 
 #include "app/LanguageList.h"
 #include "app/WindowLists.h"
+#include "render/NameTables.h"
 
 namespace {
 
@@ -72,6 +73,11 @@ void TForm1::BuildControls() {
   Label5 = MakeLabel(this, "Label5", 200, 0, QStringLiteral("VobSub Lang "));
   preview = Make<QLabel>(this, "preview", 16, 74, 713, 553);
   preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Where a user's picture is smaller than the frame, the frame is black.
+  QPalette framePalette = preview->palette();
+  framePalette.setColor(QPalette::Window, Qt::black);
+  preview->setPalette(framePalette);
+  preview->setAutoFillBackground(true);
   Label7 = MakeLabel(this, "Label7", 8, 36, QStringLiteral("Font Name"));
   Label11 = MakeLabel(this, "Label11", 288, 36, QStringLiteral("Font Size"));
   Label1 = MakeLabel(this, "Label1", 112, 36, QStringLiteral("Font Charset"));
@@ -85,6 +91,8 @@ void TForm1::BuildControls() {
   LabelImageChangedPAL->hide();
   LabelImageChangedNTSC = Make<QLabel>(this, "LabelImageChangedNTSC", 51, 488, 46, 13);
   LabelImageChangedNTSC->hide();
+  // Created after preview, so the subtitle picture lies over the frame picture (and under the
+  // controls that follow).
   preview2 = Make<QLabel>(this, "preview2", 24, 490, 700, 121);
   preview2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelOutlineWidth = MakeLabel(this, "LabelOutlineWidth", 291, 0, QStringLiteral("Width"));
@@ -102,8 +110,8 @@ void TForm1::BuildControls() {
   ComboBox6 = MakeList(this, "ComboBox6", 288, 50, 41, 21, FontSizeItems());
   ComboBox7 = MakeList(this, "ComboBox7", 112, 50, 81, 22, CharsetItems());
   ComboBox8 = MakeList(this, "ComboBox8", 200, 50, 81, 22, StyleItems());
-  offset = MakeTrackBar(this, "offset", Qt::Horizontal, 332, 52, 85, 17, 0, 500, 50);
-  offset_or = MakeTrackBar(this, "offset_or", Qt::Vertical, 418, 34, 15, 36, -14, 10, -4);
+  offset = MakeTrackBar(this, "offset", Qt::Horizontal, 332, 52, 85, 17, kBottomOffsetMin, kBottomOffsetMax, 50);
+  offset_or = MakeTrackBar(this, "offset_or", Qt::Vertical, 418, 34, 15, 36, kLineGapMin, kLineGapMax, -4);
   // The smallest line gap at the top, as on a vertical track bar of the desktop.
   offset_or->setInvertedAppearance(true);
   offset_or->setInvertedControls(true);
@@ -121,9 +129,6 @@ void TForm1::BuildControls() {
   BitBtnChangeImage = MakePictureButton(this, "BitBtnChangeImage", 578, 4, ":/app/ChangeImages.png", "Change Images");
   ButtonColors = Make<QPushButton>(this, "ButtonColors", 440, 4, 75, 25);
   ButtonColors->setText(QStringLiteral("Colors"));
-
-  // The subtitle picture lies over the frame picture.
-  preview2->raise();
 
   const std::vector<QWidget *> tabOrder = {Button1,
                                            ListBox1,

@@ -1,4 +1,4 @@
-// The fixed item lists of the main window's pick-only lists and their default indices.
+// The item texts of the main window's pick-only lists, taken from the render settings' tables.
 #pragma once
 
 #include <string>
@@ -10,13 +10,12 @@ const std::vector<std::string> &CharsetItems();      // the 18 charset names
 const std::vector<std::string> &StyleItems();        // the 9 style names
 const std::vector<std::string> &OutlineWidthItems(); // "2", "3", "4"
 
-inline constexpr int kDefaultFrameRateIndex = 2;    // "25000"
-inline constexpr int kDefaultFontSizeIndex = 8;     // "22"
-inline constexpr int kDefaultCharsetIndex = 4;      // "DEFAULT"
-inline constexpr int kDefaultStyleIndex = 0;        // "Normal"
-inline constexpr int kDefaultOutlineWidthIndex = 0; // "2"
-inline constexpr int kDefaultBottomOffset = 30;
-inline constexpr int kDefaultLineGap = -4;
+// Where each list's default stands ("25000", "22", "DEFAULT", "Normal", "2").
+int DefaultFrameRateIndex();
+int DefaultFontSizeIndex();
+int DefaultCharsetIndex();
+int DefaultStyleIndex();
+int DefaultOutlineWidthIndex();
 
-// True for the frame-rate items of NTSC video (23976, 29970, 30000).
+// True for the frame-rate items shown on the 720 x 480 frame (23976, 29970, 30000).
 bool IsNtscFrameRateIndex(int index);

@@ -14,6 +14,11 @@ std::optional<std::string> TRecordingPicker::PickFileToOpen(const std::string &t
   return answer;
 }
 
+void TCaptionRecordingSink::ShowMessage(const std::string &text) {
+  TRecordingSink::ShowMessage(text);
+  m_captions.push_back(m_window != nullptr ? m_window->windowTitle().toStdString() : std::string());
+}
+
 TWindowUnderTest::TWindowUnderTest(TSettingsStore *settings) {
   TForm1Setup setup;
   setup.messages = &m_sink;
@@ -21,6 +26,7 @@ TWindowUnderTest::TWindowUnderTest(TSettingsStore *settings) {
   setup.unforeseenError = [this](const std::string &message) { m_unforeseenErrors.push_back(message); };
   setup.settings = settings;
   m_form = std::make_unique<TForm1>(setup);
+  m_sink.m_window = m_form.get();
 }
 
 void Pick(QComboBox *list, int index) {

@@ -28,10 +28,18 @@ public:
   std::vector<TRequest> m_requests;
 };
 
+// Records each message together with the window's caption at that moment.
+class TCaptionRecordingSink : public TRecordingSink {
+public:
+  void ShowMessage(const std::string &text) override;
+  QWidget *m_window = nullptr;
+  std::vector<std::string> m_captions;
+};
+
 // A main window whose messages, errors and dialogs go to recorders.
 struct TWindowUnderTest {
   explicit TWindowUnderTest(TSettingsStore *settings = nullptr);
-  TRecordingSink m_sink;
+  TCaptionRecordingSink m_sink;
   TRecordingPicker m_picker;
   std::vector<std::string> m_unforeseenErrors;
   std::unique_ptr<TForm1> m_form;

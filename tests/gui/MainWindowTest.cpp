@@ -87,7 +87,6 @@ void TMainWindowTest::LayoutMatchesTheWindowDescription() {
       {"BitBtnSetDefaultValues", "QPushButton", {636, 4, 54, 25}, ""},
       {"BitBtnChangeImage", "QPushButton", {578, 4, 54, 25}, ""},
       {"ButtonColors", "QPushButton", {440, 4, 75, 25}, "Colors"},
-      {"preview2", "QLabel", {24, 490, 700, 121}, nullptr},
   };
   TWindowUnderTest window;
   for (const TControl &expected : controls) {
@@ -233,6 +232,13 @@ void TMainWindowTest::FirstStartShowsTheDefaults() {
   QCOMPARE(form.LabelOffset_or->text(), QStringLiteral("-4"));
   QCOMPARE(form.preview->size(), QSize(720, 576));
   QCOMPARE(ShownPicture(form.preview).size(), QSize(720, 576));
+  // The sample lines in the key colours, their box standing on the bottom offset of the PAL frame.
+  const QImage sample = ShownPicture(form.preview2);
+  QVERIFY(!sample.isNull());
+  QCOMPARE(form.preview2->size(), sample.size());
+  const int bottomGap = (form.preview->y() + 576) - (form.preview2->y() + form.preview2->height());
+  QVERIFY2(std::abs(bottomGap - 30) <= 1, qPrintable(QString::number(bottomGap)));
+  QVERIFY(sample.convertToFormat(QImage::Format_RGB32).pixelColor(sample.width() / 2, 0) == QColor(Qt::white));
   QVERIFY(form.IsPal());
   QCOMPARE(form.VobSubLang(), std::string("el"));
   QVERIFY(form.StyleFits());
