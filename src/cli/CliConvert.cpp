@@ -1,9 +1,278 @@
-// quillcraft-cli convert (not written yet).
+// quillcraft-cli convert: the generation job for each input, its VobSub pair beside the input.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/CliCommands.h"
+#include "cli/CliOptions.h"
+#include "cli/CliQt.h"
+#include "cli/CliRenderOptions.h"
+#include "colour/ColourModel.h"
+#include "common/Errors.h"
+#include "common/MessageSink.h"
+#include "render/FitCheck.h"
+#include "render/RenderSettings.h"
+#include "render/SubtitleRenderer.h"
+#include "subtitle/Subtitle.h"
+#include "vobsub/GenerationJob.h"
+#include "vobsub/JobFolder.h"
+#include "vobsub/JobHost.h"
 
-int CliConvert(const CliArgs &) {
-  std::cerr << "quillcraft-cli: 'convert' is not available yet\n";
-  return kExitRefused;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *kDefaultLang = "el";
+
+// Messages are kept until the command knows whether they report a success (stdout) or a
+// refusal (stderr). A bare CR separates the lines of a message; the terminal gets LF.
+class TCliMessages : public IMessageSink {
+public:
+  void ShowMessage(const std::string &text) override { m_messages.push_back(text); }
+  void ShowError(const std::string &caption, const std::string &text) override {
+    m_messages.push_back(caption + ": " + text);
+  }
+  bool AskYesNo(const std::string &) override { return false; }
+  void Flush(std::ostream &out) {
+    for (std::string text : m_messages) {
+      std::replace(text.begin(), text.end(), '\r', '\n');
+      out << text << "\n";
+    }
+    out.flush();
+    m_messages.clear();
+  }
+
+private:
+  std::vector<std::string> m_messages;
+};
+
+// A one-line progress bar on stderr, drawn only when stderr is a terminal.
+class TProgressBar {
+public:
+  explicit TProgressBar(std::string label) : m_label(std::move(label)), m_enabled(isatty(STDERR_FILENO) == 1) {}
+  ~TProgressBar() { Finish(); }
+  void SetRange(int minimum, int maximum) {
+    m_minimum = minimum;
+    m_maximum = maximum;
+  }
+  void SetPosition(int position) {
+    if (!m_enabled) {
+      return;
+    }
+    const int span = std::max(1, m_maximum - m_minimum);
+    const int done = std::clamp(position - m_minimum, 0, span);
+    const int filled = done * kWidth / span;
+    if (filled == m_lastFilled && position != m_maximum && position != m_minimum) {
+      return; // the bar would look the same; spare the terminal
+    }
+    m_lastFilled = filled;
+    std::fprintf(stderr, "\r%s [%s%s] %d/%d", m_label.c_str(),
+                 std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                 std::string(static_cast<std::size_t>(kWidth - filled), ' ').c_str(), done, m_maximum - m_minimum);
+    std::fflush(stderr);
+    m_drawn = true;
+  }
+  // Ends the bar's line so that messages start on a fresh one.
+  void Finish() {
+    if (m_drawn) {
+      std::fputc('\n', stderr);
+      std::fflush(stderr);
+      m_drawn = false;
+    }
+  }
+
+private:
+  static constexpr int kWidth = 40;
+  std::string m_label;
+  bool m_enabled;
+  bool m_drawn = false;
+  int m_minimum = 0;
+  int m_maximum = 0;
+  int m_lastFilled = -1;
+};
+
+// The command line as the job and the fit check see it: fixed settings, one loaded file.
+class TCliJobHost : public IJobHost, public IFitCheckHost {
+public:
+  TCliJobHost(std::string fileName, const TRenderSettings &settings, std::string fpsText, std::string lang,
+              const IColourChoice &colours, TCliMessages &messages, TProgressBar &progress)
+      : m_fileName(std::move(fileName)), m_settings(settings), m_fpsText(std::move(fpsText)), m_lang(std::move(lang)),
+        m_colours(colours), m_messages(messages), m_progress(progress) {}
+
+  void SetDocument(std::shared_ptr<const TSubtitle> document) { m_document = std::move(document); }
+
+  // Shared by both interfaces.
+  bool SubtitleReady() const override { return m_ready; }
+  IMessageSink &Messages() override { return m_messages; }
+
+  // IJobHost
+  std::shared_ptr<const TSubtitle> LoadedSubtitle() const override { return m_document; }
+  std::string LoadedFileName() const override { return m_fileName; }
+  TRenderSettings RenderSettings() const override { return m_settings; }
+  std::string FpsText() const override { return m_fpsText; }
+  bool IsPal() const override { return m_settings.isPal; }
+  std::string VobSubLang() const override { return m_lang; }
+  const IColourChoice &ColourChoice() const override { return m_colours; }
+  void SetProgressRange(int minimum, int maximum) override { m_progress.SetRange(minimum, maximum); }
+  void SetProgressPosition(int position) override { m_progress.SetPosition(position); }
+  void ProcessPendingEvents() override {}
+  void ShowRenderedPicture(const TSubtitlePicture &) override {}
+  void JobFinished() override {}
+
+  // IFitCheckHost
+  bool StyleFits() const override { return m_styleFits; }
+  void SetStyleFits(bool fits) override { m_styleFits = fits; }
+  void SetSubtitleReady(bool ready) override { m_ready = ready; }
+  void EmptyEntryList() override {}
+  TRenderSettings CurrentRenderSettings() const override { return m_settings; }
+
+private:
+  std::string m_fileName;
+  TRenderSettings m_settings;
+  std::string m_fpsText;
+  std::string m_lang;
+  const IColourChoice &m_colours;
+  TCliMessages &m_messages;
+  TProgressBar &m_progress;
+  std::shared_ptr<const TSubtitle> m_document;
+  bool m_ready = false;
+  bool m_styleFits = true;
+};
+
+std::string MethodNames() {
+  return "pc, dvd, two-palettes, safe";
+}
+
+// One colour option: the method's default, or the given RRGGBB when the method's list has it.
+TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
+  if (!options.Has(name)) {
+    return DefaultColour(method, role);
+  }
+  const std::string text = options.Value(name, "");
+  const std::optional<TColor> colour = FindColour(method, role, text);
+  if (!colour) {
+    throw TUsageError("option " + name + ": '" + text + "' is not offered with the method " + ColourMethodName(method) +
+                      "; choose one of " + ColourListText(method, role));
+  }
+  return *colour;
+}
+
+std::string LanguageOption(const TCliOptions &options) {
+  const std::string lang = options.Value("--lang", kDefaultLang);
+  const bool twoLetters =
+      lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (!twoLetters) {
+    throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
+  }
+  return lang;
+}
+
+// Every input must be readable, and no two may share a folder: their pairs would carry the same
+// names. Checked before any work starts.
+void CheckInputs(const std::vector<std::string> &inputs) {
+  std::map<fs::path, std::string> byFolder;
+  for (const std::string &input : inputs) {
+    std::error_code error;
+    if (fs::is_directory(input, error)) {
+      throw TFileError("Cannot read " + input + ": it is a folder");
+    }
+    std::ifstream probe(input, std::ios::binary);
+    if (!probe) {
+      throw TFileError("Cannot read " + input + ": " + std::strerror(errno));
+    }
+    const fs::path folder = fs::weakly_canonical(fs::absolute(input)).parent_path();
+    const auto [it, added] = byFolder.emplace(folder, input);
+    if (!added) {
+      throw TUsageError(it->second + " and " + input + " lie in the same folder " + folder.string() +
+                        ", where both would be converted to Converted.idx and Converted.sub; convert them one "
+                        "at a time or move one to another folder");
+    }
+  }
+}
+
+// Loads, checks and converts one input. Returns the exit code; the job folder is removed when
+// this command created it, also when the job fails.
+int ConvertOne(const std::string &input, const TCliRenderOptions &render, const std::string &lang,
+               const IColourChoice &colours) {
+  TCliMessages messages;
+  TProgressBar progress(input);
+  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, messages, progress);
+
+  // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
+  const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
+  host.SetDocument(document);
+  if (document && document->Count() > 0) {
+    CheckAllLines(host, *document);
+    if (!host.SubtitleReady()) {
+      messages.Flush(std::cerr);
+      return kExitRefused;
+    }
+  }
+  TCliMessages checkMessages; // the fit check's success message is not repeated on the terminal
+  std::swap(checkMessages, messages);
+
+  const std::string jobFolder = JobFolderOf(input);
+  std::error_code error;
+  const bool jobFolderWasThere = fs::exists(fs::symlink_status(jobFolder, error));
+  TJobOutcome outcome = TJobOutcome::Refused;
+  try {
+    outcome = RunGenerationJob(host);
+  } catch (...) {
+    progress.Finish();
+    if (!jobFolderWasThere) {
+      DeleteJobFolder(jobFolder);
+    }
+    messages.Flush(std::cerr);
+    throw;
+  }
+  progress.Finish();
+  if (!jobFolderWasThere && fs::exists(fs::symlink_status(jobFolder, error))) {
+    DeleteJobFolder(jobFolder);
+  }
+  if (outcome != TJobOutcome::Done) {
+    messages.Flush(std::cerr);
+    return kExitRefused;
+  }
+  messages.Flush(std::cout);
+  return kExitOk;
+}
+
+} // namespace
+
+int CliConvert(const CliArgs &args) {
+  const TCliOptions options(
+      args, WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color", "--outline-color"}));
+  const std::vector<std::string> &inputs = options.Positional();
+  if (inputs.empty()) {
+    throw TUsageError("convert needs at least one subtitle FILE");
+  }
+  const TCliRenderOptions render = ParseRenderOptions(options);
+  const std::string lang = LanguageOption(options);
+  const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::TwoPalettes));
+  const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
+  if (!method) {
+    throw TUsageError("option --method takes one of " + MethodNames() + ", not '" + methodName + "'");
+  }
+  const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
+                                   ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
+                                   ColourOption(options, "--outline-color", *method, ColourRole::Outline));
+  CheckInputs(inputs);
+  TCliQt qt;
+  for (const std::string &input : inputs) {
+    const int status = ConvertOne(input, render, lang, colours);
+    if (status != kExitOk) {
+      return status;
+    }
+  }
+  return kExitOk;
 }

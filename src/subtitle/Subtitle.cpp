@@ -26,8 +26,7 @@ constexpr std::size_t kArrowColumn = 13; // 0-based
 constexpr std::string_view kArrow = "-->";
 
 // Text from 1-based position `first` on, at most `count` characters; empty past the end.
-std::string_view Copy(std::string_view text, std::size_t first,
-                      std::size_t count = std::string_view::npos) {
+std::string_view Copy(std::string_view text, std::size_t first, std::size_t count = std::string_view::npos) {
   return first - 1 >= text.size() ? std::string_view() : text.substr(first - 1, count);
 }
 
@@ -36,20 +35,44 @@ std::string_view Less(std::string_view text, std::size_t n) {
   return n >= text.size() ? std::string_view() : text.substr(n);
 }
 
-int ToInt(std::string_view text) { return StrToInt(std::string(text)); }
+// A field as a whole number. Plain digits are read here; everything else goes through StrToInt,
+// which also words the conversion error.
+int ToInt(std::string_view text) {
+  if (text.empty() || text.size() > 9) {
+    return StrToInt(std::string(text));
+  }
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return StrToInt(std::string(text));
+    }
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
 
-// A frame number in decimal digits, "-" when negative, no fraction: the value rounded to the
-// nearest integer, an exact half to the even neighbour (the default rounding mode).
+// The nearest integer, an exact half going to the even neighbour. rintl rounds like nearbyintl
+// in the default rounding mode, without the cost of saving and restoring the floating-point
+// environment (it compiles to one x87 instruction).
+long double RoundHalfEven(long double value) {
+  return std::rintl(value);
+}
+
+std::string WriteInteger(long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+// A frame number in decimal digits, "-" when negative, no fraction.
 std::string WriteFrameNumber(long double value) {
-  const long double rounded = std::nearbyintl(value);
+  const long double rounded = RoundHalfEven(value);
   constexpr long double kInt64Limit = 9223372036854775808.0L; // 2^63
   if (rounded > -kInt64Limit && rounded < kInt64Limit) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(rounded));
-    return std::string(digits, result.ptr);
+    return WriteInteger(static_cast<long long>(rounded));
   }
-  // Only a frame rate or offset far outside any real use gets here.
-  // The largest long double has 4933 digits before the point.
+  // Only a frame rate or offset far outside any real use gets here; the largest long double
+  // has 4933 digits before the point.
   static thread_local char digits[5000];
   const int length = std::snprintf(digits, sizeof digits, "%.0Lf", rounded);
   return std::string(digits, static_cast<std::size_t>(length));
@@ -58,19 +81,31 @@ std::string WriteFrameNumber(long double value) {
 // Seconds and frames are worked out in 80-bit extended precision (long double on x86-64) with
 // 0.001 held in that precision, so that times landing near half a frame round the same way
 // every time: at 25 fps 00:00:00,020 and 00:00:00,060 are both frame 1.
-std::string FramesOfTime(std::string_view time, double fps) {
+long double RoundedFramesOfTime(std::string_view time, double fps) {
   const int hours = ToInt(Copy(time, 1, 2));
   const int minutes = ToInt(Copy(time, 4, 2));
   const int wholeSeconds = ToInt(Copy(time, 7, 2));
   const int milliseconds = ToInt(Copy(time, 10));
   const long double whole = static_cast<long double>(hours * 3600 + minutes * 60 + wholeSeconds);
   const double seconds = static_cast<double>(whole + milliseconds * 0.001L);
-  return WriteFrameNumber(static_cast<long double>(fps) * static_cast<long double>(seconds));
+  return RoundHalfEven(static_cast<long double>(fps) * static_cast<long double>(seconds));
 }
 
-// A frame number as text, turned back into an integer and moved by the offset.
+// A frame number moved by the offset, written as a frame number.
 std::string OffsetFrame(int frame, double frameOffset) {
+  if (frameOffset == 0) {
+    return WriteInteger(frame);
+  }
   return WriteFrameNumber(static_cast<long double>(frame) + static_cast<long double>(frameOffset));
+}
+
+// A SubRip time as a frame number, turned back into an integer (so a number beyond the integer
+// range fails as its text would) and moved by the offset.
+std::string SrtFrame(std::string_view time, double fps, double frameOffset) {
+  const long double frames = RoundedFramesOfTime(time, fps);
+  const bool inRange = frames >= std::numeric_limits<int>::min() && frames <= std::numeric_limits<int>::max();
+  const int frame = inRange ? static_cast<int>(frames) : StrToInt(WriteFrameNumber(frames));
+  return OffsetFrame(frame, frameOffset);
 }
 
 // Tag stripping on a view: the view itself when there is nothing to remove, else `scratch`.
@@ -140,29 +175,20 @@ TFrameLineFields SplitFrameLine(std::string_view line) {
 } // namespace
 
 void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
-  if (subtitlefile::FileExists(FileName)) {
-    const std::string extension = subtitlefile::UpperExtension(FileName);
-    const bool srtName = extension == ".SRT";
-    const bool microDvdName = extension == ".TXT" || extension == ".SUB";
-    if (srtName || microDvdName) {
-      const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
-      if (srtName && LooksLikeSrt(file.View())) {
-        if (ClearFirst) {
-          Clear();
-        }
-        ReadSrt(file.View(), Fps, FrameOffset);
-        return;
-      }
-      if (microDvdName && LooksLikeMicroDvd(file.View())) {
-        if (ClearFirst) {
-          Clear();
-        }
-        ReadMicroDvd(file.View(), FrameOffset);
-        return;
-      }
+  // The probes read only the first lines, so a large file of another kind is never read whole.
+  if (IsSrtFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
     }
-  }
-  if (m_messages != nullptr) {
+    ReadSrt(file.View(), Fps, FrameOffset);
+  } else if (IsMicroDvdFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
+    }
+    ReadMicroDvd(file.View(), FrameOffset);
+  } else if (m_messages != nullptr) {
     m_messages->ShowMessage(kUnsupportedFormat);
   }
 }
@@ -177,9 +203,8 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
     if (!IsTimeLineView(line)) {
       continue;
     }
-    const std::string startFrame =
-        OffsetFrame(ToInt(FramesOfTime(line.substr(0, 12), Fps)), FrameOffset);
-    const std::string endFrame = OffsetFrame(ToInt(FramesOfTime(line.substr(17, 12), Fps)), FrameOffset);
+    const std::string startFrame = SrtFrame(line.substr(0, 12), Fps, FrameOffset);
+    const std::string endFrame = SrtFrame(line.substr(17, 12), Fps, FrameOffset);
     std::string_view text1 = lines.Next();
     std::string_view text2 = lines.Next();
     std::string_view text3 = lines.Next();
@@ -237,9 +262,13 @@ bool TSubtitle::IsMicroDvdFile(const std::string &FileName) {
   return (extension == ".TXT" || extension == ".SUB") && LooksLikeMicroDvd(subtitlefile::ReadFileStart(FileName, 1));
 }
 
-bool TSubtitle::IsTimeLine(const std::string &Line) { return IsTimeLineView(Line); }
+bool TSubtitle::IsTimeLine(const std::string &Line) {
+  return IsTimeLineView(Line);
+}
 
-std::string TSubtitle::TimeToFrames(const std::string &Time, double Fps) { return FramesOfTime(Time, Fps); }
+std::string TSubtitle::TimeToFrames(const std::string &Time, double Fps) {
+  return WriteFrameNumber(RoundedFramesOfTime(Time, Fps));
+}
 
 fivestrings TSubtitle::ParseMicroDvdLine(const std::string &Line) {
   const TFrameLineFields fields = SplitFrameLine(Line);

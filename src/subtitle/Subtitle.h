@@ -69,8 +69,8 @@ public:
 
   // One field of entry index (0-based) without copying; valid until the next change.
   std::string_view Field(std::size_t index, TField field) const;
-  void Append(std::string_view startFrame, std::string_view endFrame, std::string_view text1,
-              std::string_view text2, std::string_view text3);
+  void Append(std::string_view startFrame, std::string_view endFrame, std::string_view text1, std::string_view text2,
+              std::string_view text3);
   void Clear();
   // Room for this many more entries and field bytes, so that reading a file grows nothing.
   void Reserve(std::size_t entries, std::size_t bytes);

@@ -2,9 +2,11 @@
 #include "subtitle/SubtitleFile.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +66,17 @@ std::size_t ReadFully(int fd, const std::string &fileName, char *target, std::si
 
 } // namespace
 
+void AskForLargePages(void *start, std::size_t size) {
+  // Large pages cut the page faults of filling a fresh buffer; only whole 2 MB pages inside the
+  // range can be backed so, and a system without them ignores the advice.
+  constexpr std::uintptr_t kLargePage = 2u << 20;
+  const auto first = (reinterpret_cast<std::uintptr_t>(start) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(start) + size) & ~(kLargePage - 1);
+  if (last > first) {
+    ::madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+  }
+}
+
 bool FileExists(const std::string &fileName) {
   struct stat info {};
   return ::stat(fileName.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
@@ -93,6 +106,7 @@ TFileBytes ReadFileBytes(const std::string &fileName) {
   // One byte more than the size the system reports shows whether the file grew meanwhile.
   std::size_t capacity = expected + 1;
   bytes.m_data = std::make_unique_for_overwrite<char[]>(capacity);
+  AskForLargePages(bytes.m_data.get(), capacity);
   bytes.m_size = ReadFully(fd, fileName, bytes.m_data.get(), capacity);
   while (bytes.m_size == capacity) {
     auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
@@ -152,18 +166,21 @@ std::string_view TLineCursor::Next() {
 }
 
 std::size_t TLineCursor::CountLines() const {
-  std::size_t lines = 0;
+  // Counted in blocks of 255 bytes into an 8-bit sum, which the compiler turns into vector code.
+  std::size_t lineEnds = 0;
   const char *at = m_rest.data();
-  const char *end = at + m_rest.size();
-  while (at < end) {
-    const void *found = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-    ++lines;
-    if (found == nullptr) {
-      break;
+  std::size_t left = m_rest.size();
+  while (left > 0) {
+    const std::size_t block = left < 255 ? left : 255;
+    unsigned char blockEnds = 0;
+    for (std::size_t i = 0; i < block; ++i) {
+      blockEnds = static_cast<unsigned char>(blockEnds + (at[i] == '\n'));
     }
-    at = static_cast<const char *>(found) + 1;
+    lineEnds += blockEnds;
+    at += block;
+    left -= block;
   }
-  return lines;
+  return lineEnds + (!m_rest.empty() && m_rest.back() != '\n' ? 1 : 0);
 }
 
 } // namespace subtitlefile

@@ -19,6 +19,8 @@ private:
   std::size_t m_size = 0;
 };
 
+// Advises the system to back the range with large pages where it can (a hint only).
+void AskForLargePages(void *start, std::size_t size);
 // True when something other than a folder has that name.
 bool FileExists(const std::string &fileName);
 // The extension of the file name (from the last "." of its last path part on), ASCII upper case.

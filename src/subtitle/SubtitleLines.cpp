@@ -1,6 +1,8 @@
 // The packed entry list of a subtitle document.
 #include "subtitle/Subtitle.h"
 
+#include "subtitle/SubtitleFile.h"
+
 std::string_view TSubtitleLines::Field(std::size_t index, TField field) const {
   const std::size_t slot = index * kFieldCount + field;
   const std::size_t begin = slot == 0 ? 0 : m_fieldEnds[slot - 1];
@@ -31,4 +33,6 @@ void TSubtitleLines::Clear() {
 void TSubtitleLines::Reserve(std::size_t entries, std::size_t bytes) {
   m_fieldEnds.reserve(m_fieldEnds.size() + entries * kFieldCount);
   m_bytes.reserve(m_bytes.size() + bytes);
+  subtitlefile::AskForLargePages(m_fieldEnds.data(), m_fieldEnds.capacity() * sizeof(std::size_t));
+  subtitlefile::AskForLargePages(m_bytes.data(), m_bytes.capacity());
 }

@@ -14,15 +14,22 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {"edge cases of the time conversion", "a.srt",
+      {"edge cases of the time conversion",
+       "a.srt",
        "1\n00:00:00,020 --> 00:00:00,060\n<i>Hello</i>\n\n2\n00:00:01,500 --> 00:00:00,500\nOne\nTwo\n",
-       {}, "1\t1\t1\tHello\t\t\n2\t38\t12\tOne\tTwo\t\n"},
+       {},
+       "1\t1\t1\tHello\t\t\n2\t38\t12\tOne\tTwo\t\n"},
       {"23.976 fps", "a.srt", "1\n00:01:00,000 --> 00:01:00,000\nA\n", {"--fps", "23976"}, "1\t1439\t1439\tA\t\t\n"},
-      {"29.97 fps", "a.srt", "1\n01:00:00,000 --> 01:00:00,000\nA\n", {"--fps", "29970"},
-       "1\t107892\t107892\tA\t\t\n"},
-      {"backslash, TAB and CR escaped, other bytes as read", "a.sub", "{1}{2}a\\b\tc\rd|\xE9\xFF|x|y\r\n",
-       {}, "1\t1\t2\ta\\\\b\\tc\\rd\t\xE9\xFF\tx|y\n"},
-      {"a byte order mark before a frame-based file", "a.sub", "\xEF\xBB\xBF{1}{1}23.976\n", {},
+      {"29.97 fps", "a.srt", "1\n01:00:00,000 --> 01:00:00,000\nA\n", {"--fps", "29970"}, "1\t107892\t107892\tA\t\t\n"},
+      {"backslash, TAB and CR escaped, other bytes as read",
+       "a.sub",
+       "{1}{2}a\\b\tc\rd|\xE9\xFF|x|y\r\n",
+       {},
+       "1\t1\t2\ta\\\\b\\tc\\rd\t\xE9\xFF\tx|y\n"},
+      {"a byte order mark before a frame-based file",
+       "a.sub",
+       "\xEF\xBB\xBF{1}{1}23.976\n",
+       {},
        "1\t1\t1\t23.976\t\t\n"},
       {"no entries", "a.srt", "1\n             -->\n", {}, ""},
   };
@@ -57,9 +64,8 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"entries before a conversion error come first",
-       dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n\n{5}{6}C\n").string(), "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n",
-       "'' is not a valid integer value.\n"},
+      {"entries before a conversion error come first", dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n\n{5}{6}C\n").string(),
+       "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n", "'' is not a valid integer value.\n"},
       {"unsupported format", dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\n").string(), "",
        "Unsupported Subtitle Format !\n"},
       {"missing file", (dir.Path() / "missing.srt").string(), "", "Unsupported Subtitle Format !\n"},
@@ -77,8 +83,12 @@ TEST(DumpCli, WrongUsageExitsTwo) {
   qctest::TScratchDir dir;
   const std::string file = dir.Write("a.sub", "{1}{2}A\n").string();
   const std::vector<std::vector<std::string>> usages = {
-      {"dump"}, {"dump", file, file}, {"dump", file, "--fps", "25"}, {"dump", file, "--fps"},
-      {"dump", file, "--fps", "25000x"}, {"dump", file, "--speed", "1"},
+      {"dump"},
+      {"dump", file, file},
+      {"dump", file, "--fps", "25"},
+      {"dump", file, "--fps"},
+      {"dump", file, "--fps", "25000x"},
+      {"dump", file, "--speed", "1"},
   };
   for (const auto &args : usages) {
     const qctest::TRunResult result = qctest::RunCli(args);

@@ -66,13 +66,10 @@ TEST(IsTimeLine, NeedsTwentyNineCharactersAndArrowInColumns14To16) {
     const char *line;
     bool timeLine;
   } cases[] = {
-      {"00:00:01,000 --> 00:00:04,000", true},
-      {"00:00:01,000 --> 00:00:04,000 X1:100 X2:200", true},
-      {"00:00:01,000 --> 00:00:04,00", false}, // 28 characters
-      {"00:00:01,000 -> 00:00:04,0000", false},
-      {"0:00:01,000 --> 00:00:04,0000", false}, // arrow one column early
-      {"xxxxxxxxxxxxx-->xxxxxxxxxxxxx", true},
-      {"", false},
+      {"00:00:01,000 --> 00:00:04,000", true},  {"00:00:01,000 --> 00:00:04,000 X1:100 X2:200", true},
+      {"00:00:01,000 --> 00:00:04,00", false},                                            // 28 characters
+      {"00:00:01,000 -> 00:00:04,0000", false}, {"0:00:01,000 --> 00:00:04,0000", false}, // arrow one column early
+      {"xxxxxxxxxxxxx-->xxxxxxxxxxxxx", true},  {"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);

@@ -1,0 +1,16 @@
+// The job's conversion step: the in-process converter on the job folder's files, then the index
+// palette rewrite.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class IJobHost;
+
+// Removes an earlier "Converted.idx"/"Converted.sub" in resultFolder, converts the script and
+// palette of jobFolder into that pair (language, frame height and frame rate read from the host
+// now), then rewrites the index for the host's colour choice as it stands then. The converter's
+// warnings are added to warnings. On any failure the pair is removed again and the error
+// (TFileError, TFormatError, TConvertError) goes on to the caller.
+void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
+                      std::vector<std::string> &warnings);
