@@ -12,13 +12,16 @@
 #include <QScreen>
 #include <QSlider>
 
+#include "about/Unit2.h"
 #include "app/LanguageList.h"
 #include "app/MessageBoxSink.h"
 #include "app/SettingsStore.h"
 #include "app/WindowLists.h"
+#include "colour/Unit3.h"
 #include "common/Errors.h"
 #include "render/FramePictures.h"
 #include "subtitle/Subtitle.h"
+#include "vobsub/JobFolder.h"
 
 // The button pictures live in the static window library, whose resources are not registered by themselves.
 static void InitWindowResources() {
@@ -156,13 +159,24 @@ void TForm1::FormClose() {}
 
 // The job folder beside the loaded file goes with the window. Without a loaded file there is no
 // job folder of ours to remove.
-void TForm1::FormDestroy() { m_destroyed = true; }
+void TForm1::FormDestroy() {
+  m_destroyed = true;
+  if (!m_openDialogSub.FileName().empty()) {
+    DeleteJobFolder(JobFolderOf(m_openDialogSub.FileName()));
+  }
+}
 
-void TForm1::Button2Click() {}
+void TForm1::Button3Click() {
+  if (Form2 != nullptr) {
+    Form2->ShowForm();
+  }
+}
 
-void TForm1::Button3Click() {}
-
-void TForm1::ButtonColorsClick() {}
+void TForm1::ButtonColorsClick() {
+  if (Form3 != nullptr) {
+    Form3->ShowForm();
+  }
+}
 
 void TForm1::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "app/OpenDialog.h"
+#include "colour/ColourModel.h"
 #include "render/FitCheck.h"
+#include "vobsub/JobHost.h"
 
 class IMessageSink;
 class TSettingsStore;
@@ -29,8 +31,9 @@ struct TForm1Setup {
   TSettingsStore *settings = nullptr; // placement and control values; null: nothing kept
 };
 
-// The window is the fit check's host: it reads the settings from the controls and reports through it.
-class TForm1 : public QWidget, public IFitCheckHost {
+// The window is the fit check's and the generation job's host: they read the settings from its
+// controls and report through it.
+class TForm1 : public QWidget, public IFitCheckHost, public IJobHost {
   Q_OBJECT
 
 public:
@@ -58,19 +61,28 @@ public:
   void LoadPreviewBackground();
 
   // Window state shared with the core (fit check and job hosts).
-  bool IsPal() const { return m_isPal; }
-  std::string VobSubLang() const { return m_vobSubLang; }
+  bool IsPal() const override { return m_isPal; }
+  std::string VobSubLang() const override { return m_vobSubLang; }
   bool StyleFits() const override { return m_styleFits; }
   void SetStyleFits(bool fits) override { m_styleFits = fits; }
   bool SubtitleReady() const override { return m_subtitleReady; }
   void SetSubtitleReady(bool ready) override { m_subtitleReady = ready; }
-  std::shared_ptr<const TSubtitle> LoadedSubtitle() const { return m_loadedSubtitle; }
-  std::string LoadedFileName() const { return m_openDialogSub.FileName(); }
+  std::shared_ptr<const TSubtitle> LoadedSubtitle() const override { return m_loadedSubtitle; }
+  std::string LoadedFileName() const override { return m_openDialogSub.FileName(); }
   void EmptyEntryList() override;
   IMessageSink &Messages() override;
   // The render settings as the controls show them now. A list without a selection (a stored
   // index beyond its end) stands for the default of its setting.
   TRenderSettings CurrentRenderSettings() const override;
+  TRenderSettings RenderSettings() const override { return CurrentRenderSettings(); }
+  std::string FpsText() const override;
+  // The Colors window's choice; before that window exists, the start choice.
+  const IColourChoice &ColourChoice() const override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgressPosition(int position) override;
+  void ProcessPendingEvents() override;
+  void ShowRenderedPicture(const TSubtitlePicture &rendered) override;
+  void JobFinished() override;
 
   TOpenDialog &OpenDialogsub() { return m_openDialogSub; }
   TOpenDialog &OpenDialogImagePAL() { return m_openDialogImagePal; }
@@ -132,6 +144,7 @@ private:
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
   std::unique_ptr<IFilePicker> m_dialogPicker;
+  TFixedColourChoice m_startColours;
   TOpenDialog m_openDialogSub;
   TOpenDialog m_openDialogImagePal;
   TOpenDialog m_openDialogImageNtsc;

@@ -9,9 +9,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "about/Unit2.h"
 #include "app/MessageBoxSink.h"
 #include "app/SettingsStore.h"
 #include "app/Unit1.h"
+#include "colour/Unit3.h"
 
 namespace {
 
@@ -64,6 +66,9 @@ int main(int argc, char **argv) {
   TForm1Setup setup;
   setup.settings = &settings;
   TForm1 form(setup);
+  // The About and Colors windows, hidden until their buttons show them; they go with the main window.
+  CreateForm2(&form);
+  CreateForm3(&form);
   CloseOnStopSignals(form);
   form.show();
   return QApplication::exec();

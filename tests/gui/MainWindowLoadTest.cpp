@@ -13,6 +13,7 @@
 #include "MainWindowSupport.h"
 #include "render/FitCheck.h"
 #include "subtitle/Subtitle.h"
+#include "vobsub/GenerationJob.h"
 
 using namespace qctest;
 
@@ -51,7 +52,9 @@ private slots:
   void ReadingErrorLeavesTheListEmpty();
   void UnsupportedFileIsNotReportedAsLoaded();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
-  void DefaultsAfterLoadKeepEntriesButNotReady();
+  void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
+  void GenerationProducesThePair();
+  void SecondGenerateAndLoadDuringAJobCannotBreakIt();
 };
 
 void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
@@ -161,6 +164,8 @@ void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
   QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({"Unsupported Subtitle Format !"}));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(!form.SubtitleReady());
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
 }
 
 void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
@@ -188,13 +193,66 @@ void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
-void TMainWindowLoadTest::DefaultsAfterLoadKeepEntriesButNotReady() {
+void TMainWindowLoadTest::DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, AppData("three_entries.srt"));
   form.BitBtnSetDefaultValues->click();
   QCOMPARE(form.ListBox1->count(), 3);
   QVERIFY(!form.SubtitleReady());
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
+}
+
+void TMainWindowLoadTest::GenerationProducesThePair() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, input.string());
+  form.Button2->click();
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  const std::string folder = dir.Path().string() + "/";
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.idx") > 0);
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
+  QVERIFY(!std::filesystem::exists(dir.Path() / "TempQuillcraft"));
+  QCOMPARE(form.ListBox1->count(), 0);
+  QVERIFY(form.Button1->isEnabled());
+  QCOMPARE(form.ProgressBar1->maximum(), 3);
+  QCOMPARE(form.ProgressBar1->value(), 3);
+  // The last subtitle stays on the all-white frame until the next preview.
+  QCOMPARE(form.preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+  // The document is still loaded: a second run makes the pair again.
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+}
+
+void TMainWindowLoadTest::SecondGenerateAndLoadDuringAJobCannotBreakIt() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, input.string());
+  // Both clicks wait in the event queue; the job lets them through at its first entry.
+  window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
+  QMetaObject::invokeMethod(form.Button2, &QPushButton::click, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(form.Button1, &QPushButton::click, Qt::QueuedConnection);
+  form.Button2->click();
+  const std::string folder = dir.Path().string() + "/";
+  const auto &messages = window.m_sink.m_messages;
+  QVERIFY(std::find(messages.begin(), messages.end(), folder + "TempQuillcraft exists already") != messages.end());
+  QCOMPARE(messages.back(), AllDoneMessage(folder));
+  // The job made all three entries of the document it started with.
+  const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
+  std::size_t timestamps = 0;
+  for (auto at = idx.find("timestamp:"); at != std::string::npos; at = idx.find("timestamp:", at + 1)) {
+    ++timestamps;
+  }
+  QCOMPARE(timestamps, std::size_t(3));
+  QCOMPARE(form.LoadedSubtitle()->Count(), 1);
+  QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 QTEST_MAIN(TMainWindowLoadTest)
