@@ -1,0 +1,51 @@
+// The main window's choices between runs: "Quillcraft_Settings.ini", section Form1, through SimpleIni.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class TSettingsStore {
+public:
+  static constexpr const char *kFileName = "Quillcraft_Settings.ini";
+  static constexpr const char *kSection = "Form1";
+
+  // The stored control values as "<Component>.<Property>"; the key is "<Component>_<Property>".
+  static const std::vector<std::string> &StoredProperties();
+
+  // Reads the file into memory now. A missing or unreadable file leaves the store empty.
+  explicit TSettingsStore(std::filesystem::path file);
+  ~TSettingsStore();
+  TSettingsStore(const TSettingsStore &) = delete;
+  TSettingsStore &operator=(const TSettingsStore &) = delete;
+
+  const std::filesystem::path &File() const { return m_file; }
+  // The file was marked read-only (no write permission bit) when it was read: it is never written.
+  bool ReadOnly() const { return m_readOnly; }
+
+  // Placement (only when the stored pixels per inch match the screen's), then the stored control
+  // values, then the focus. A missing or garbled key leaves that value as it is.
+  // Returns true when the stored position was applied.
+  bool Restore(QWidget &form) const;
+  // Takes the window's placement, focused control and control values into memory.
+  void Save(const QWidget &form);
+  // Writes memory to the file under a temporary name, then renames it into place; creates the
+  // folder when needed. Does nothing for a read-only file. Throws TFileError.
+  void Write() const;
+
+  std::optional<std::string> Value(const std::string &key) const;
+
+private:
+  struct TIni;
+  std::filesystem::path m_file;
+  std::unique_ptr<TIni> m_ini;
+  bool m_readOnly = false;
+};
+
+// Where the settings file lives: the executable's folder when files can be created in it, otherwise
+// the user's configuration folder ($XDG_CONFIG_HOME/quillcraft, else $HOME/.config/quillcraft).
+std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFolder);

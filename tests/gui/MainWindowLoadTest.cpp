@@ -1,0 +1,259 @@
+// Main window: the load command, the fit check's messages, the preview handlers and generation.
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+#include <filesystem>
+
+#include "MainWindowSupport.h"
+#include "render/FitCheck.h"
+#include "subtitle/Subtitle.h"
+#include "vobsub/GenerationJob.h"
+
+using namespace qctest;
+
+namespace {
+
+std::string AppData(const std::string &name) {
+  return (DataDir() / "app" / name).string();
+}
+
+QStringList Items(const QListWidget *list) {
+  QStringList items;
+  for (int i = 0; i < list->count(); ++i) {
+    items << list->item(i)->text();
+  }
+  return items;
+}
+
+// The window loads file through the Load button.
+void Load(TWindowUnderTest &window, const std::string &file) {
+  window.m_picker.m_answers.push_back(file);
+  window.Form().Button1->click();
+}
+
+} // namespace
+
+class TMainWindowLoadTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void LoadListsEntriesAndReportsSuccess();
+  void CancelledDialogReadsTheSameFileAgain();
+  void CancelBeforeAnyFileChangesNothing();
+  void FrameRateChangeReloadsAtTheNewRate();
+  void FitCheckRefusesFirstLoadAndEmptiesTheList();
+  void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
+  void ReadingErrorLeavesTheListEmpty();
+  void UnsupportedFileIsNotReportedAsLoaded();
+  void TrackBarsMoveTheSubtitleBoxInEvenSteps();
+  void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
+  void GenerationProducesThePair();
+  void SecondGenerateAndLoadDuringAJobCannotBreakIt();
+};
+
+void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
+  QCOMPARE(window.m_picker.m_requests[0].title, std::string());
+  QCOMPARE(window.m_picker.m_requests[0].filter, std::string(".srt;.sub;.txt (*.srt *.sub *.txt)"));
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.ListBox1->currentRow(), 0);
+  QVERIFY(form.SubtitleReady());
+  QVERIFY(form.StyleFits());
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+  QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle..."}));
+  QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+  QCOMPARE(form.LoadedSubtitle()->Count(), 3);
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+}
+
+void TMainWindowLoadTest::CancelledDialogReadsTheSameFileAgain() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  const auto first = form.LoadedSubtitle();
+  form.Button1->click(); // the dialog is cancelled
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(2));
+  QVERIFY(form.LoadedSubtitle() != first);
+}
+
+void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.Button1->click();
+  QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
+  QVERIFY(window.m_sink.m_messages.empty());
+  QVERIFY(!form.LoadedSubtitle());
+  QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+void TMainWindowLoadTest::FrameRateChangeReloadsAtTheNewRate() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::string("1500"));
+  Pick(form.ComboBoxFps, QStringLiteral("23976"));
+  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::string("1439"));
+  QVERIFY(!form.IsPal());
+  QCOMPARE(form.preview->size(), QSize(720, 480));
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  // No dialog for the reload.
+  QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
+}
+
+void TMainWindowLoadTest::FitCheckRefusesFirstLoadAndEmptiesTheList() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Pick(form.ComboBox6, QStringLiteral("36"));
+  window.m_sink.m_messages.clear();
+  Load(window, AppData("too_long.srt"));
+  const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
+  // Only the first refused entry is reported.
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({TooLongReloadMessage(refused.Text1, refused.Text2)}));
+  QCOMPARE(form.ListBox1->count(), 0);
+  QVERIFY(!form.SubtitleReady());
+  QVERIFY(!form.StyleFits());
+}
+
+void TMainWindowLoadTest::FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Pick(form.ComboBox6, QStringLiteral("10"));
+  Load(window, AppData("too_long.srt"));
+  QVERIFY(form.SubtitleReady());
+  window.m_sink.m_messages.clear();
+  window.m_sink.m_captions.clear();
+  // The selected entry still fits; entry 2 no longer does.
+  form.ListBox1->setCurrentRow(0);
+  Pick(form.ComboBox6, QStringLiteral("26"));
+  const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
+  QCOMPARE(window.m_sink.m_messages,
+           std::vector<std::string>({TooLongSmallerFontMessage(refused.Text1, refused.Text2)}));
+  QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Checking Subtitle Length..."}));
+  QCOMPARE(form.ListBox1->count(), 3);
+  QVERIFY(form.SubtitleReady());
+  QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("empty_line.sub"));
+  QCOMPARE(window.m_unforeseenErrors, std::vector<std::string>({"'' is not a valid integer value"}));
+  QCOMPARE(form.ListBox1->count(), 0);
+  QVERIFY(window.m_sink.m_messages.empty());
+  QVERIFY(!form.SubtitleReady());
+  QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  window.m_sink.m_messages.clear();
+  Load(window, AppData("unsupported.txt"));
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({"Unsupported Subtitle Format !"}));
+  QCOMPARE(form.ListBox1->count(), 0);
+  QVERIFY(!form.SubtitleReady());
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
+}
+
+void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  int previousTop = form.preview2->y();
+  for (int bottom = 31; bottom <= 41; ++bottom) {
+    form.offset->setValue(bottom);
+    QCOMPARE(form.LabelOffset->text(), QString::number(bottom));
+    const int top = form.preview2->y() - form.preview->y();
+    QVERIFY2(top % 2 == 0, qPrintable(QString::number(top)));
+    QVERIFY(form.preview2->y() <= previousTop);
+    previousTop = form.preview2->y();
+  }
+  // The line gap changes the height of a two-line entry's box.
+  const int height = form.preview2->height();
+  form.offset_or->setValue(6);
+  QCOMPARE(form.LabelOffset_or->text(), QStringLiteral("6"));
+  QCOMPARE(form.preview2->height(), height + 10);
+  // With no entry selected nothing is drawn and nothing fails.
+  form.ListBox1->setCurrentRow(-1);
+  form.offset->setValue(100);
+  QCOMPARE(form.LabelOffset->text(), QStringLiteral("100"));
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+void TMainWindowLoadTest::DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, AppData("three_entries.srt"));
+  form.BitBtnSetDefaultValues->click();
+  QCOMPARE(form.ListBox1->count(), 3);
+  QVERIFY(!form.SubtitleReady());
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
+}
+
+void TMainWindowLoadTest::GenerationProducesThePair() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, input.string());
+  form.Button2->click();
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  const std::string folder = dir.Path().string() + "/";
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.idx") > 0);
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
+  QVERIFY(!std::filesystem::exists(dir.Path() / "TempQuillcraft"));
+  QCOMPARE(form.ListBox1->count(), 0);
+  QVERIFY(form.Button1->isEnabled());
+  QCOMPARE(form.ProgressBar1->maximum(), 3);
+  QCOMPARE(form.ProgressBar1->value(), 3);
+  // The last subtitle stays on the all-white frame until the next preview.
+  QCOMPARE(form.preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+  // The document is still loaded: a second run makes the pair again.
+  form.Button2->click();
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+}
+
+void TMainWindowLoadTest::SecondGenerateAndLoadDuringAJobCannotBreakIt() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, input.string());
+  // Both clicks wait in the event queue; the job lets them through at its first entry.
+  window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
+  QMetaObject::invokeMethod(form.Button2, &QPushButton::click, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(form.Button1, &QPushButton::click, Qt::QueuedConnection);
+  form.Button2->click();
+  const std::string folder = dir.Path().string() + "/";
+  const auto &messages = window.m_sink.m_messages;
+  QVERIFY(std::find(messages.begin(), messages.end(), folder + "TempQuillcraft exists already") != messages.end());
+  QCOMPARE(messages.back(), AllDoneMessage(folder));
+  // The job made all three entries of the document it started with.
+  const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
+  std::size_t timestamps = 0;
+  for (auto at = idx.find("timestamp:"); at != std::string::npos; at = idx.find("timestamp:", at + 1)) {
+    ++timestamps;
+  }
+  QCOMPARE(timestamps, std::size_t(3));
+  QCOMPARE(form.LoadedSubtitle()->Count(), 1);
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+QTEST_MAIN(TMainWindowLoadTest)
+#include "MainWindowLoadTest.moc"

@@ -1,0 +1,77 @@
+// Not a test: drives the main window for pictures under a real X server (xvfb-run).
+//   main_window_screenshot load SUBTITLE OUT.png   loads the file, previews entry 3, saves the window
+//   main_window_screenshot choose SETTINGS.ini     picks French, size 28, offset 120 and closes (saving)
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+
+#include <cstdio>
+#include <string>
+
+#include "app/SettingsStore.h"
+#include "app/Unit1.h"
+#include "common/MessageSink.h"
+
+namespace {
+
+class TAnswers : public IFilePicker {
+public:
+  explicit TAnswers(std::string file) : m_file(std::move(file)) {}
+  std::optional<std::string> PickFileToOpen(const std::string &, const std::string &, const std::string &) override {
+    return m_file;
+  }
+
+private:
+  std::string m_file;
+};
+
+class TPrintedMessages : public IMessageSink {
+public:
+  void ShowMessage(const std::string &text) override { std::printf("message: %s\n", text.c_str()); }
+  void ShowError(const std::string &caption, const std::string &text) override {
+    std::printf("error %s: %s\n", caption.c_str(), text.c_str());
+  }
+  bool AskYesNo(const std::string &) override { return false; }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillcraft"));
+  const std::string mode = argc > 2 ? argv[1] : "";
+  TPrintedMessages messages;
+  if (mode == "load" && argc > 3) {
+    TAnswers answers(argv[2]);
+    TForm1Setup setup;
+    setup.messages = &messages;
+    setup.files = &answers;
+    TForm1 form(setup);
+    form.show();
+    form.Button1->click();
+    form.ListBox1->setCurrentRow(2);
+    form.ListBox1->setFocus();
+    QTimer::singleShot(500, [&] { app.exit(form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1); });
+    return app.exec();
+  }
+  if (mode == "choose") {
+    TSettingsStore settings(argv[2]);
+    TForm1Setup setup;
+    setup.messages = &messages;
+    setup.settings = &settings;
+    TForm1 form(setup);
+    form.show();
+    QTimer::singleShot(300, [&] {
+      form.ComboBox4->setCurrentIndex(form.ComboBox4->findText(QStringLiteral("fr FRENCH")));
+      form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("28")));
+      form.offset->setValue(120);
+      form.close();
+    });
+    return app.exec();
+  }
+  std::fprintf(stderr, "usage: main_window_screenshot load SUBTITLE OUT.png | choose SETTINGS.ini\n");
+  return 2;
+}

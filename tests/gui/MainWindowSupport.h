@@ -1,0 +1,54 @@
+// Helpers for the main window tests: a scripted file picker, user choices, a window with recorders.
+#pragma once
+
+#include <QComboBox>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/OpenDialog.h"
+#include "app/Unit1.h"
+#include "support/TestSupport.h"
+
+namespace qctest {
+
+// Answers the open dialogs from a queue (nothing queued: cancel) and records what was asked.
+class TRecordingPicker : public IFilePicker {
+public:
+  struct TRequest {
+    std::string title;
+    std::string filter;
+  };
+  std::optional<std::string> PickFileToOpen(const std::string &title, const std::string &filter,
+                                            const std::string &currentFile) override;
+  std::deque<std::optional<std::string>> m_answers;
+  std::vector<TRequest> m_requests;
+};
+
+// Records each message together with the window's caption at that moment.
+class TCaptionRecordingSink : public TRecordingSink {
+public:
+  void ShowMessage(const std::string &text) override;
+  QWidget *m_window = nullptr;
+  std::vector<std::string> m_captions;
+};
+
+// A main window whose messages, errors and dialogs go to recorders.
+struct TWindowUnderTest {
+  explicit TWindowUnderTest(TSettingsStore *settings = nullptr);
+  TCaptionRecordingSink m_sink;
+  TRecordingPicker m_picker;
+  std::vector<std::string> m_unforeseenErrors;
+  std::unique_ptr<TForm1> m_form;
+  TForm1 &Form() { return *m_form; }
+};
+
+// The user picks item index of a pick-only list: the selection changes and its change handler runs.
+void Pick(QComboBox *list, int index);
+// The user picks the item with this text.
+void Pick(QComboBox *list, const QString &text);
+
+} // namespace qctest

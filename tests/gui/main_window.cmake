@@ -1,0 +1,15 @@
+# Main window and settings store tests.
+set(qc_main_window_support ${CMAKE_SOURCE_DIR}/tests/support/TestSupport.cpp ${CMAKE_CURRENT_SOURCE_DIR}/MainWindowSupport.cpp)
+
+qc_add_qtest(main_window_test MainWindowTest.cpp ${qc_main_window_support})
+target_include_directories(main_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+
+qc_add_qtest(settings_store_test SettingsStoreTest.cpp ${qc_main_window_support})
+target_include_directories(settings_store_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+
+qc_add_qtest(main_window_load_test MainWindowLoadTest.cpp ${qc_main_window_support})
+target_include_directories(main_window_load_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+
+# Not a test: pictures of the main window for docs/ (run under xvfb-run; see the file's first lines).
+add_executable(main_window_screenshot EXCLUDE_FROM_ALL MainWindowScreenshot.cpp)
+target_link_libraries(main_window_screenshot PRIVATE quillcraft_gui quillcraft_warnings)
