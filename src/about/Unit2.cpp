@@ -1,5 +1,6 @@
 // The About window: description, usage notes, credits, version, site, version check, donation.
 #include "about/Unit2.h"
+#include "app/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -179,11 +180,7 @@ void TForm2::SetVersionServer(const std::string &host, int port) {
 TForm2 *CreateForm2(QWidget *mainWindow) {
   if (Form2 == nullptr) {
     Form2 = new TForm2(mainWindow);
-    // In the middle of the desktop.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-      const QRect desktop = screen->availableGeometry();
-      Form2->move(desktop.center() - QPoint(Form2->width() / 2, Form2->height() / 2));
-    }
+    CentreOnDesktop(*Form2);
     QObject::connect(Form2, &QObject::destroyed, [] { Form2 = nullptr; });
   }
   return Form2;

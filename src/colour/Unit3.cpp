@@ -1,5 +1,6 @@
 // The Colors window: the colour method and the text, antialias and outline colours.
 #include "colour/Unit3.h"
+#include "app/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -191,11 +192,7 @@ TColor TForm3::OutlineColor() const {
 TForm3 *CreateForm3(QWidget *mainWindow) {
   if (Form3 == nullptr) {
     Form3 = new TForm3(mainWindow);
-    // In the middle of the desktop.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-      const QRect desktop = screen->availableGeometry();
-      Form3->move(desktop.center() - QPoint(Form3->width() / 2, Form3->height() / 2));
-    }
+    CentreOnDesktop(*Form3);
     QObject::connect(Form3, &QObject::destroyed, [] { Form3 = nullptr; });
   }
   return Form3;
