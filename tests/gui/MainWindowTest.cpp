@@ -9,7 +9,9 @@
 #include <QtTest>
 
 #include "MainWindowSupport.h"
+#include "about/Unit2.h"
 #include "app/LanguageList.h"
+#include "colour/Unit3.h"
 #include "common/Errors.h"
 
 using namespace qctest;
@@ -47,6 +49,7 @@ private slots:
   void ChangeImageStoresPathsAndShowsThePictureOfTheCurrentFrame();
   void MissingUserPictureFallsBackSilently();
   void UnreadableUserPictureIsAnErrorAndTheFrameKeepsItsPicture();
+  void ColorsAndAboutButtonsShowTheirWindows();
 };
 
 void TMainWindowTest::LayoutMatchesTheWindowDescription() {
@@ -411,6 +414,23 @@ void TMainWindowTest::UnreadableUserPictureIsAnErrorAndTheFrameKeepsItsPicture()
   // Every reload brings the error back until another picture is chosen.
   QVERIFY_THROWS_EXCEPTION(TFileError, form.FormActivate());
   QCOMPARE(ShownPicture(form.preview), before);
+}
+
+void TMainWindowTest::ColorsAndAboutButtonsShowTheirWindows() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  TForm2 *about = CreateForm2(&form);
+  TForm3 *colours = CreateForm3(&form);
+  QVERIFY(!about->isVisible());
+  QVERIFY(!colours->isVisible());
+  QTest::mouseClick(form.Button3, Qt::LeftButton);
+  QVERIFY(about->isVisible());
+  QTest::mouseClick(form.ButtonColors, Qt::LeftButton);
+  QVERIFY(colours->isVisible());
+  // The job reads the colour choice from the Colors window once it exists.
+  QCOMPARE(&form.ColourChoice(), static_cast<const IColourChoice *>(colours));
+  QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 QTEST_MAIN(TMainWindowTest)
