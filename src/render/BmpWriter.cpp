@@ -127,9 +127,11 @@ std::string EncodeBmp8(const QImage &indexed) {
   return out;
 }
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
-  const std::string partPath = path + ".part";
-  std::FILE *file = std::fopen(partPath.c_str(), "wb");
+namespace {
+
+// Writes bytes to path as it is; a file left half-written is removed. The error names `path`.
+void WriteWholeFile(const std::string &writePath, const std::string &path, const std::string &bytes) {
+  std::FILE *file = std::fopen(writePath.c_str(), "wb");
   if (!file) {
     throw TFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   }
@@ -138,9 +140,16 @@ void WriteFileAtomically(const std::string &path, const std::string &bytes) {
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     const int reason = written ? errno : writeErrno;
-    std::remove(partPath.c_str());
+    std::remove(writePath.c_str());
     throw TFileError("Cannot write file \"" + path + "\". " + std::strerror(reason));
   }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+  const std::string partPath = path + ".part";
+  WriteWholeFile(partPath, path, bytes);
   if (std::rename(partPath.c_str(), path.c_str()) != 0) {
     const int reason = errno;
     std::remove(partPath.c_str());
@@ -148,6 +157,14 @@ void WriteFileAtomically(const std::string &path, const std::string &bytes) {
   }
 }
 
-void WriteBmp8(const QImage &indexed, const std::string &path) {
-  WriteFileAtomically(path, EncodeBmp8(indexed));
+void WriteFileDirectly(const std::string &path, const std::string &bytes) {
+  WriteWholeFile(path, path, bytes);
+}
+
+void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mode) {
+  if (mode == TFileWriteMode::Direct) {
+    WriteFileDirectly(path, EncodeBmp8(indexed));
+  } else {
+    WriteFileAtomically(path, EncodeBmp8(indexed));
+  }
 }

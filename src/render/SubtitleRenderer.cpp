@@ -354,10 +354,11 @@ TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::strin
 }
 
 TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,
-                                      const TRenderSettings &settings, const std::string &bmpPath) {
+                                      const TRenderSettings &settings, const std::string &bmpPath,
+                                      TFileWriteMode writeMode) {
   TSubtitlePicture result = DrawSubtitlePicture(text1, text2, settings, TDrawMethod::Fast);
   if (!bmpPath.empty()) {
-    WriteBmp8(result.picture, bmpPath);
+    WriteBmp8(result.picture, bmpPath, writeMode);
   }
   return result;
 }
