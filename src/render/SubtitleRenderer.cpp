@@ -216,9 +216,9 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX
   return plane;
 }
 
-// Eight bits of a plane row from bit `first` on (first a multiple of 8).
-unsigned PlaneByte(const std::uint64_t *words, int first) {
-  return static_cast<unsigned>(words[first >> 6] >> (first & 63)) & 0xFF;
+// Bits 8 x group to 8 x group + 7 of a plane word: the pixels of one 8-pixel group.
+unsigned GroupBits(std::uint64_t word, int group) {
+  return static_cast<unsigned>(word >> (8 * group)) & 0xFF;
 }
 
 // For each 8-bit pattern, the word whose byte k (in memory order) is 1 where bit k is set.
@@ -270,7 +270,7 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text
     return;
   }
   const int marginY = std::max(outlineWidth, 1) + 1;
-  // Whole bytes to the left, so that each picture group of 8 pixels is one plane byte.
+  // Whole bytes to the left, so that each 8-pixel group of the picture is one byte of a plane word.
   const int marginX = (marginY + 7) / 8 * 8;
   const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, marginX, marginY);
   const TBitPlane outline = glyphs.Dilated(outlineWidth);
@@ -282,14 +282,20 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text
     const std::uint64_t *glyphRow = glyphs.RowWords(y + marginY);
     const std::uint64_t *ringRow = ring.RowWords(y + marginY);
     const std::uint64_t *outlineRow = outline.RowWords(y + marginY);
-    for (int x = 0; x < width; x += 8) {
-      const int count = std::min(8, width - x);
-      const int first = x + marginX;
-      const unsigned inPicture = (1u << count) - 1;
-      const unsigned covered = (PlaneByte(outlineRow, first) | PlaneByte(ringRow, first)) & inPicture;
-      if (covered != 0) {
-        StampGroup(out + x, count, PlaneByte(glyphRow, first) & inPicture, PlaneByte(ringRow, first) & inPicture,
-                   covered);
+    for (int word = 0; word < glyphs.WordsPerRow(); ++word) {
+      const std::uint64_t coveredWord = outlineRow[word] | ringRow[word];
+      if (coveredWord == 0) {
+        continue;
+      }
+      for (int group = 0; group < 8; ++group) {
+        const int x = word * 64 + 8 * group - marginX;
+        const unsigned covered = GroupBits(coveredWord, group);
+        if (covered == 0 || x < 0 || x >= width) {
+          continue;
+        }
+        const unsigned inPicture = (1u << std::min(8, width - x)) - 1;
+        StampGroup(out + x, std::min(8, width - x), GroupBits(glyphRow[word], group) & inPicture,
+                   GroupBits(ringRow[word], group) & inPicture, covered & inPicture);
       }
     }
   }
