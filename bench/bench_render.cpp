@@ -23,16 +23,27 @@ const std::vector<std::pair<std::string, std::string>> &Entries() {
   return entries;
 }
 
+// With writeBmp, the pictures go where and how the generation job puts them: straight into a
+// folder that starts empty, one file per entry; the folder is emptied (untimed) every 1,500.
 void RenderEntries(benchmark::State &state, TDrawMethod method, bool writeBmp) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quillcraft-bench-render";
+  std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   const TRenderSettings settings;
+  constexpr std::size_t kJobEntries = 1500;
   std::size_t i = 0;
   for (auto _ : state) {
+    if (writeBmp && i > 0 && i % kJobEntries == 0) {
+      state.PauseTiming();
+      std::filesystem::remove_all(folder);
+      std::filesystem::create_directories(folder);
+      state.ResumeTiming();
+    }
     const auto &[text1, text2] = Entries()[i % Entries().size()];
     TSubtitlePicture picture = DrawSubtitlePicture(text1, text2, settings, method);
     if (writeBmp) {
-      WriteBmp8(picture.picture, (folder / SubtitlePictureFileName(static_cast<int>(i % 1500) + 1)).string());
+      const int number = static_cast<int>(i % kJobEntries) + 1;
+      WriteBmp8(picture.picture, (folder / SubtitlePictureFileName(number)).string(), TFileWriteMode::Direct);
     }
     benchmark::DoNotOptimize(picture);
     ++i;

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "common/Errors.h"
 
 namespace {
@@ -127,20 +130,42 @@ std::string EncodeBmp8(const QImage &indexed) {
   return out;
 }
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
-  const std::string partPath = path + ".part";
-  std::FILE *file = std::fopen(partPath.c_str(), "wb");
-  if (!file) {
+namespace {
+
+// Writes bytes to writePath as they are, in as few system calls as the kernel allows; a file
+// left half-written is removed. The error names `path`.
+void WriteWholeFile(const std::string &writePath, const std::string &path, const std::string &bytes) {
+  const int file = ::open(writePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (file < 0) {
     throw TFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int writeErrno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    const int reason = written ? errno : writeErrno;
-    std::remove(partPath.c_str());
+  std::size_t done = 0;
+  int reason = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      reason = written < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  if (::close(file) != 0 && reason == 0) {
+    reason = errno;
+  }
+  if (reason != 0) {
+    std::remove(writePath.c_str());
     throw TFileError("Cannot write file \"" + path + "\". " + std::strerror(reason));
   }
+}
+
+} // namespace
+
+void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+  const std::string partPath = path + ".part";
+  WriteWholeFile(partPath, path, bytes);
   if (std::rename(partPath.c_str(), path.c_str()) != 0) {
     const int reason = errno;
     std::remove(partPath.c_str());
@@ -148,6 +173,14 @@ void WriteFileAtomically(const std::string &path, const std::string &bytes) {
   }
 }
 
-void WriteBmp8(const QImage &indexed, const std::string &path) {
-  WriteFileAtomically(path, EncodeBmp8(indexed));
+void WriteFileDirectly(const std::string &path, const std::string &bytes) {
+  WriteWholeFile(path, path, bytes);
+}
+
+void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mode) {
+  if (mode == TFileWriteMode::Direct) {
+    WriteFileDirectly(path, EncodeBmp8(indexed));
+  } else {
+    WriteFileAtomically(path, EncodeBmp8(indexed));
+  }
 }

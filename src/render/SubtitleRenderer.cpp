@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "render/BmpWriter.h"
@@ -162,29 +163,104 @@ private:
   std::vector<std::uint64_t> m_bits;
 };
 
+// Eight pixels at once: bit k of the result for byte k of the little-endian word.
+constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080ULL;
+// Moves the high bit of byte k to bit 56 + k; no two products meet, so nothing carries.
+constexpr std::uint64_t kGatherHighBits = 0x0002040810204081ULL;
+
+std::uint64_t LoadLittleEndian64(const uchar *bytes) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    for (int k = 7; k >= 0; --k) {
+      word = word << 8 | bytes[k];
+    }
+  }
+  return word;
+}
+
+// One mask row (255 = glyph, 0 = none) as plane words, 64 pixels to a word.
+void PackMaskRow(const uchar *pixels, int width, std::uint64_t *words) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t eight = LoadLittleEndian64(pixels + x) & kHighBitOfEachByte;
+    if (eight != 0) {
+      words[x >> 6] |= ((eight * kGatherHighBits) >> 56) << (x & 63);
+    }
+  }
+  for (; x < width; ++x) {
+    words[x >> 6] |= static_cast<std::uint64_t>(pixels[x] >> 7) << (x & 63);
+  }
+}
+
 // The glyph pixels of one line drawn once at its text position, on a plane that extends the
-// picture by margin pixels on every side so that copies shifted back into the picture are whole.
-TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX, int textY, int margin) {
+// picture by marginX pixels left and right and marginY above and below, so that copies shifted
+// back into the picture are whole.
+TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX, int textY, int marginX, int marginY) {
   const TSubtitleLayout &layout = entry.layout;
-  const int width = layout.pictureWidth + 2 * margin;
-  const int height = layout.pictureHeight + 2 * margin;
+  const int width = layout.pictureWidth + 2 * marginX;
+  const int height = layout.pictureHeight + 2 * marginY;
   QImage mask(width, height, QImage::Format_Grayscale8);
   mask.fill(0);
   {
     QPainter painter(&mask);
     PreparePainter(painter, entry.font);
     painter.setPen(QColor(255, 255, 255));
-    DrawTextAt(painter, entry, text, textX + margin, textY + margin);
+    DrawTextAt(painter, entry, text, textX + marginX, textY + marginY);
   }
   TBitPlane plane(width, height);
   for (int y = 0; y < height; ++y) {
-    const uchar *pixels = mask.constScanLine(y);
-    std::uint64_t *words = plane.MutableRowWords(y);
-    for (int x = 0; x < width; ++x) {
-      words[x >> 6] |= static_cast<std::uint64_t>(pixels[x] >> 7) << (x & 63);
-    }
+    PackMaskRow(mask.constScanLine(y), width, plane.MutableRowWords(y));
   }
   return plane;
+}
+
+// Bits 8 x group to 8 x group + 7 of a plane word: the pixels of one 8-pixel group.
+unsigned GroupBits(std::uint64_t word, int group) {
+  return static_cast<unsigned>(word >> (8 * group)) & 0xFF;
+}
+
+// For each 8-bit pattern, the word whose byte k (in memory order) is 1 where bit k is set.
+struct TByteLanes {
+  std::uint64_t ofBits[256];
+};
+
+constexpr TByteLanes MakeByteLanes() {
+  TByteLanes lanes{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((bits >> k) & 1) {
+        const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+        word |= std::uint64_t{1} << shift;
+      }
+    }
+    lanes.ofBits[bits] = word;
+  }
+  return lanes;
+}
+
+constexpr TByteLanes kByteLanes = MakeByteLanes();
+
+// Writes one 8-pixel group: covered pixels take text, ring or outline, the rest keep theirs.
+void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned covered) {
+  const std::uint64_t *lanes = kByteLanes.ofBits;
+  const std::uint64_t keep = ~(lanes[covered] * 0xFF);
+  const std::uint64_t value =
+      lanes[glyph] * kIndexText | lanes[ring & ~glyph] * kIndexAntialias | lanes[covered & ~ring] * kIndexOutline;
+  if (count == 8) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, out, sizeof pixels);
+    pixels = (pixels & keep) | value;
+    std::memcpy(out, &pixels, sizeof pixels);
+    return;
+  }
+  for (int k = 0; k < count; ++k) {
+    if ((covered >> k) & 1) {
+      out[k] = glyph >> k & 1 ? kIndexText : ring >> k & 1 ? kIndexAntialias : kIndexOutline;
+    }
+  }
 }
 
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
@@ -193,28 +269,33 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text
   if (text.isEmpty()) {
     return;
   }
-  const int margin = std::max(outlineWidth, 1) + 1;
-  const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, margin);
+  const int marginY = std::max(outlineWidth, 1) + 1;
+  // Whole bytes to the left, so that each 8-pixel group of the picture is one byte of a plane word.
+  const int marginX = (marginY + 7) / 8 * 8;
+  const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, marginX, marginY);
   const TBitPlane outline = glyphs.Dilated(outlineWidth);
   const TBitPlane ring = glyphs.Dilated(1);
   const int width = picture.width();
   const int height = picture.height();
   for (int y = 0; y < height; ++y) {
     uchar *out = picture.scanLine(y);
-    const std::uint64_t *glyphRow = glyphs.RowWords(y + margin);
-    const std::uint64_t *ringRow = ring.RowWords(y + margin);
-    const std::uint64_t *outlineRow = outline.RowWords(y + margin);
+    const std::uint64_t *glyphRow = glyphs.RowWords(y + marginY);
+    const std::uint64_t *ringRow = ring.RowWords(y + marginY);
+    const std::uint64_t *outlineRow = outline.RowWords(y + marginY);
     for (int word = 0; word < glyphs.WordsPerRow(); ++word) {
-      std::uint64_t covered = outlineRow[word] | ringRow[word];
-      while (covered != 0) {
-        const int bit = std::countr_zero(covered);
-        covered &= covered - 1;
-        const int x = word * 64 + bit - margin;
-        if (x < 0 || x >= width) {
+      const std::uint64_t coveredWord = outlineRow[word] | ringRow[word];
+      if (coveredWord == 0) {
+        continue;
+      }
+      for (int group = 0; group < 8; ++group) {
+        const int x = word * 64 + 8 * group - marginX;
+        const unsigned covered = GroupBits(coveredWord, group);
+        if (covered == 0 || x < 0 || x >= width) {
           continue;
         }
-        const std::uint64_t mask = std::uint64_t{1} << bit;
-        out[x] = (glyphRow[word] & mask) ? kIndexText : (ringRow[word] & mask) ? kIndexAntialias : kIndexOutline;
+        const unsigned inPicture = (1u << std::min(8, width - x)) - 1;
+        StampGroup(out + x, std::min(8, width - x), GroupBits(glyphRow[word], group) & inPicture,
+                   GroupBits(ringRow[word], group) & inPicture, covered & inPicture);
       }
     }
   }
@@ -279,10 +360,11 @@ TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::strin
 }
 
 TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,
-                                      const TRenderSettings &settings, const std::string &bmpPath) {
+                                      const TRenderSettings &settings, const std::string &bmpPath,
+                                      TFileWriteMode writeMode) {
   TSubtitlePicture result = DrawSubtitlePicture(text1, text2, settings, TDrawMethod::Fast);
   if (!bmpPath.empty()) {
-    WriteBmp8(result.picture, bmpPath);
+    WriteBmp8(result.picture, bmpPath, writeMode);
   }
   return result;
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "render/BmpWriter.h"
 #include "render/RenderSettings.h"
 #include "render/SubtitleLayout.h"
 
@@ -53,10 +54,12 @@ TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::strin
                                       const TRenderSettings &settings);
 
 // The generation job's renderer: draws the entry and, when bmpPath is not empty, saves the
-// picture there as an 8-bit BMP (replacing a file of that name; TFileError when it cannot be
-// written). Returns the picture the window shows and its display rectangle.
+// picture there as an 8-bit BMP (replacing a file of that name, in place only with
+// TFileWriteMode::Direct; TFileError when it cannot be written). Returns the picture the window
+// shows and its display rectangle.
 TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,
-                                      const TRenderSettings &settings, const std::string &bmpPath);
+                                      const TRenderSettings &settings, const std::string &bmpPath,
+                                      TFileWriteMode writeMode = TFileWriteMode::Atomic);
 
 // "Converted_<number>.bmp", number without leading zeros.
 std::string SubtitlePictureFileName(int number);

@@ -3,7 +3,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/Errors.h"
 
@@ -87,16 +90,30 @@ TIndexedPicture DecodeIndexedBmp(const std::uint8_t *data, std::size_t size, con
 }
 
 TIndexedPicture ReadIndexedBmp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) {
     throw TFileError("Cannot open picture " + path + ": " + std::strerror(errno));
   }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-  in.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (size < 0 || !in) {
+  struct stat info {};
+  std::vector<std::uint8_t> bytes;
+  bool complete = ::fstat(file, &info) == 0 && info.st_size >= 0;
+  if (complete) {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(file, bytes.data() + done, bytes.size() - done);
+      if (got < 0 && errno == EINTR) {
+        continue;
+      }
+      if (got <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    complete = done == bytes.size();
+  }
+  ::close(file);
+  if (!complete) {
     throw TFileError("Cannot read picture " + path);
   }
   return DecodeIndexedBmp(bytes.data(), bytes.size(), path);

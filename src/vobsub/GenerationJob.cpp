@@ -80,8 +80,9 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
     host.ProcessPendingEvents();
     host.SetProgressPosition(n);
     const SubtitleLine entry = document->GetLine(n);
-    const TSubtitlePicture rendered =
-        RenderSubtitleBitmap(entry.Text1, entry.Text2, host.RenderSettings(), jobFolder + "/" + SonPictureName(n));
+    // The job folder is the job's own, made just now: the pictures go straight in.
+    const TSubtitlePicture rendered = RenderSubtitleBitmap(entry.Text1, entry.Text2, host.RenderSettings(),
+                                                           jobFolder + "/" + SonPictureName(n), TFileWriteMode::Direct);
     host.ShowRenderedPicture(rendered);
     const TDisplayRect &rect = rendered.displayRect;
     const std::string start = EntryTimecode(host, entry.StartFrame, n, loadedFile);

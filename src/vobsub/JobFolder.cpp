@@ -24,8 +24,9 @@ bool DeleteJobFolder(const std::string &folder) {
   std::vector<fs::path> files;
   for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
     std::error_code typeError;
-    // A symbolic link counts as a file: the link goes, never what it points to.
-    if (!fs::is_directory(entry->symlink_status(typeError))) {
+    // A symbolic link counts as a file: the link goes, never what it points to. The entry's
+    // type comes from the folder listing, so this asks nothing more of the file system.
+    if (entry->is_symlink(typeError) || !entry->is_directory(typeError)) {
       files.push_back(entry->path());
     }
   }

@@ -22,12 +22,30 @@ public:
     m_midByte = !m_midByte;
   }
 
-  // The low 4 x count bits of code, most significant nibble first (count 1 to 4).
-  void PutNibbles(unsigned code, int count) {
-    for (int shift = 4 * (count - 1); shift >= 0; shift -= 4) {
-      PutNibble(code >> shift);
+  // The low 4 x count bits of code, most significant nibble first (count 0 to kMaxNibbles).
+  // Only the first nibble may complete a half-filled byte; the rest go in as whole bytes.
+  void PutNibbles(std::uint64_t code, int count) {
+    int left = count;
+    if (m_midByte && left > 0) {
+      --left;
+      m_out.back() = static_cast<std::uint8_t>(m_out.back() | ((code >> (4 * left)) & 0x0F));
+      m_midByte = false;
+    }
+    if (left == 0) {
+      return;
+    }
+    m_midByte = (left & 1) != 0;
+    // An odd count ends in a half byte: shift it into a whole one whose low nibble is 0.
+    const std::uint64_t aligned = m_midByte ? code << 4 : code;
+    const int bytes = (left + 1) / 2;
+    const std::size_t at = m_out.size();
+    m_out.resize(at + static_cast<std::size_t>(bytes));
+    for (int i = 0; i < bytes; ++i) {
+      m_out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(aligned >> (8 * (bytes - 1 - i)));
     }
   }
+
+  static constexpr int kMaxNibbles = 15;
 
   // Completes a half-filled byte with a 0 nibble; does nothing at a byte boundary.
   void AlignToByte() { m_midByte = false; }

@@ -1,6 +1,7 @@
 // DVD sub-picture (SPU) encoding stages.
 #include "vobsub/SpuEncoder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -30,42 +31,92 @@ constexpr bool MappingMatchesTable() {
 }
 static_assert(MappingMatchesTable(), "PictureToSpuValues computes kSpuValueOfPictureIndex");
 
-// End of the run of `value` that starts at `from`: compares eight pixels at a time.
-inline int RunEnd(const std::uint8_t *values, int from, int width, std::uint8_t value) {
-  const std::uint64_t pattern = 0x0101010101010101ULL * value;
-  int end = from;
-  while (end + 8 <= width) {
-    std::uint64_t eight;
-    std::memcpy(&eight, values + end, sizeof eight);
-    const std::uint64_t diff = eight ^ pattern;
-    if (diff != 0) {
-      if constexpr (std::endian::native == std::endian::little) {
-        return end + std::countr_zero(diff) / 8;
-      } else {
-        return end + std::countl_zero(diff) / 8;
-      }
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// Moves the high bit of byte k to bit 56 + k; no two products meet, so nothing carries.
+constexpr std::uint64_t kGatherHighBits = 0x0002040810204081ULL;
+// Pixels whose run starts are found in one go (a multiple of 64).
+constexpr int kBlockPixels = 512;
+
+// Eight pixels with pixel k in byte k (bits 8k to 8k + 7), whatever the machine's byte order.
+std::uint64_t LoadEight(const std::uint8_t *values) {
+  std::uint64_t eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, values, sizeof eight);
+  } else {
+    for (int k = 7; k >= 0; --k) {
+      eight = eight << 8 | values[k];
     }
-    end += 8;
   }
-  while (end < width && values[end] == value) {
-    ++end;
-  }
-  return end;
+  return eight;
 }
 
-// Minimal code for a run of 1-255 pixels of one value.
-inline void PutRun(int run, unsigned value, TNibbleWriter &out) {
-  const unsigned code = static_cast<unsigned>(run) << 2 | value;
-  if (run < 4) {
-    out.PutNibble(code); // nnCC
-  } else if (run < 16) {
-    out.PutNibbles(code, 2); // 00nnnnCC
-  } else if (run < 64) {
-    out.PutNibbles(code, 3); // 0000nnnnnnCC
-  } else {
-    out.PutNibbles(code, 4); // 000000nnnnnnnnCC
+// Bit x - from of starts set where a new run begins at pixel x (its value differs from the one
+// before), for from <= x < to; from is a multiple of 8 and to - from at most kBlockPixels. The
+// pixels are compared eight at a time, independently of each other, so no run waits for the
+// end of the one before it.
+void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *starts) {
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    const std::uint64_t eight = LoadEight(values + x);
+    // Each pixel's left neighbour; the line's first pixel is its own.
+    const std::uint64_t before = x > 0 ? LoadEight(values + x - 1) : (eight << 8 | (eight & 0xFF));
+    const std::uint64_t diff = eight ^ before;
+    const std::uint64_t changed = (((diff & kLowSevenBits) + kLowSevenBits) | diff) & kHighBits;
+    const int at = x - from;
+    starts[at >> 6] |= ((changed * kGatherHighBits) >> 56) << (at & 63);
+  }
+  for (; x < to; ++x) {
+    if (x > 0 && values[x] != values[x - 1]) {
+      const int at = x - from;
+      starts[at >> 6] |= std::uint64_t{1} << (at & 63);
+    }
   }
 }
+
+// Run codes of one line gathered in a register and handed to the writer a dozen nibbles at a
+// time, so that each run costs a few shifts and no branch on its length.
+class TRunCodes {
+public:
+  explicit TRunCodes(TNibbleWriter &out) : m_out(out) {}
+
+  // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
+  // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
+  void PutRun(int run, unsigned value) {
+    Put(static_cast<unsigned>(run) << 2 | value, 1 + (run >= 4) + (run >= 16) + (run >= 64));
+  }
+  // A run of any length; one that ends the line and is too long for one code is written as
+  // 00000000000000CC, "to the end of the line".
+  void PutRuns(int run, unsigned value, bool endsLine) {
+    if (endsLine && run > kMaxRun) {
+      Put(value, 4);
+      return;
+    }
+    for (; run > kMaxRun; run -= kMaxRun) {
+      PutRun(kMaxRun, value);
+    }
+    PutRun(run, value);
+  }
+
+  void Flush() {
+    m_out.PutNibbles(m_codes, m_nibbles);
+    m_codes = 0;
+    m_nibbles = 0;
+  }
+
+private:
+  void Put(unsigned code, int nibbles) {
+    if (m_nibbles + nibbles > TNibbleWriter::kMaxNibbles) {
+      Flush();
+    }
+    m_codes = m_codes << (4 * nibbles) | code;
+    m_nibbles += nibbles;
+  }
+
+  TNibbleWriter &m_out;
+  std::uint64_t m_codes = 0;
+  int m_nibbles = 0;
+};
 
 std::uint8_t HighLow(std::uint8_t high, std::uint8_t low) {
   return static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
@@ -101,22 +152,24 @@ std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, con
 }
 
 void EncodeRleLine(const std::uint8_t *values, int width, TNibbleWriter &out) {
-  int x = 0;
-  while (x < width) {
-    const std::uint8_t value = values[x];
-    const int end = RunEnd(values, x + 1, width, value);
-    int run = end - x;
-    if (end == width && run > kMaxRun) {
-      out.PutNibbles(value, 4); // 00000000000000CC: to the end of the line
-    } else {
-      while (run > kMaxRun) {
-        PutRun(kMaxRun, value, out);
-        run -= kMaxRun;
+  TRunCodes codes(out);
+  int runStart = 0;
+  for (int block = 0; block < width; block += kBlockPixels) {
+    std::uint64_t starts[kBlockPixels / 64] = {};
+    const int blockEnd = std::min(width, block + kBlockPixels);
+    MarkRunStarts(values, block, blockEnd, starts);
+    for (int word = 0; word * 64 < blockEnd - block; ++word) {
+      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
+        const int x = block + word * 64 + std::countr_zero(bits);
+        codes.PutRuns(x - runStart, values[runStart], false);
+        runStart = x;
       }
-      PutRun(run, value, out);
     }
-    x = end;
   }
+  if (width > 0) {
+    codes.PutRuns(width - runStart, values[runStart], true);
+  }
+  codes.Flush();
   out.AlignToByte();
 }
 

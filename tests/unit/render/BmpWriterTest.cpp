@@ -103,22 +103,27 @@ TEST(BmpWriter, FileBytes) {
   }
 }
 
+// Both ways of writing replace a longer file whole, leave no temporary file and name the file
+// they cannot write.
 TEST(BmpWriter, ReplacesAnExistingFileAndReportsAFolderThatIsMissing) {
-  qctest::TScratchDir dir;
-  const std::filesystem::path path = dir.Write("Converted_2.bmp", std::string(5000, 'x'));
   QImage picture(4, 1, QImage::Format_Indexed8);
   picture.setColorTable(KeyColourTable());
   picture.fill(3);
-  WriteBmp8(picture, path.string());
-  EXPECT_EQ(qctest::ReadBytes(path).size(), 1078u + 4);
-  EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+  for (const TFileWriteMode mode : {TFileWriteMode::Atomic, TFileWriteMode::Direct}) {
+    SCOPED_TRACE(mode == TFileWriteMode::Atomic ? "atomic" : "direct");
+    qctest::TScratchDir dir;
+    const std::filesystem::path path = dir.Write("Converted_2.bmp", std::string(5000, 'x'));
+    WriteBmp8(picture, path.string(), mode);
+    EXPECT_EQ(qctest::ReadBytes(path), EncodeBmp8(picture));
+    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
 
-  const std::string missing = (dir.Path() / "no-such-folder" / "Converted_3.bmp").string();
-  try {
-    WriteBmp8(picture, missing);
-    FAIL() << "no error";
-  } catch (const TFileError &error) {
-    EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
+    const std::string missing = (dir.Path() / "no-such-folder" / "Converted_3.bmp").string();
+    try {
+      WriteBmp8(picture, missing, mode);
+      FAIL() << "no error";
+    } catch (const TFileError &error) {
+      EXPECT_NE(std::string(error.what()).find(missing), std::string::npos) << error.what();
+    }
   }
   EXPECT_THROW(EncodeBmp8(QImage(2, 2, QImage::Format_RGB32)), TFormatError);
 }

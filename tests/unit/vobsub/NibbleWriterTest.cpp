@@ -25,6 +25,13 @@ TEST(NibbleWriter, MultiNibbleCodesStraddleBytes) {
   writer.PutNibbles(0x234, 3);
   writer.PutNibbles(0x5678, 4);
   EXPECT_EQ(out, (Bytes{0x12, 0x34, 0x56, 0x78}));
+  // Up to fifteen at once, from a byte boundary and from a half byte; none is nothing.
+  writer.PutNibbles(0x9ABCDEF01234567, TNibbleWriter::kMaxNibbles);
+  writer.PutNibbles(0xFFFF, 0);
+  writer.PutNibbles(0x89ABCDEF0123456, TNibbleWriter::kMaxNibbles);
+  EXPECT_FALSE(writer.MidByte());
+  EXPECT_EQ(out, (Bytes{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0,
+                        0x12, 0x34, 0x56}));
 }
 
 TEST(NibbleWriter, AlignPadsHalfByteWithZeroAndIsIdleOnBoundary) {

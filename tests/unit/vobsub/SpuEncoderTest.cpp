@@ -49,6 +49,10 @@ TEST(SpuRunLength, EachCodeLengthIsMinimalAndLinesEndOnAByte) {
       {"300 pixels mid-line: 255 + 45", Line({{300, 1}, {1, 0}}), {0x03, 0xFD, 0x0B, 0x54}},
       {"two short runs share a byte", Line({{2, 2}, {1, 1}}), {0xA5}},
       {"odd nibble count ends with a 0 nibble", Line({{1, 0}, {4, 3}}), {0x41, 0x30}},
+      // Runs are found 512 pixels at a time: runs that end on and across that mark.
+      {"run ends at pixel 512", Line({{512, 0}, {1, 2}, {7, 1}}), {0x03, 0xFC, 0x03, 0xFC, 0x86, 0x1D}},
+      {"runs across pixel 512", Line({{510, 3}, {4, 1}, {206, 2}}), {0x03, 0xFF, 0x03, 0xFF, 0x11, 0x03, 0x3A}},
+      {"fill code after pixel 512", Line({{511, 2}, {2, 1}, {300, 3}}), {0x03, 0xFE, 0x03, 0xFE, 0x69, 0x00, 0x03}},
   };
   for (const TRleCase &c : cases) {
     EXPECT_EQ(EncodeLine(c.line), c.expected) << c.name;
