@@ -12,9 +12,6 @@
 
 namespace {
 
-// The frame-rate list: its values are frames per second times 1000.
-constexpr std::string_view kFpsChoices[] = {"23976", "24000", "25000", "29970", "30000"};
-
 // The text bytes as read, except backslash, TAB, CR and LF, written \\ \t \r \n.
 void AppendEscaped(std::string &out, std::string_view text) {
   for (char c : text) {
@@ -65,15 +62,7 @@ int CliDump(const CliArgs &args) {
   if (options.Positional().size() != 1) {
     throw TUsageError("dump takes one subtitle file");
   }
-  const std::string fpsText = options.Value("--fps", "25000");
-  bool knownFps = false;
-  for (std::string_view choice : kFpsChoices) {
-    knownFps = knownFps || fpsText == choice;
-  }
-  if (!knownFps) {
-    throw TUsageError("option --fps takes 23976, 24000, 25000, 29970 or 30000, not '" + fpsText + "'");
-  }
-  const double fps = std::stoi(fpsText) / 1000.0;
+  const double fps = FrameRateOption(options) / 1000.0;
 
   TConsoleSink messages(std::cerr);
   TSubtitle document(&messages);

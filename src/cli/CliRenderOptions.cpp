@@ -54,9 +54,13 @@ std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions) {
   return commandOptions;
 }
 
+int FrameRateOption(const TCliOptions &options) {
+  return ListValue(options, "--fps", kDefaultFrameRate, FrameRates());
+}
+
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   TCliRenderOptions result;
-  result.fpsThousandths = ListValue(options, "--fps", kDefaultFrameRate, FrameRates());
+  result.fpsThousandths = FrameRateOption(options);
   const std::string fontName = options.Value("--font", kDefaultFontName);
   if (fontName.empty()) {
     throw TUsageError("option --font needs a font name");

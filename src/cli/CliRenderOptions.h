@@ -31,6 +31,9 @@ struct TCliRenderOptions {
 // table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10.
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
 
+// --fps: one of the frame-rate list's values (frames per second times 1000), 25000 when absent.
+int FrameRateOption(const TCliOptions &options);
+
 // Messages on a stream, the bare carriage returns between lines written as line ends.
 class TConsoleSink : public IMessageSink {
 public:
