@@ -1,5 +1,6 @@
 // quillcraft-cli preview: the frame picture with one entry (or the sample lines) laid over it in
 // the key colours, as the main window shows it.
+#include <QBuffer>
 #include <QImage>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "common/Errors.h"
+#include "common/FileWriting.h"
 #include "render/FitCheck.h"
 #include "render/FramePictures.h"
 #include "subtitle/Subtitle.h"
@@ -34,17 +36,13 @@ private:
 };
 
 void SavePng(const QImage &frame, const std::string &path) {
-  const std::string partPath = path + ".part";
-  if (!frame.save(QString::fromStdString(partPath), "PNG")) {
-    std::remove(partPath.c_str());
-    throw TFileError("Cannot write file \"" + path + "\"");
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!frame.save(&buffer, "PNG")) {
+    throw TFileError("Cannot write file \"" + path + "\". The picture could not be encoded as PNG");
   }
-  std::error_code error;
-  std::filesystem::rename(partPath, path, error);
-  if (error) {
-    std::remove(partPath.c_str());
-    throw TFileError("Cannot write file \"" + path + "\". " + error.message());
-  }
+  WriteFileAtomically(path, std::string(png.constData(), static_cast<std::size_t>(png.size())));
 }
 
 } // namespace

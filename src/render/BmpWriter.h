@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "common/FileWriting.h"
+
 // Key colour indices of the subtitle picture.
 constexpr int kIndexAntialias = 0;  // red (255, 0, 0)
 constexpr int kIndexOutline = 1;    // black
@@ -26,16 +28,6 @@ QImage ConvertToKeyIndexed(const QImage &picture);
 // for the subtitle pictures).
 std::string EncodeBmp8(const QImage &indexed);
 
-// How a file is put at its path. Atomic: written as "<path>.part" and renamed into place, so
-// that a file of that name is either the old one or the whole new one (every file a user
-// keeps). Direct: written at path itself, for a job's intermediate files in the folder the job
-// has just made for them, where no earlier file can be lost and a failed job is given up whole.
-enum class TFileWriteMode { Atomic, Direct };
-
 // Writes EncodeBmp8 to path (by default through a temporary file renamed into place);
 // TFileError naming the file and the reason when it cannot be written.
 void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mode = TFileWriteMode::Atomic);
-// Writes bytes to path through "<path>.part" renamed into place (TFileError on failure).
-void WriteFileAtomically(const std::string &path, const std::string &bytes);
-// Writes bytes straight to path, removing a half-written file (TFileError on failure).
-void WriteFileDirectly(const std::string &path, const std::string &bytes);
