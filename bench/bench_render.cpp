@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "render/BmpWriter.h"
-#include "render/SubtitleRenderer.h"
+#include "core/render/BmpWriter.h"
+#include "core/render/SubtitleRenderer.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "subtitle/Subtitle.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "vobsub/BmpReader.h"
-#include "vobsub/ProgramStream.h"
-#include "vobsub/SpuEncoder.h"
+#include "core/vobsub/BmpReader.h"
+#include "core/vobsub/ProgramStream.h"
+#include "core/vobsub/SpuEncoder.h"
 
 namespace {
 

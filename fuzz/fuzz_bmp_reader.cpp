@@ -2,10 +2,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "common/Errors.h"
-#include "vobsub/BmpReader.h"
-#include "vobsub/ProgramStream.h"
-#include "vobsub/SpuEncoder.h"
+#include "core/common/Errors.h"
+#include "core/vobsub/BmpReader.h"
+#include "core/vobsub/ProgramStream.h"
+#include "core/vobsub/SpuEncoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   try {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "common/Errors.h"
-#include "vobsub/SonScript.h"
+#include "core/common/Errors.h"
+#include "core/vobsub/SonScript.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   if (size == 0) {

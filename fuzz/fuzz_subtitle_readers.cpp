@@ -7,8 +7,8 @@
 
 #include <unistd.h>
 
-#include "common/Errors.h"
-#include "subtitle/Subtitle.h"
+#include "core/common/Errors.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 

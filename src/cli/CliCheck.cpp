@@ -5,8 +5,8 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
-#include "render/FitCheck.h"
-#include "subtitle/Subtitle.h"
+#include "core/render/FitCheck.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "cli/CliCommands.h"
-#include "cli/CliRenderOptions.h"
 #include "cli/CliOptions.h"
-#include "common/MessageSink.h"
-#include "subtitle/Subtitle.h"
+#include "cli/CliRenderOptions.h"
+#include "core/common/MessageSink.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
-#include "common/Errors.h"
-#include "common/FileWriting.h"
-#include "render/FitCheck.h"
-#include "render/FramePictures.h"
-#include "subtitle/Subtitle.h"
+#include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
+#include "core/render/FitCheck.h"
+#include "core/render/FramePictures.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 

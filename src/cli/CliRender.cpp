@@ -4,9 +4,9 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
-#include "common/Errors.h"
-#include "render/SubtitleRenderer.h"
-#include "subtitle/Subtitle.h"
+#include "core/common/Errors.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/Subtitle.h"
 
 int CliRender(const CliArgs &args) {
   const TCliOptions options(args, WithRenderOptions({"--entry", "--out"}));

@@ -1,13 +1,13 @@
 // Render option parsing and the console message sink of quillcraft-cli.
 #include "cli/CliRenderOptions.h"
 
-#include "common/Errors.h"
+#include "core/common/Errors.h"
 
 #include <algorithm>
 #include <iostream>
 
-#include "render/NameTables.h"
-#include "subtitle/Subtitle.h"
+#include "core/render/NameTables.h"
+#include "core/subtitle/Subtitle.h"
 
 namespace {
 
@@ -111,7 +111,8 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCl
   return subtitle;
 }
 
-std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, const TCliRenderOptions &options) {
+std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber,
+                                            const TCliRenderOptions &options) {
   const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, options);
   if (!subtitle) {
     return std::nullopt;

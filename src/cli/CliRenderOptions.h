@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
-#include "common/MessageSink.h"
-#include "render/RenderSettings.h"
-#include "subtitle/Subtitle.h"
+#include "core/common/MessageSink.h"
+#include "core/render/RenderSettings.h"
+#include "core/subtitle/Subtitle.h"
 
 class TSubtitle;
 

@@ -5,7 +5,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
-#include "vobsub/SonToVobSub.h"
+#include "core/vobsub/SonToVobSub.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
-#include "common/Errors.h"
+#include "core/common/Errors.h"
 #include "generated_version.h"
 
 namespace {

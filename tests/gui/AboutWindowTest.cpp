@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "SiteSettings.h"
-#include "about/Unit2.h"
-#include "about/Updater.h"
+#include "core/update/Updater.h"
+#include "gui/AboutWindow.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestSupport.h"
 

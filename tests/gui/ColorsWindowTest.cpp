@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "colour/Unit3.h"
+#include "gui/ColorsWindow.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <filesystem>
 
 #include "MainWindowSupport.h"
-#include "render/FitCheck.h"
-#include "subtitle/Subtitle.h"
-#include "vobsub/GenerationJob.h"
+#include "core/job/GenerationJob.h"
+#include "core/render/FitCheck.h"
+#include "core/subtitle/Subtitle.h"
 
 using namespace qctest;
 

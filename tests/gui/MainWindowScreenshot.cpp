@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/SettingsStore.h"
-#include "app/Unit1.h"
-#include "common/MessageSink.h"
+#include "core/common/MessageSink.h"
+#include "gui/MainWindow.h"
+#include "gui/SettingsStore.h"
 
 namespace {
 

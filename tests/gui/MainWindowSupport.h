@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/OpenDialog.h"
-#include "app/Unit1.h"
+#include "gui/MainWindow.h"
+#include "gui/OpenDialog.h"
 #include "support/TestSupport.h"
 
 namespace qctest {

@@ -9,10 +9,10 @@
 #include <QtTest>
 
 #include "MainWindowSupport.h"
-#include "about/Unit2.h"
-#include "app/LanguageList.h"
-#include "colour/Unit3.h"
-#include "common/Errors.h"
+#include "core/common/Errors.h"
+#include "gui/AboutWindow.h"
+#include "gui/ColorsWindow.h"
+#include "gui/LanguageList.h"
 
 using namespace qctest;
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "MainWindowSupport.h"
-#include "app/SettingsStore.h"
+#include "gui/SettingsStore.h"
 
 using namespace qctest;
 

@@ -6,8 +6,8 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "about/Unit2.h"
-#include "colour/Unit3.h"
+#include "gui/AboutWindow.h"
+#include "gui/ColorsWindow.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);

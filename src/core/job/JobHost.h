@@ -1,0 +1,54 @@
+// The job host: what the generation job reads from and reports to the front end that runs it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class IColourChoice;
+class IMessageSink;
+class TSubtitle;
+struct TRenderSettings;  // core/render/RenderSettings.h
+struct TSubtitlePicture; // core/render/SubtitleRenderer.h
+
+// Each front end (main window, command line, tests) implements this. The job reads every value
+// at the moment it needs it, so a setting changed while a job runs takes effect from the next
+// entry, or at the index rewrite for the colour choice.
+class IJobHost {
+public:
+  virtual ~IJobHost() = default;
+
+  // The loaded document. The job takes it once at its start and keeps it alive to its end, so
+  // loading another file during a job cannot take the entries away from under it; null when
+  // nothing is loaded.
+  virtual std::shared_ptr<const TSubtitle> LoadedSubtitle() const = 0;
+  // True once a file has loaded and every line passed the fit check.
+  virtual bool SubtitleReady() const = 0;
+  // The loaded file's name as the front end records it; the job folder and the results go in
+  // its folder ("" when no file was ever chosen: the current folder).
+  virtual std::string LoadedFileName() const = 0;
+
+  // The render settings as the controls show them now; read again for every entry.
+  virtual TRenderSettings RenderSettings() const = 0;
+  // The frame-rate text in thousandths of a frame per second ("25000", "23976").
+  virtual std::string FpsText() const = 0;
+  // True for a 720 x 576 frame, false for 720 x 480.
+  virtual bool IsPal() const = 0;
+  // The two-letter language code of the VobSub stream ("el").
+  virtual std::string VobSubLang() const = 0;
+  // The three colours and the colour method; read when the palette file is written and again
+  // at the index rewrite.
+  virtual const IColourChoice &ColourChoice() const = 0;
+
+  // The progress bar: its range, then its position after each entry.
+  virtual void SetProgressRange(int minimum, int maximum) = 0;
+  virtual void SetProgressPosition(int position) = 0;
+  // Lets pending window events through; called once per entry.
+  virtual void ProcessPendingEvents() = 0;
+  // The picture just rendered for an entry, with its display rectangle on the frame.
+  virtual void ShowRenderedPicture(const TSubtitlePicture &rendered) = 0;
+  // After "All Done!" has been acknowledged: empty the entry list and enable loading.
+  virtual void JobFinished() = 0;
+
+  // Where the job's messages go ("Please load an Srt/Sub/Txt file.", "All Done!" ...).
+  virtual IMessageSink &Messages() = 0;
+};

@@ -1,0 +1,143 @@
+// The son script and palette file a generation job writes, and the timecode text of its entries.
+#include "core/job/SonWriter.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/common/Errors.h"
+#include "core/common/MessageSink.h"
+#include "core/vobsub/SonScript.h"
+
+namespace {
+
+// "5" becomes "05"; longer texts stay.
+std::string TwoDigits(long long value) {
+  std::string text = std::to_string(value);
+  return text.size() == 1 ? "0" + text : text;
+}
+
+// The frame count as a number: blanks around it allowed, nothing else.
+double FrameCountValue(const std::string &frames) {
+  const auto first = frames.find_first_not_of(" \t");
+  const auto last = frames.find_last_not_of(" \t");
+  if (first == std::string::npos) {
+    throw TConvertError("'" + frames + "' is not a valid floating point value");
+  }
+  const std::string number = frames.substr(first, last - first + 1);
+  char *end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  if (end != number.c_str() + number.size() || !std::isfinite(value)) {
+    throw TConvertError("'" + frames + "' is not a valid floating point value");
+  }
+  return value;
+}
+
+} // namespace
+
+std::string FramesToTimecode(const std::string &frames, double fps, IMessageSink *messages) {
+  const double count = FrameCountValue(frames);
+  if (fps == 0.0) {
+    if (messages != nullptr) {
+      messages->ShowMessage("0 Fps !!!");
+    }
+    return "00:00:00:00";
+  }
+  double seconds = count / fps;
+  if (!(seconds > 0.0)) {
+    seconds = 0.0; // negative frame numbers of a frame-based file start at zero
+  }
+  const auto hours = static_cast<long long>(seconds / 3600);
+  seconds -= 3600.0 * static_cast<double>(hours);
+  const auto minutes = static_cast<long long>(seconds / 60);
+  seconds -= 60.0 * static_cast<double>(minutes);
+  const auto wholeSeconds = static_cast<long long>(seconds);
+  seconds -= static_cast<double>(wholeSeconds);
+  // Hundredths of a second scaled by fps / 99 (not / 100), rounded half to even, so the frame
+  // field runs about one per cent fast at 23.976 and 29.97 fps; the cap keeps it below the rate.
+  seconds *= 100.0;
+  const double frame = std::nearbyint(seconds * fps / 99.0);
+  std::string frameText = TwoDigits(static_cast<long long>(frame));
+  if (frame >= fps) {
+    frameText = std::to_string(static_cast<long long>(fps));
+  }
+  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(wholeSeconds) + ":" + frameText;
+}
+
+std::string SonEntryNumber(int n) {
+  std::string text = std::to_string(n);
+  if (text.size() < 4) {
+    text.insert(0, 4 - text.size(), '0');
+  }
+  return text;
+}
+
+std::string SonPictureName(int n) {
+  return "Converted_" + std::to_string(n) + ".bmp";
+}
+
+std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode) {
+  return SonEntryNumber(n) + " " + startTimecode + " " + endTimecode + " " + SonPictureName(n);
+}
+
+std::string SonDisplayAreaLine(int left, int top, int right, int bottom) {
+  return "Display_Area (" + std::to_string(left) + " " + std::to_string(top) + " " + std::to_string(right) + " " +
+         std::to_string(bottom) + ")";
+}
+
+std::string SonHeader(bool isPal) {
+  const std::string_view lines[] = {
+      kSonFormatLine,
+      kSonDisplayStartLine,
+      isPal ? kSonTvTypePalLine : kSonTvTypeNtscLine,
+      kSonTapeTypeLine,
+      isPal ? kSonPixelAreaPalLine : kSonPixelAreaNtscLine,
+      kSonDirectoryLine, // the pictures lie beside the script
+      isPal ? kSonFullAreaPalLine : kSonFullAreaNtscLine,
+      kSonContrastLine, // ink opaque, background transparent
+      kSonEntryHeaderLine,
+  };
+  std::string header;
+  for (const std::string_view line : lines) {
+    header += line;
+    header += kSonLineEnd;
+  }
+  return header;
+}
+
+std::string SpfPaletteBytes(TColor text, TColor antialias, TColor outline) {
+  std::string bytes(64, '\0');
+  const TColor inks[] = {text, antialias, outline};
+  for (int entry = 0; entry < 3; ++entry) {
+    const RGBBytes rgb = ColorToRGBBytes(inks[entry]);
+    bytes[4 * entry + 0] = static_cast<char>(rgb.R);
+    bytes[4 * entry + 1] = static_cast<char>(rgb.G);
+    bytes[4 * entry + 2] = static_cast<char>(rgb.B);
+  }
+  bytes[14] = static_cast<char>(255); // entry 3: pure blue, shown nowhere (contrast 0)
+  return bytes;
+}
+
+void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TColor outline) {
+  TJobOutputFile file(path);
+  file.Write(SpfPaletteBytes(text, antialias, outline));
+  file.Close();
+}
+
+TSonScriptWriter::TSonScriptWriter(const std::string &path, bool isPal) : m_file(path) {
+  m_file.Write(SonHeader(isPal));
+}
+
+void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
+                                   const std::string &endTimecode) {
+  m_file.WriteLine(SonDisplayAreaLine(left, top, right, bottom));
+  if (!m_colourWritten) {
+    // Picture index 0 antialias -> entry 1, 1 outline -> 2, 2 text -> 0, 3 background -> 3.
+    m_file.WriteLine(std::string(kSonColorLine));
+    m_colourWritten = true;
+  }
+  m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode));
+}
+
+void TSonScriptWriter::Close() {
+  m_file.Close();
+}

@@ -1,0 +1,47 @@
+// The son script and palette file a generation job writes, and the timecode text of its entries.
+#pragma once
+
+#include <string>
+
+#include "core/colour/ColourConversions.h"
+#include "core/job/JobOutputFile.h"
+
+class IMessageSink;
+
+// Timecode "HH:MM:SS:FF" of a frame count at a frame rate. The frame field is the fraction of a
+// second x 100 x fps / 99, rounded half to even, and held below the rate (23 at 23.976 fps).
+// Negative counts give 00:00:00:00; ten hours or more are written as plain hour digits ("10").
+// A rate of 0 shows "0 Fps !!!" on messages (when given) and gives 00:00:00:00.
+// Throws TConvertError when frames is not a number.
+std::string FramesToTimecode(const std::string &frames, double fps, IMessageSink *messages = nullptr);
+
+// The four-digit entry number of a script line: 9 gives 0009, 12345 stays 12345.
+std::string SonEntryNumber(int n);
+// "0007 00:00:01:00 00:00:02:12 Converted_7.bmp"
+std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode);
+// "Display_Area (left top right bottom)", right and bottom inclusive.
+std::string SonDisplayAreaLine(int left, int top, int right, int bottom);
+// The nine header lines, each ended by CR LF.
+std::string SonHeader(bool isPal);
+// The name of entry n's picture in the job folder ("Converted_7.bmp").
+std::string SonPictureName(int n);
+
+// The 64 palette bytes: text, antialias, outline as R, G, B, 0; then 0, 0, 255, 0; then twelve
+// black entries.
+std::string SpfPaletteBytes(TColor text, TColor antialias, TColor outline);
+// Creates (or empties) the palette file and writes the 64 bytes. Throws TFileError.
+void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TColor outline);
+
+// The son script of one job: the header is written when it is created, then one block per
+// entry; the first block also carries "Color (1 2 0 3)". Every line ends with CR LF.
+class TSonScriptWriter {
+public:
+  TSonScriptWriter(const std::string &path, bool isPal);
+  void AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
+                   const std::string &endTimecode);
+  void Close();
+
+private:
+  TJobOutputFile m_file;
+  bool m_colourWritten = false;
+};

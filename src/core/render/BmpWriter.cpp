@@ -1,0 +1,134 @@
+// Key colour table, nearest-colour 8-bit conversion and 8-bit BMP file writing.
+#include "core/render/BmpWriter.h"
+
+#include <cstring>
+
+#include "core/common/Errors.h"
+
+namespace {
+
+void PutLe16(std::string &out, std::size_t at, unsigned value) {
+  out[at] = static_cast<char>(value & 0xFF);
+  out[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutLe32(std::string &out, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) {
+    out[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  }
+}
+
+QList<QRgb> BuildKeyColourTable() {
+  QList<QRgb> table(256);
+  table[kIndexAntialias] = qRgb(255, 0, 0);
+  table[kIndexOutline] = qRgb(0, 0, 0);
+  table[kIndexText] = qRgb(0, 0, 255);
+  table[kIndexBackground] = qRgb(255, 255, 255);
+  for (int k = 4; k < 256; ++k) {
+    table[k] = qRgb(k, k, k);
+  }
+  return table;
+}
+
+int NearestIndex(const QList<QRgb> &table, QRgb colour) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < table.size(); ++i) {
+    const long dr = qRed(colour) - qRed(table[i]);
+    const long dg = qGreen(colour) - qGreen(table[i]);
+    const long db = qBlue(colour) - qBlue(table[i]);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+} // namespace
+
+const QList<QRgb> &KeyColourTable() {
+  static const QList<QRgb> table = BuildKeyColourTable();
+  return table;
+}
+
+QImage ConvertToKeyIndexed(const QImage &picture) {
+  const QImage source = picture.convertToFormat(QImage::Format_RGB32);
+  const QList<QRgb> &table = KeyColourTable();
+  QImage indexed(source.size(), QImage::Format_Indexed8);
+  indexed.setColorTable(table);
+  // The key colours are nearly all a picture holds; remember the last colour's index.
+  QRgb lastColour = 0;
+  int lastIndex = -1;
+  for (int y = 0; y < source.height(); ++y) {
+    const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+    uchar *out = indexed.scanLine(y);
+    for (int x = 0; x < source.width(); ++x) {
+      const QRgb colour = in[x] | 0xFF000000u;
+      if (lastIndex < 0 || colour != lastColour) {
+        lastColour = colour;
+        lastIndex = NearestIndex(table, colour);
+      }
+      out[x] = static_cast<uchar>(lastIndex);
+    }
+  }
+  return indexed;
+}
+
+std::string EncodeBmp8(const QImage &indexed) {
+  if (indexed.format() != QImage::Format_Indexed8) {
+    throw TFormatError("an 8-bit BMP needs an 8-bit indexed picture");
+  }
+  const int width = indexed.width();
+  const int height = indexed.height();
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+  constexpr std::size_t kFileHeaderSize = 14;
+  constexpr std::size_t kInfoHeaderSize = 40;
+  constexpr std::size_t kTableSize = 256 * 4;
+  constexpr std::size_t kPixelOffset = kFileHeaderSize + kInfoHeaderSize + kTableSize; // 1078
+  const std::size_t imageSize = rowBytes * static_cast<std::size_t>(height);
+  std::string out(kPixelOffset + imageSize, '\0');
+
+  // File header.
+  out[0] = 'B';
+  out[1] = 'M';
+  PutLe32(out, 2, static_cast<std::uint32_t>(out.size())); // file size
+  // bytes 6..9: two reserved 16-bit words, 0
+  PutLe32(out, 10, kPixelOffset); // offset of the pixel rows
+  // Information header (BITMAPINFOHEADER).
+  PutLe32(out, 14, kInfoHeaderSize);
+  PutLe32(out, 18, static_cast<std::uint32_t>(width));
+  PutLe32(out, 22, static_cast<std::uint32_t>(height)); // positive: rows stored bottom-up
+  PutLe16(out, 26, 1);                                  // planes
+  PutLe16(out, 28, 8);                                  // bits per pixel
+  // 30: compression 0 (none)
+  PutLe32(out, 34, static_cast<std::uint32_t>(imageSize)); // size of the pixel rows
+  // 38, 42: horizontal and vertical resolution 0 (not stated)
+  PutLe32(out, 46, 256); // colours used
+  // 50: important colours 0 (all)
+  // Colour table: blue, green, red, reserved 0.
+  QList<QRgb> table = indexed.colorTable();
+  table.resize(256, qRgb(0, 0, 0));
+  for (std::size_t i = 0; i < 256; ++i) {
+    const std::size_t at = kFileHeaderSize + kInfoHeaderSize + 4 * i;
+    const QRgb colour = table[static_cast<qsizetype>(i)];
+    out[at] = static_cast<char>(qBlue(colour));
+    out[at + 1] = static_cast<char>(qGreen(colour));
+    out[at + 2] = static_cast<char>(qRed(colour));
+  }
+  // Pixel rows, bottom row first; the padding bytes stay 0.
+  for (int y = 0; y < height; ++y) {
+    const std::size_t at = kPixelOffset + rowBytes * static_cast<std::size_t>(height - 1 - y);
+    std::memcpy(out.data() + at, indexed.constScanLine(y), static_cast<std::size_t>(width));
+  }
+  return out;
+}
+
+void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mode) {
+  if (mode == TFileWriteMode::Direct) {
+    WriteFileDirectly(path, EncodeBmp8(indexed));
+  } else {
+    WriteFileAtomically(path, EncodeBmp8(indexed));
+  }
+}

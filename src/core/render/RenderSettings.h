@@ -1,0 +1,23 @@
+// One snapshot of the render settings, built afresh from the window's controls or the CLI options.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/render/NameTables.h"
+
+struct TRenderSettings {
+  std::string fontName = kDefaultFontName;
+  int fontSize = kDefaultFontSize;         // typographic points
+  std::uint8_t charset = kCharsetDefault;  // charset number (CharsetFromName)
+  TStyleSet style = 0;                     // style set (StyleFromName)
+  int outlineWidth = kDefaultOutlineWidth; // W: 2, 3 or 4 pixels
+  int bottomOffset = kDefaultBottomOffset; // frame pixels from the bottom edge, 0..500
+  int lineGap = kDefaultLineGap;           // pixels between the two line cells, -14..10
+  bool isPal = true;                       // 720 x 576 frame; false: 720 x 480
+
+  // The settings as the lists show them, names looked up through the tables.
+  static TRenderSettings FromNames(const std::string &fontName, int fontSize, const std::string &charsetName,
+                                   const std::string &styleName, int outlineWidth, int bottomOffset, int lineGap,
+                                   bool isPal);
+};

@@ -1,0 +1,35 @@
+// Layout arithmetic of the subtitle picture.
+#include "core/render/SubtitleLayout.h"
+
+#include <algorithm>
+
+int FrameHeight(bool isPal) {
+  return isPal ? kPalFrameHeight : kNtscFrameHeight;
+}
+
+int MakeEven(int v) {
+  return (v % 2 != 0) ? v + 1 : v;
+}
+
+int HalfRoundedToEven(int value) {
+  // Floor division, then an exact half (odd value) goes to the even one of the two neighbours.
+  int floorHalf = value >= 0 ? value / 2 : -((-value + 1) / 2);
+  if (value % 2 != 0 && floorHalf % 2 != 0) {
+    ++floorHalf;
+  }
+  return floorHalf;
+}
+
+TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
+                               int bottomOffset, bool isPal) {
+  TSubtitleLayout layout;
+  layout.pictureWidth = std::max(line1.width, line2.width) + 10;
+  layout.pictureHeight = hasLine2 ? line1.height + lineGap + line2.height + 10 : line1.height + 10;
+  layout.line1Left = HalfRoundedToEven(layout.pictureWidth - line1.width);
+  layout.line2Left = HalfRoundedToEven(layout.pictureWidth - line2.width);
+  layout.line2Top = line1.height + lineGap;
+  const int x0 = MakeEven(HalfRoundedToEven(kFrameWidth - layout.pictureWidth));
+  const int y0 = MakeEven(FrameHeight(isPal) - layout.pictureHeight - bottomOffset);
+  layout.displayRect = {x0, y0, x0 + layout.pictureWidth - 1, y0 + layout.pictureHeight - 1};
+  return layout;
+}

@@ -1,0 +1,42 @@
+// The layout arithmetic of a subtitle picture: its size, the lines' places in it and its place on
+// the frame. Pure integer functions, no fonts.
+#pragma once
+
+#include "core/common/FrameSize.h"
+
+int FrameHeight(bool isPal);
+
+// v + 1 when v is odd, else v (so -71 gives -70 and 473 gives 474).
+int MakeEven(int v);
+// value / 2 rounded to the nearest integer, an exact half to the even neighbour (209 -> 104,
+// 191 -> 96, -3 -> -2).
+int HalfRoundedToEven(int value);
+
+// A place on the frame in frame pixels, (0, 0) the top-left corner; right and bottom inclusive.
+struct TDisplayRect {
+  int left = 0;
+  int top = 0;
+  int right = -1;
+  int bottom = -1;
+  bool operator==(const TDisplayRect &) const = default;
+};
+
+// Measured width and height (ascent + descent) of one text line, in pixels.
+struct TLineMetrics {
+  int width = 0;
+  int height = 0;
+};
+
+struct TSubtitleLayout {
+  int pictureWidth = 0;     // P_w = max(w1, w2) + 10
+  int pictureHeight = 0;    // P_h = h1 + gap + h2 + 10, or h1 + 10 without a second line
+  int line1Left = 0;        // c1 = round((P_w - w1) / 2): left edge of line 1's drawing block
+  int line2Left = 0;        // c2 likewise for line 2
+  int line2Top = 0;         // B = h1 + gap: top of line 2's drawing block
+  TDisplayRect displayRect; // (x0, y0, x0 + P_w - 1, y0 + P_h - 1), never clamped
+};
+
+// hasLine2 is false when the entry's second text is empty (its metrics are then those of a
+// space and only set the width's maximum and c2).
+TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
+                               int bottomOffset, bool isPal);

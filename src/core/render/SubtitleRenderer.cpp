@@ -1,0 +1,374 @@
+// The subtitle picture: font, measuring, the literal three-layer drawing and the fast stamped
+// drawing that gives the same pixels, and the job's BMP.
+#include "core/render/SubtitleRenderer.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "core/render/BmpWriter.h"
+#include "core/render/CharsetDecoding.h"
+
+namespace {
+
+// The two lines of an entry, decoded and measured with one font.
+struct TPreparedEntry {
+  QFont font;
+  QString line1;
+  QString line2;
+  TSubtitleLayout layout;
+  int line1Width = 0;
+  int line2Width = 0;
+  int ascent = 0;
+};
+
+TPreparedEntry PrepareEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+  TPreparedEntry entry;
+  entry.font = MakeSubtitleFont(settings);
+  entry.line1 = DecodeSubtitleText(text1, settings.charset, &entry.font);
+  entry.line2 = DecodeSubtitleText(text2, settings.charset, &entry.font);
+  const TLineMetrics metrics1 = MeasureLine(entry.font, entry.line1);
+  const TLineMetrics metrics2 = MeasureLine(entry.font, entry.line2);
+  entry.layout =
+      LayoutSubtitle(metrics1, metrics2, !text2.empty(), settings.lineGap, settings.bottomOffset, settings.isPal);
+  entry.line1Width = metrics1.width;
+  entry.line2Width = metrics2.width;
+  entry.ascent = QFontMetrics(entry.font).ascent();
+  return entry;
+}
+
+TSubtitlePicture MakeResult(const TPreparedEntry &entry, QImage picture) {
+  TSubtitlePicture result;
+  result.picture = std::move(picture);
+  result.layout = entry.layout;
+  result.displayRect = entry.layout.displayRect;
+  result.line1Width = entry.line1Width;
+  result.line2Width = entry.line2Width;
+  return result;
+}
+
+QImage BackgroundPicture(const TSubtitleLayout &layout) {
+  QImage picture(layout.pictureWidth, layout.pictureHeight, QImage::Format_Indexed8);
+  picture.setColorTable(KeyColourTable());
+  picture.fill(kIndexBackground);
+  return picture;
+}
+
+void PreparePainter(QPainter &painter, const QFont &font) {
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setFont(font);
+}
+
+// "Draw text T at (x, y)": the character cell's top-left at (x, y), glyph pixels only.
+void DrawTextAt(QPainter &painter, const TPreparedEntry &entry, const QString &text, int x, int y) {
+  painter.drawText(QPoint(x, y + entry.ascent), text);
+}
+
+// The reference drawing: every copy of the text drawn with the painter, in the layers' order.
+QImage DrawLiteral(const TPreparedEntry &entry, int outlineWidth) {
+  const TSubtitleLayout &layout = entry.layout;
+  QImage picture(layout.pictureWidth, layout.pictureHeight, QImage::Format_RGB32);
+  picture.fill(qRgb(255, 255, 255));
+  {
+    QPainter painter(&picture);
+    PreparePainter(painter, entry.font);
+    const int w = outlineWidth;
+    const struct {
+      const QString &text;
+      int left;
+      int top;
+    } lines[2] = {{entry.line1, layout.line1Left, 0}, {entry.line2, layout.line2Left, layout.line2Top}};
+    for (const auto &line : lines) {
+      painter.setPen(QColor(0, 0, 0));
+      for (int dx = 0; dx <= 2 * w; ++dx) {
+        for (int dy = 0; dy <= 2 * w; ++dy) {
+          DrawTextAt(painter, entry, line.text, line.left + dx, line.top + dy);
+        }
+      }
+      painter.setPen(QColor(255, 0, 0));
+      for (int dx = w - 1; dx <= w + 1; ++dx) {
+        for (int dy = w - 1; dy <= w + 1; ++dy) {
+          DrawTextAt(painter, entry, line.text, line.left + dx, line.top + dy);
+        }
+      }
+      painter.setPen(QColor(0, 0, 255));
+      DrawTextAt(painter, entry, line.text, line.left + w, line.top + w);
+    }
+  }
+  return ConvertToKeyIndexed(picture);
+}
+
+// A two-level picture packed 64 pixels to a word, bit x % 64 of word x / 64.
+class TBitPlane {
+public:
+  TBitPlane(int width, int height)
+      : m_width(width), m_height(height), m_wordsPerRow((width + 63) / 64),
+        m_bits(static_cast<std::size_t>(m_wordsPerRow) * static_cast<std::size_t>(height), 0) {}
+
+  int Width() const { return m_width; }
+  int Height() const { return m_height; }
+  int WordsPerRow() const { return m_wordsPerRow; }
+  const std::uint64_t *RowWords(int y) const { return Row(y); }
+  std::uint64_t *MutableRowWords(int y) { return Row(y); }
+
+  // Every set pixel grows into the (2r + 1) x (2r + 1) square around it.
+  TBitPlane Dilated(int radius) const {
+    TBitPlane horizontal = *this;
+    std::vector<std::uint64_t> row(static_cast<std::size_t>(m_wordsPerRow));
+    for (int step = 0; step < radius; ++step) {
+      for (int y = 0; y < m_height; ++y) {
+        std::uint64_t *words = horizontal.Row(y);
+        std::copy(words, words + m_wordsPerRow, row.begin());
+        for (int i = 0; i < m_wordsPerRow; ++i) {
+          const std::uint64_t fromLeft = (row[i] << 1) | (i > 0 ? row[i - 1] >> 63 : 0);
+          const std::uint64_t fromRight = (row[i] >> 1) | (i + 1 < m_wordsPerRow ? row[i + 1] << 63 : 0);
+          words[i] = row[i] | fromLeft | fromRight;
+        }
+      }
+    }
+    TBitPlane result = horizontal;
+    for (int y = 0; y < m_height; ++y) {
+      std::uint64_t *words = result.Row(y);
+      for (int d = 1; d <= radius; ++d) {
+        if (y - d >= 0) {
+          const std::uint64_t *above = horizontal.Row(y - d);
+          for (int i = 0; i < m_wordsPerRow; ++i) {
+            words[i] |= above[i];
+          }
+        }
+        if (y + d < m_height) {
+          const std::uint64_t *below = horizontal.Row(y + d);
+          for (int i = 0; i < m_wordsPerRow; ++i) {
+            words[i] |= below[i];
+          }
+        }
+      }
+    }
+    return result;
+  }
+
+private:
+  std::uint64_t *Row(int y) { return m_bits.data() + static_cast<std::size_t>(y) * m_wordsPerRow; }
+  const std::uint64_t *Row(int y) const { return m_bits.data() + static_cast<std::size_t>(y) * m_wordsPerRow; }
+
+  int m_width;
+  int m_height;
+  int m_wordsPerRow;
+  std::vector<std::uint64_t> m_bits;
+};
+
+// Eight pixels at once: bit k of the result for byte k of the little-endian word.
+constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080ULL;
+// Moves the high bit of byte k to bit 56 + k; no two products meet, so nothing carries.
+constexpr std::uint64_t kGatherHighBits = 0x0002040810204081ULL;
+
+std::uint64_t LoadLittleEndian64(const uchar *bytes) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, bytes, sizeof word);
+  } else {
+    for (int k = 7; k >= 0; --k) {
+      word = word << 8 | bytes[k];
+    }
+  }
+  return word;
+}
+
+// One mask row (255 = glyph, 0 = none) as plane words, 64 pixels to a word.
+void PackMaskRow(const uchar *pixels, int width, std::uint64_t *words) {
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    const std::uint64_t eight = LoadLittleEndian64(pixels + x) & kHighBitOfEachByte;
+    if (eight != 0) {
+      words[x >> 6] |= ((eight * kGatherHighBits) >> 56) << (x & 63);
+    }
+  }
+  for (; x < width; ++x) {
+    words[x >> 6] |= static_cast<std::uint64_t>(pixels[x] >> 7) << (x & 63);
+  }
+}
+
+// The glyph pixels of one line drawn once at its text position, on a plane that extends the
+// picture by marginX pixels left and right and marginY above and below, so that copies shifted
+// back into the picture are whole.
+TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX, int textY, int marginX, int marginY) {
+  const TSubtitleLayout &layout = entry.layout;
+  const int width = layout.pictureWidth + 2 * marginX;
+  const int height = layout.pictureHeight + 2 * marginY;
+  QImage mask(width, height, QImage::Format_Grayscale8);
+  mask.fill(0);
+  {
+    QPainter painter(&mask);
+    PreparePainter(painter, entry.font);
+    painter.setPen(QColor(255, 255, 255));
+    DrawTextAt(painter, entry, text, textX + marginX, textY + marginY);
+  }
+  TBitPlane plane(width, height);
+  for (int y = 0; y < height; ++y) {
+    PackMaskRow(mask.constScanLine(y), width, plane.MutableRowWords(y));
+  }
+  return plane;
+}
+
+// Bits 8 x group to 8 x group + 7 of a plane word: the pixels of one 8-pixel group.
+unsigned GroupBits(std::uint64_t word, int group) {
+  return static_cast<unsigned>(word >> (8 * group)) & 0xFF;
+}
+
+// For each 8-bit pattern, the word whose byte k (in memory order) is 1 where bit k is set.
+struct TByteLanes {
+  std::uint64_t ofBits[256];
+};
+
+constexpr TByteLanes MakeByteLanes() {
+  TByteLanes lanes{};
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((bits >> k) & 1) {
+        const int shift = std::endian::native == std::endian::little ? 8 * k : 56 - 8 * k;
+        word |= std::uint64_t{1} << shift;
+      }
+    }
+    lanes.ofBits[bits] = word;
+  }
+  return lanes;
+}
+
+constexpr TByteLanes kByteLanes = MakeByteLanes();
+
+// Writes one 8-pixel group: covered pixels take text, ring or outline, the rest keep theirs.
+void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned covered) {
+  const std::uint64_t *lanes = kByteLanes.ofBits;
+  const std::uint64_t keep = ~(lanes[covered] * 0xFF);
+  const std::uint64_t value =
+      lanes[glyph] * kIndexText | lanes[ring & ~glyph] * kIndexAntialias | lanes[covered & ~ring] * kIndexOutline;
+  if (count == 8) {
+    std::uint64_t pixels;
+    std::memcpy(&pixels, out, sizeof pixels);
+    pixels = (pixels & keep) | value;
+    std::memcpy(out, &pixels, sizeof pixels);
+    return;
+  }
+  for (int k = 0; k < count; ++k) {
+    if ((covered >> k) & 1) {
+      out[k] = glyph >> k & 1 ? kIndexText : ring >> k & 1 ? kIndexAntialias : kIndexOutline;
+    }
+  }
+}
+
+// The literal layers as set operations: the black block is the glyph plane grown by W, the red
+// ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
+void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text, int left, int top, int outlineWidth) {
+  if (text.isEmpty()) {
+    return;
+  }
+  const int marginY = std::max(outlineWidth, 1) + 1;
+  // Whole bytes to the left, so that each 8-pixel group of the picture is one byte of a plane word.
+  const int marginX = (marginY + 7) / 8 * 8;
+  const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, marginX, marginY);
+  const TBitPlane outline = glyphs.Dilated(outlineWidth);
+  const TBitPlane ring = glyphs.Dilated(1);
+  const int width = picture.width();
+  const int height = picture.height();
+  for (int y = 0; y < height; ++y) {
+    uchar *out = picture.scanLine(y);
+    const std::uint64_t *glyphRow = glyphs.RowWords(y + marginY);
+    const std::uint64_t *ringRow = ring.RowWords(y + marginY);
+    const std::uint64_t *outlineRow = outline.RowWords(y + marginY);
+    for (int word = 0; word < glyphs.WordsPerRow(); ++word) {
+      const std::uint64_t coveredWord = outlineRow[word] | ringRow[word];
+      if (coveredWord == 0) {
+        continue;
+      }
+      for (int group = 0; group < 8; ++group) {
+        const int x = word * 64 + 8 * group - marginX;
+        const unsigned covered = GroupBits(coveredWord, group);
+        if (covered == 0 || x < 0 || x >= width) {
+          continue;
+        }
+        const unsigned inPicture = (1u << std::min(8, width - x)) - 1;
+        StampGroup(out + x, std::min(8, width - x), GroupBits(glyphRow[word], group) & inPicture,
+                   GroupBits(ringRow[word], group) & inPicture, covered & inPicture);
+      }
+    }
+  }
+}
+
+QImage DrawFast(const TPreparedEntry &entry, int outlineWidth) {
+  const TSubtitleLayout &layout = entry.layout;
+  QImage picture = BackgroundPicture(layout);
+  StampLine(picture, entry, entry.line1, layout.line1Left, 0, outlineWidth);
+  StampLine(picture, entry, entry.line2, layout.line2Left, layout.line2Top, outlineWidth);
+  return picture;
+}
+
+} // namespace
+
+int FontPixelSize(int points) {
+  // points * 96 / 72 = points * 4 / 3 never ends in an exact half, so plain rounding serves.
+  const int numerator = points * 4;
+  const int whole = numerator / 3;
+  return numerator % 3 == 2 ? whole + 1 : whole;
+}
+
+QFont MakeSubtitleFont(const TRenderSettings &settings) {
+  QFont font(QString::fromStdString(settings.fontName));
+  font.setPixelSize(std::max(1, FontPixelSize(settings.fontSize)));
+  font.setBold((settings.style & kStyleBold) != 0);
+  font.setItalic((settings.style & kStyleItalic) != 0);
+  font.setUnderline((settings.style & kStyleUnderline) != 0);
+  font.setStrikeOut((settings.style & kStyleStrikeOut) != 0);
+  font.setStyleStrategy(QFont::NoAntialias);
+  return font;
+}
+
+TLineMetrics MeasureLine(const QFont &font, const QString &text) {
+  const QFontMetrics metrics(font);
+  TLineMetrics result;
+  result.width = metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text);
+  result.height = metrics.ascent() + metrics.descent();
+  return result;
+}
+
+TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+  const QFont font = MakeSubtitleFont(settings);
+  TLineWidths widths;
+  widths.line1 = MeasureLine(font, DecodeSubtitleText(text1, settings.charset, &font)).width;
+  widths.line2 = MeasureLine(font, DecodeSubtitleText(text2, settings.charset, &font)).width;
+  return widths;
+}
+
+TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
+                                     const TRenderSettings &settings, TDrawMethod method) {
+  const TPreparedEntry entry = PrepareEntry(text1, text2, settings);
+  QImage picture =
+      method == TDrawMethod::Fast ? DrawFast(entry, settings.outlineWidth) : DrawLiteral(entry, settings.outlineWidth);
+  return MakeResult(entry, std::move(picture));
+}
+
+TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::string &text2,
+                                      const TRenderSettings &settings) {
+  const TPreparedEntry entry = PrepareEntry(text1, text2, settings);
+  return MakeResult(entry, BackgroundPicture(entry.layout));
+}
+
+TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,
+                                      const TRenderSettings &settings, const std::string &bmpPath,
+                                      TFileWriteMode writeMode) {
+  TSubtitlePicture result = DrawSubtitlePicture(text1, text2, settings, TDrawMethod::Fast);
+  if (!bmpPath.empty()) {
+    WriteBmp8(result.picture, bmpPath, writeMode);
+  }
+  return result;
+}
+
+std::string SubtitlePictureFileName(int number) {
+  return "Converted_" + std::to_string(number) + ".bmp";
+}

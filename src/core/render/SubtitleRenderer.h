@@ -1,0 +1,65 @@
+// Draws one subtitle entry into its key-colour picture (two lines, each with outline, antialias
+// ring and text) and saves it as the job's 8-bit BMP.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+#include "core/render/BmpWriter.h"
+#include "core/render/RenderSettings.h"
+#include "core/render/SubtitleLayout.h"
+
+// How the three layers are put on the picture. Fast draws each line once and stamps it at every
+// offset; Literal draws the text (2W + 1)^2 + 10 times, and is kept as the reference that the
+// fast way must match pixel for pixel.
+enum class TDrawMethod { Fast, Literal };
+
+// The picture of one entry and where it goes on the frame.
+struct TSubtitlePicture {
+  // P_w x P_h, QImage::Format_Indexed8 with the 256-entry key colour table (BmpWriter.h):
+  // 3 background (white), 1 outline (black), 0 ring (red), 2 text (blue). Shown as it is over
+  // the frame picture at (displayRect.left, displayRect.top).
+  QImage picture;
+  TSubtitleLayout layout;   // size, line places and display rectangle
+  TDisplayRect displayRect; // same as layout.displayRect (the job's "Display_Area")
+  int line1Width = 0;       // measured widths (an empty line measures as a space)
+  int line2Width = 0;
+};
+
+// The font of the settings: family as given, pixel size round(points * 96 / 72), bold, italic,
+// underline and strike-out from the style set, no antialiasing.
+QFont MakeSubtitleFont(const TRenderSettings &settings);
+// Pixel size of a point size at 96 dpi, rounded half to even (22 -> 29).
+int FontPixelSize(int points);
+// Width (advance) and height (ascent + descent) of the text in the font; an empty text measures
+// as one space.
+TLineMetrics MeasureLine(const QFont &font, const QString &text);
+// The widths of both lines as the fit check and the renderer measure them.
+struct TLineWidths {
+  int line1 = 0;
+  int line2 = 0;
+};
+TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings);
+
+// Draws the entry: lays out, fills white, draws line 1's black block, red ring and blue text,
+// then line 2's, clipped to the picture. text1/text2 are the entry's 8-bit Text1 and Text2.
+TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
+                                     const TRenderSettings &settings, TDrawMethod method = TDrawMethod::Fast);
+// Lays out like DrawSubtitlePicture but leaves the picture all background (the preview's
+// refusal shows this white box at its place).
+TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::string &text2,
+                                      const TRenderSettings &settings);
+
+// The generation job's renderer: draws the entry and, when bmpPath is not empty, saves the
+// picture there as an 8-bit BMP (replacing a file of that name, in place only with
+// TFileWriteMode::Direct; TFileError when it cannot be written). Returns the picture the window
+// shows and its display rectangle.
+TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,
+                                      const TRenderSettings &settings, const std::string &bmpPath,
+                                      TFileWriteMode writeMode = TFileWriteMode::Atomic);
+
+// "Converted_<number>.bmp", number without leading zeros.
+std::string SubtitlePictureFileName(int number);

@@ -1,0 +1,277 @@
+// The subtitle document: format dispatch, the probes, tag stripping and both readers.
+#include "core/subtitle/Subtitle.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/common/Errors.h"
+#include "core/common/MessageSink.h"
+#include "core/subtitle/SubtitleFile.h"
+
+using subtitlefile::TLineCursor;
+
+namespace {
+
+const char *const kUnsupportedFormat = "Unsupported Subtitle Format !";
+
+// Deleted in this order, each at its first occurrence only.
+constexpr std::string_view kStyleTags[] = {"<u>",  "<b>",  "<i>",  "<U>",  "<B>",  "<I>",
+                                           "</u>", "</b>", "</i>", "</U>", "</B>", "</I>"};
+
+// A time line: at least 29 characters, "-->" in columns 14 to 16.
+constexpr std::size_t kTimeLineLength = 29;
+constexpr std::size_t kArrowColumn = 13; // 0-based
+constexpr std::string_view kArrow = "-->";
+
+// Text from 1-based position `first` on, at most `count` characters; empty past the end.
+std::string_view Copy(std::string_view text, std::size_t first, std::size_t count = std::string_view::npos) {
+  return first - 1 >= text.size() ? std::string_view() : text.substr(first - 1, count);
+}
+
+// Text without its first n characters (empty when it has fewer).
+std::string_view Less(std::string_view text, std::size_t n) {
+  return n >= text.size() ? std::string_view() : text.substr(n);
+}
+
+// A field as a whole number. Plain digits are read here; everything else goes through StrToInt,
+// which also words the conversion error.
+int ToInt(std::string_view text) {
+  if (text.empty() || text.size() > 9) {
+    return StrToInt(std::string(text));
+  }
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') {
+      return StrToInt(std::string(text));
+    }
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The nearest integer, an exact half going to the even neighbour. rintl rounds like nearbyintl
+// in the default rounding mode, without the cost of saving and restoring the floating-point
+// environment (it compiles to one x87 instruction).
+long double RoundHalfEven(long double value) {
+  return std::rintl(value);
+}
+
+std::string WriteInteger(long long value) {
+  char digits[24];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+// A frame number in decimal digits, "-" when negative, no fraction.
+std::string WriteFrameNumber(long double value) {
+  const long double rounded = RoundHalfEven(value);
+  constexpr long double kInt64Limit = 9223372036854775808.0L; // 2^63
+  if (rounded > -kInt64Limit && rounded < kInt64Limit) {
+    return WriteInteger(static_cast<long long>(rounded));
+  }
+  // Only a frame rate or offset far outside any real use gets here; the largest long double
+  // has 4933 digits before the point.
+  static thread_local char digits[5000];
+  const int length = std::snprintf(digits, sizeof digits, "%.0Lf", rounded);
+  return std::string(digits, static_cast<std::size_t>(length));
+}
+
+// Seconds and frames are worked out in 80-bit extended precision (long double on x86-64) with
+// 0.001 held in that precision, so that times landing near half a frame round the same way
+// every time: at 25 fps 00:00:00,020 and 00:00:00,060 are both frame 1.
+long double RoundedFramesOfTime(std::string_view time, double fps) {
+  const int hours = ToInt(Copy(time, 1, 2));
+  const int minutes = ToInt(Copy(time, 4, 2));
+  const int wholeSeconds = ToInt(Copy(time, 7, 2));
+  const int milliseconds = ToInt(Copy(time, 10));
+  const long double whole = static_cast<long double>(hours * 3600 + minutes * 60 + wholeSeconds);
+  const double seconds = static_cast<double>(whole + milliseconds * 0.001L);
+  return RoundHalfEven(static_cast<long double>(fps) * static_cast<long double>(seconds));
+}
+
+// A frame number moved by the offset, written as a frame number.
+std::string OffsetFrame(int frame, double frameOffset) {
+  if (frameOffset == 0) {
+    return WriteInteger(frame);
+  }
+  return WriteFrameNumber(static_cast<long double>(frame) + static_cast<long double>(frameOffset));
+}
+
+// A SubRip time as a frame number, turned back into an integer (so a number beyond the integer
+// range fails as its text would) and moved by the offset.
+std::string SrtFrame(std::string_view time, double fps, double frameOffset) {
+  const long double frames = RoundedFramesOfTime(time, fps);
+  const bool inRange = frames >= std::numeric_limits<int>::min() && frames <= std::numeric_limits<int>::max();
+  const int frame = inRange ? static_cast<int>(frames) : StrToInt(WriteFrameNumber(frames));
+  return OffsetFrame(frame, frameOffset);
+}
+
+// Tag stripping on a view: the view itself when there is nothing to remove, else `scratch`.
+std::string_view StripTagsView(std::string_view text, std::string &scratch) {
+  if (text.find('<') == std::string_view::npos) {
+    return text;
+  }
+  scratch.assign(text);
+  for (std::string_view tag : kStyleTags) {
+    const std::size_t at = scratch.find(tag);
+    if (at != std::string::npos) {
+      scratch.erase(at, tag.size());
+    }
+  }
+  return scratch;
+}
+
+bool IsTimeLineView(std::string_view line) {
+  return line.size() >= kTimeLineLength && line.substr(kArrowColumn, kArrow.size()) == kArrow;
+}
+
+// Line 1 is not examined; the second line needs "-->" in columns 14 to 16.
+bool LooksLikeSrt(std::string_view bytes) {
+  TLineCursor lines(bytes);
+  lines.Next();
+  return Less(lines.Next(), kArrowColumn).substr(0, kArrow.size()) == kArrow;
+}
+
+bool LooksLikeMicroDvd(std::string_view bytes) {
+  const std::string_view first = TLineCursor(bytes).Next();
+  return !first.empty() && first.front() == '{';
+}
+
+struct TFrameLineFields {
+  std::string_view start, end, text1, text2, text3;
+};
+
+// {start}{end}text|text|text, taken apart by positions: what stands before the first "{" is
+// ignored, the start runs to the next "}{", the end to the next "}", the text is split at the
+// first two "|" (further "|" stay in the third line).
+TFrameLineFields SplitFrameLine(std::string_view line) {
+  constexpr auto npos = std::string_view::npos;
+  TFrameLineFields fields;
+  const std::size_t brace = line.find('{');
+  const std::string_view afterBrace = brace == npos ? line : line.substr(brace + 1);
+  const std::size_t between = afterBrace.find("}{");
+  fields.start = afterBrace.substr(0, between);
+  const std::string_view afterStart = Less(afterBrace, between == npos ? 1 : between + 2);
+  const std::size_t close = afterStart.find('}');
+  fields.end = afterStart.substr(0, close);
+  const std::string_view text = close == npos ? afterStart : afterStart.substr(close + 1);
+  const std::size_t bar = text.find('|');
+  if (bar == npos) {
+    fields.text1 = text;
+    return fields;
+  }
+  fields.text1 = text.substr(0, bar);
+  const std::string_view rest = text.substr(bar + 1);
+  const std::size_t secondBar = rest.find('|');
+  fields.text2 = rest.substr(0, secondBar);
+  if (secondBar != npos) {
+    fields.text3 = rest.substr(secondBar + 1);
+  }
+  return fields;
+}
+
+} // namespace
+
+void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
+  // The probes read only the first lines, so a large file of another kind is never read whole.
+  if (IsSrtFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
+    }
+    ReadSrt(file.View(), Fps, FrameOffset);
+  } else if (IsMicroDvdFile(FileName)) {
+    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+    if (ClearFirst) {
+      Clear();
+    }
+    ReadMicroDvd(file.View(), FrameOffset);
+  } else if (m_messages != nullptr) {
+    m_messages->ShowMessage(kUnsupportedFormat);
+  }
+}
+
+void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) {
+  TLineCursor lines(bytes);
+  // Every entry takes its time line and the three lines after it.
+  Lines.Reserve(lines.CountLines() / 4 + 1, bytes.size());
+  std::string stripped[3];
+  while (!lines.AtEnd()) {
+    const std::string_view line = lines.Next();
+    if (!IsTimeLineView(line)) {
+      continue;
+    }
+    const std::string startFrame = SrtFrame(line.substr(0, 12), Fps, FrameOffset);
+    const std::string endFrame = SrtFrame(line.substr(17, 12), Fps, FrameOffset);
+    std::string_view text1 = lines.Next();
+    std::string_view text2 = lines.Next();
+    std::string_view text3 = lines.Next();
+    if (text1.empty() || text2.empty()) {
+      text2 = {};
+    }
+    if (text2.empty()) {
+      text3 = {};
+    }
+    Lines.Append(startFrame, endFrame, StripTagsView(text1, stripped[0]), StripTagsView(text2, stripped[1]),
+                 StripTagsView(text3, stripped[2]));
+  }
+}
+
+void TSubtitle::ReadMicroDvd(std::string_view bytes, double FrameOffset) {
+  TLineCursor lines(bytes);
+  Lines.Reserve(lines.CountLines(), bytes.size());
+  std::string stripped[3];
+  while (!lines.AtEnd()) {
+    const TFrameLineFields fields = SplitFrameLine(lines.Next());
+    const std::string startFrame = OffsetFrame(ToInt(fields.start), FrameOffset);
+    const std::string endFrame = OffsetFrame(ToInt(fields.end), FrameOffset);
+    Lines.Append(startFrame, endFrame, StripTagsView(fields.text1, stripped[0]),
+                 StripTagsView(fields.text2, stripped[1]), StripTagsView(fields.text3, stripped[2]));
+  }
+}
+
+SubtitleLine TSubtitle::GetLine(int Index) const {
+  if (Index < 1 || Index > Count()) {
+    return {};
+  }
+  return Lines[static_cast<std::size_t>(Index - 1)];
+}
+
+void TSubtitle::AddLine(const std::string &StartFrame, const std::string &EndFrame, const std::string &Text1,
+                        const std::string &Text2, const std::string &Text3) {
+  Lines.Append(StartFrame, EndFrame, Text1, Text2, Text3);
+}
+
+std::string TSubtitle::StripTags(const std::string &Text) {
+  std::string scratch;
+  return std::string(StripTagsView(Text, scratch));
+}
+
+bool TSubtitle::IsSrtFile(const std::string &FileName) {
+  return subtitlefile::FileExists(FileName) && subtitlefile::UpperExtension(FileName) == ".SRT" &&
+         LooksLikeSrt(subtitlefile::ReadFileStart(FileName, 2));
+}
+
+bool TSubtitle::IsMicroDvdFile(const std::string &FileName) {
+  if (!subtitlefile::FileExists(FileName)) {
+    return false;
+  }
+  const std::string extension = subtitlefile::UpperExtension(FileName);
+  return (extension == ".TXT" || extension == ".SUB") && LooksLikeMicroDvd(subtitlefile::ReadFileStart(FileName, 1));
+}
+
+bool TSubtitle::IsTimeLine(const std::string &Line) {
+  return IsTimeLineView(Line);
+}
+
+std::string TSubtitle::TimeToFrames(const std::string &Time, double Fps) {
+  return WriteFrameNumber(RoundedFramesOfTime(Time, Fps));
+}
+
+fivestrings TSubtitle::ParseMicroDvdLine(const std::string &Line) {
+  const TFrameLineFields fields = SplitFrameLine(Line);
+  return fivestrings{std::string(fields.start), std::string(fields.end), std::string(fields.text1),
+                     std::string(fields.text2), std::string(fields.text3)};
+}

@@ -1,0 +1,52 @@
+// Case-insensitive file lookup.
+#include "core/vobsub/FileLookup.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace {
+
+std::string Folded(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  return name;
+}
+
+bool IsFile(const std::filesystem::path &path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
+
+} // namespace
+
+std::filesystem::path TFolderLookup::Find(const std::string &name) {
+  const std::filesystem::path exact = m_folder / name;
+  if (IsFile(exact)) {
+    return exact;
+  }
+  if (!m_listed) {
+    m_listed = true;
+    std::error_code error;
+    const std::filesystem::path folder = m_folder.empty() ? std::filesystem::path(".") : m_folder;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      const std::string entryName = it->path().filename().string();
+      auto [slot, added] = m_byFoldedName.emplace(Folded(entryName), entryName);
+      if (!added && entryName < slot->second) {
+        slot->second = entryName;
+      }
+    }
+  }
+  const auto match = m_byFoldedName.find(Folded(name));
+  if (match != m_byFoldedName.end() && IsFile(m_folder / match->second)) {
+    return m_folder / match->second;
+  }
+  return exact;
+}
+
+std::filesystem::path FindFileIgnoringCase(const std::filesystem::path &path) {
+  if (IsFile(path)) {
+    return path;
+  }
+  TFolderLookup lookup(path.parent_path());
+  return lookup.Find(path.filename().string());
+}

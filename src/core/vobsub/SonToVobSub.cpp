@@ -1,0 +1,289 @@
+// The converter: planning the sub-pictures, encoding them and writing both files into place.
+#include "core/vobsub/SonToVobSub.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/common/Errors.h"
+#include "core/vobsub/FileLookup.h"
+#include "core/vobsub/IdxWriter.h"
+#include "core/vobsub/ProgramStream.h"
+#include "core/vobsub/SpfPalette.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// PTS values are 33 bits of 90 kHz ticks.
+constexpr std::int64_t kMaxStartMs = ((std::int64_t{1} << 33) - 1) / 90 - kMaxSubpictureMs;
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+std::string EntryWhere(const std::string &scriptName, const TSonEntry &entry) {
+  return scriptName + ", line " + std::to_string(entry.lineNumber) + ", entry " + entry.number;
+}
+
+std::string ReadWholeFile(const fs::path &path, const std::string &what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw TFileError("Cannot open " + what + " " + path.string() + ": " + std::strerror(errno));
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    throw TFileError("Cannot read " + what + " " + path.string());
+  }
+  return bytes.str();
+}
+
+// Writes one output file under a temporary name; Commit renames it into place, and an
+// uncommitted file is removed when the object goes.
+class TPendingFile {
+public:
+  explicit TPendingFile(std::string finalPath) : m_finalPath(std::move(finalPath)), m_tempPath(m_finalPath + ".part") {
+    m_out.open(m_tempPath, std::ios::binary | std::ios::trunc);
+    if (!m_out) {
+      throw TFileError("Cannot create " + m_tempPath + ": " + std::strerror(errno));
+    }
+  }
+  ~TPendingFile() {
+    if (!m_committed) {
+      m_out.close();
+      std::error_code ignored;
+      fs::remove(m_tempPath, ignored);
+    }
+  }
+  TPendingFile(const TPendingFile &) = delete;
+  TPendingFile &operator=(const TPendingFile &) = delete;
+
+  void Write(const void *data, std::size_t size) {
+    m_out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
+    if (!m_out) {
+      throw TFileError("Cannot write " + m_tempPath + ": " + std::strerror(errno));
+    }
+  }
+  void Close() {
+    m_out.close();
+    if (m_out.fail()) {
+      throw TFileError("Cannot write " + m_tempPath + ": " + std::strerror(errno));
+    }
+  }
+  void Commit() {
+    std::error_code error;
+    fs::rename(m_tempPath, m_finalPath, error);
+    if (error) {
+      throw TFileError("Cannot rename " + m_tempPath + " to " + m_finalPath + ": " + error.message());
+    }
+    m_committed = true;
+  }
+
+private:
+  std::string m_finalPath;
+  std::string m_tempPath;
+  std::ofstream m_out;
+  bool m_committed = false;
+};
+
+void CheckArguments(const std::string &langCode, int frameHeight, double fps) {
+  if (frameHeight != 576 && frameHeight != 480) {
+    throw TQuillcraftError("The frame height must be 576 or 480, not " + std::to_string(frameHeight));
+  }
+  if (!(fps > 0) || !std::isfinite(fps)) {
+    throw TQuillcraftError("The frame rate must be a positive number");
+  }
+  const bool twoLetters = langCode.size() == 2 && std::all_of(langCode.begin(), langCode.end(), [](char c) {
+                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                          });
+  if (!twoLetters) {
+    throw TQuillcraftError("The language code must be two letters, not '" + langCode + "'");
+  }
+}
+
+} // namespace
+
+std::string SubPathForIdx(const std::string &idxPath) {
+  fs::path path(idxPath);
+  path.replace_extension(".sub");
+  return path.string();
+}
+
+std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frameHeight, const std::string &scriptName,
+                                             const TWarningCallback &warn) {
+  const auto report = [&](const std::string &text) {
+    if (warn) {
+      warn(text);
+    }
+  };
+  std::vector<const TSonEntry *> ordered;
+  ordered.reserve(script.entries.size());
+  for (const TSonEntry &entry : script.entries) {
+    ordered.push_back(&entry);
+  }
+  const auto byStart = [](const TSonEntry *a, const TSonEntry *b) { return a->startMs < b->startMs; };
+  const auto firstOutOfOrder = std::is_sorted_until(ordered.begin(), ordered.end(), byStart);
+  if (firstOutOfOrder != ordered.end()) {
+    report(EntryWhere(scriptName, **firstOutOfOrder) +
+           ": starts before the entry above it; the entries are written in start-time order");
+    std::stable_sort(ordered.begin(), ordered.end(), byStart);
+  }
+
+  const std::string frameText = std::to_string(kFrameWidth) + "x" + std::to_string(frameHeight);
+  std::vector<TSubpicturePlan> plans;
+  plans.reserve(ordered.size());
+  for (const TSonEntry *entry : ordered) {
+    const TDisplayArea &area = entry->area;
+    const TDisplayArea visible = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, kFrameWidth - 1),
+                                  std::min(area.bottom, frameHeight - 1)};
+    if (visible.right < visible.left || visible.bottom < visible.top) {
+      report(EntryWhere(scriptName, *entry) + ": the display area lies wholly outside the " + frameText +
+             " frame; the entry is left out");
+      continue;
+    }
+    if (!(visible == area)) {
+      report(EntryWhere(scriptName, *entry) + ": the display area reaches outside the " + frameText +
+             " frame; only the part inside is shown");
+    }
+    if (entry->startMs > kMaxStartMs) {
+      throw TFormatError(EntryWhere(scriptName, *entry) + ": start time beyond what a VobSub stream can hold");
+    }
+    TSubpicturePlan plan;
+    plan.entry = entry;
+    plan.crop = {visible.left - area.left, visible.top - area.top, visible.Width(), visible.Height()};
+    plan.placed = visible;
+    const std::int64_t duration = entry->endMs - entry->startMs;
+    if (duration > kMaxSubpictureMs) {
+      const std::int64_t pieces = (duration + kMaxSubpictureMs - 1) / kMaxSubpictureMs;
+      report(EntryWhere(scriptName, *entry) + ": lasts longer than " + std::to_string(kMaxSubpictureMs / 1000) +
+             " seconds, the longest one sub-picture can show; it is written as " + std::to_string(pieces) +
+             " sub-pictures in a row");
+    }
+    for (std::int64_t start = entry->startMs;;) {
+      plan.startMs = start;
+      plan.endMs = std::min(entry->endMs, start + kMaxSubpictureMs);
+      plans.push_back(plan);
+      start = plan.endMs;
+      if (start >= entry->endMs) {
+        break;
+      }
+    }
+  }
+  return plans;
+}
+
+std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const TSubpicturePlan &plan,
+                                           const std::string &pictureName) {
+  const TSonEntry &entry = *plan.entry;
+  const std::vector<std::uint8_t> values = PictureToSpuValues(picture, plan.crop, pictureName);
+  TSpuControl control;
+  control.forced = entry.forced;
+  for (int value = 0; value < 4; ++value) {
+    const int pictureIndex = kSpuValueOfPictureIndex[value];
+    control.paletteEntry[value] = entry.color[pictureIndex];
+    control.contrast[value] = entry.contrast[pictureIndex];
+  }
+  control.x1 = plan.placed.left;
+  control.x2 = plan.placed.right;
+  control.y1 = plan.placed.top;
+  control.y2 = plan.placed.bottom;
+  control.stopDate = StopDateFromMs(plan.endMs - plan.startMs);
+  return AssembleSpu(values.data(), control, pictureName);
+}
+
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const std::string &pictureDir, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn) {
+  CheckArguments(langCode, frameHeight, fps);
+  if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
+    throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
+  }
+  const std::string scriptPath = FindFileIgnoringCase(sonPath).string();
+  const std::string scriptText = ReadWholeFile(scriptPath, "son script");
+  const std::string palettePath = FindFileIgnoringCase(spfPath).string();
+  const TRgbPalette palette = DecodeSpfPalette(ReadWholeFile(palettePath, "palette file"), palettePath);
+  const TSonScript script = ParseSonScript(scriptText, scriptPath, fps);
+  for (const std::string &warning : script.warnings) {
+    if (warn) {
+      warn(warning);
+    }
+  }
+  const bool scriptIsPal = script.tvType == TTvType::Pal;
+  if (script.tvType != TTvType::Unspecified && scriptIsPal != (frameHeight == 576)) {
+    if (warn) {
+      warn(scriptPath + ": TV_Type " + (scriptIsPal ? "PAL" : "NTSC") + " does not match the frame height " +
+           std::to_string(frameHeight) + "; the frame height is used");
+    }
+  }
+  const std::vector<TSubpicturePlan> plans = PlanSubpictures(script, frameHeight, scriptPath, warn);
+
+  TSonToVobSubResult result;
+  result.idxPath = idxPath;
+  result.subPath = SubPathForIdx(idxPath);
+  TPendingFile subFile(result.subPath);
+  TFolderLookup pictures{fs::path(pictureDir)};
+  std::vector<TIdxEntry> idxEntries;
+  idxEntries.reserve(plans.size());
+  std::vector<std::uint8_t> stream;
+  stream.reserve(kWriteChunk + 64 * kPackSize);
+  std::uint64_t written = 0;
+  const TSonEntry *loadedEntry = nullptr;
+  TIndexedPicture picture;
+  std::string picturePath;
+  for (const TSubpicturePlan &plan : plans) {
+    const TSonEntry &entry = *plan.entry;
+    const std::string where = EntryWhere(scriptPath, entry);
+    if (loadedEntry != &entry) {
+      std::string name = entry.pictureName;
+      std::replace(name.begin(), name.end(), '\\', '/');
+      const fs::path relative(name);
+      TFolderLookup nested(fs::path(pictureDir) / relative.parent_path());
+      picturePath =
+          (relative.has_parent_path() ? nested.Find(relative.filename().string()) : pictures.Find(name)).string();
+      try {
+        picture = ReadIndexedBmp(picturePath);
+      } catch (const TFileError &error) {
+        throw TFileError(where + ": " + error.what());
+      } catch (const TFormatError &error) {
+        throw TFormatError(where + ": " + error.what());
+      }
+      if (picture.width != entry.area.Width() || picture.height != entry.area.Height()) {
+        throw TFormatError(where + ": picture " + picturePath + " is " + std::to_string(picture.width) + "x" +
+                           std::to_string(picture.height) + " pixels but its display area is " +
+                           std::to_string(entry.area.Width()) + "x" + std::to_string(entry.area.Height()));
+      }
+      loadedEntry = &entry;
+    }
+    std::vector<std::uint8_t> spu;
+    try {
+      spu = EncodeSubpicture(picture, plan, picturePath);
+    } catch (const TFormatError &error) {
+      throw TFormatError(where + ": " + error.what());
+    }
+    idxEntries.push_back({plan.startMs, written + stream.size()});
+    AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(plan.startMs) * kTicksPerMs);
+    if (stream.size() >= kWriteChunk) {
+      subFile.Write(stream.data(), stream.size());
+      written += stream.size();
+      stream.clear();
+    }
+  }
+  subFile.Write(stream.data(), stream.size());
+  subFile.Close();
+
+  std::string lang = langCode;
+  std::transform(lang.begin(), lang.end(), lang.begin(),
+                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string idxText = IdxText(palette, frameHeight, lang, idxEntries);
+  TPendingFile idxFile(idxPath);
+  idxFile.Write(idxText.data(), idxText.size());
+  idxFile.Close();
+  subFile.Commit();
+  idxFile.Commit();
+  result.subtitleCount = static_cast<int>(idxEntries.size());
+  return result;
+}

@@ -1,0 +1,257 @@
+// DVD sub-picture (SPU) encoding stages.
+#include "core/vobsub/SpuEncoder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "core/common/Errors.h"
+
+namespace {
+
+// Control commands.
+constexpr std::uint8_t kCmdForcedStart = 0x00;
+constexpr std::uint8_t kCmdStart = 0x01;
+constexpr std::uint8_t kCmdStop = 0x02;
+constexpr std::uint8_t kCmdPalette = 0x03;
+constexpr std::uint8_t kCmdContrast = 0x04;
+constexpr std::uint8_t kCmdArea = 0x05;
+constexpr std::uint8_t kCmdFieldOffsets = 0x06;
+constexpr std::uint8_t kCmdEnd = 0xFF;
+
+constexpr int kMaxRun = 255;
+
+constexpr bool MappingMatchesTable() {
+  for (unsigned index = 0; index < 4; ++index) {
+    if ((index ^ (((index >> 1) & 1) ^ 1)) != kSpuValueOfPictureIndex[index]) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(MappingMatchesTable(), "PictureToSpuValues computes kSpuValueOfPictureIndex");
+
+constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+// Moves the high bit of byte k to bit 56 + k; no two products meet, so nothing carries.
+constexpr std::uint64_t kGatherHighBits = 0x0002040810204081ULL;
+// Pixels whose run starts are found in one go (a multiple of 64).
+constexpr int kBlockPixels = 512;
+
+// Eight pixels with pixel k in byte k (bits 8k to 8k + 7), whatever the machine's byte order.
+std::uint64_t LoadEight(const std::uint8_t *values) {
+  std::uint64_t eight = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&eight, values, sizeof eight);
+  } else {
+    for (int k = 7; k >= 0; --k) {
+      eight = eight << 8 | values[k];
+    }
+  }
+  return eight;
+}
+
+// Bit x - from of starts set where a new run begins at pixel x (its value differs from the one
+// before), for from <= x < to; from is a multiple of 8 and to - from at most kBlockPixels. The
+// pixels are compared eight at a time, independently of each other, so no run waits for the
+// end of the one before it.
+void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *starts) {
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    const std::uint64_t eight = LoadEight(values + x);
+    // Each pixel's left neighbour; the line's first pixel is its own.
+    const std::uint64_t before = x > 0 ? LoadEight(values + x - 1) : (eight << 8 | (eight & 0xFF));
+    const std::uint64_t diff = eight ^ before;
+    const std::uint64_t changed = (((diff & kLowSevenBits) + kLowSevenBits) | diff) & kHighBits;
+    const int at = x - from;
+    starts[at >> 6] |= ((changed * kGatherHighBits) >> 56) << (at & 63);
+  }
+  for (; x < to; ++x) {
+    if (x > 0 && values[x] != values[x - 1]) {
+      const int at = x - from;
+      starts[at >> 6] |= std::uint64_t{1} << (at & 63);
+    }
+  }
+}
+
+// Run codes of one line gathered in a register and handed to the writer a dozen nibbles at a
+// time, so that each run costs a few shifts and no branch on its length.
+class TRunCodes {
+public:
+  explicit TRunCodes(TNibbleWriter &out) : m_out(out) {}
+
+  // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
+  // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
+  void PutRun(int run, unsigned value) {
+    Put(static_cast<unsigned>(run) << 2 | value, 1 + (run >= 4) + (run >= 16) + (run >= 64));
+  }
+  // A run of any length; one that ends the line and is too long for one code is written as
+  // 00000000000000CC, "to the end of the line".
+  void PutRuns(int run, unsigned value, bool endsLine) {
+    if (endsLine && run > kMaxRun) {
+      Put(value, 4);
+      return;
+    }
+    for (; run > kMaxRun; run -= kMaxRun) {
+      PutRun(kMaxRun, value);
+    }
+    PutRun(run, value);
+  }
+
+  void Flush() {
+    m_out.PutNibbles(m_codes, m_nibbles);
+    m_codes = 0;
+    m_nibbles = 0;
+  }
+
+private:
+  void Put(unsigned code, int nibbles) {
+    if (m_nibbles + nibbles > TNibbleWriter::kMaxNibbles) {
+      Flush();
+    }
+    m_codes = m_codes << (4 * nibbles) | code;
+    m_nibbles += nibbles;
+  }
+
+  TNibbleWriter &m_out;
+  std::uint64_t m_codes = 0;
+  int m_nibbles = 0;
+};
+
+std::uint8_t HighLow(std::uint8_t high, std::uint8_t low) {
+  return static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, const TPixelRect &rect,
+                                             const std::string &pictureName) {
+  std::vector<std::uint8_t> values(static_cast<std::size_t>(rect.width) * rect.height);
+  std::uint8_t *target = values.data();
+  for (int y = 0; y < rect.height; ++y) {
+    const std::uint8_t *source = &picture.pixels[static_cast<std::size_t>(rect.y + y) * picture.width + rect.x];
+    unsigned seen = 0;
+    for (int x = 0; x < rect.width; ++x) {
+      // kSpuValueOfPictureIndex as arithmetic (swaps 0 and 1), so the loop vectorises.
+      const unsigned index = source[x];
+      seen |= index;
+      target[x] = static_cast<std::uint8_t>(index ^ (((index >> 1) & 1) ^ 1));
+    }
+    if (seen > 3) {
+      for (int x = 0; x < rect.width; ++x) {
+        if (source[x] > 3) {
+          throw TFormatError(pictureName + ": colour index " + std::to_string(source[x]) + " at pixel (" +
+                             std::to_string(rect.x + x) + ", " + std::to_string(rect.y + y) +
+                             "); subtitle pictures use only the indices 0 to 3");
+        }
+      }
+    }
+    target += rect.width;
+  }
+  return values;
+}
+
+void EncodeRleLine(const std::uint8_t *values, int width, TNibbleWriter &out) {
+  TRunCodes codes(out);
+  int runStart = 0;
+  for (int block = 0; block < width; block += kBlockPixels) {
+    std::uint64_t starts[kBlockPixels / 64] = {};
+    const int blockEnd = std::min(width, block + kBlockPixels);
+    MarkRunStarts(values, block, blockEnd, starts);
+    for (int word = 0; word * 64 < blockEnd - block; ++word) {
+      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
+        const int x = block + word * 64 + std::countr_zero(bits);
+        codes.PutRuns(x - runStart, values[runStart], false);
+        runStart = x;
+      }
+    }
+  }
+  if (width > 0) {
+    codes.PutRuns(width - runStart, values[runStart], true);
+  }
+  codes.Flush();
+  out.AlignToByte();
+}
+
+void EncodeField(const std::uint8_t *values, int width, int height, int firstLine, TNibbleWriter &out) {
+  for (int y = firstLine; y < height; y += 2) {
+    EncodeRleLine(values + static_cast<std::size_t>(y) * width, width, out);
+  }
+}
+
+std::uint16_t StopDateFromMs(std::int64_t durationMs) {
+  if (durationMs <= 0) {
+    return 0;
+  }
+  // ms x 90 ticks per ms / 1024 ticks per unit, rounded half up.
+  const std::int64_t units = (durationMs * 90 + kSpuDateUnitTicks / 2) / kSpuDateUnitTicks;
+  return static_cast<std::uint16_t>(units > kMaxSpuDate ? kMaxSpuDate : units);
+}
+
+std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuControl &control) {
+  const std::size_t first = spu.size();
+  constexpr std::size_t kStartSequenceSize = 24;
+  const std::size_t stop = first + kStartSequenceSize;
+  TNibbleWriter out(spu);
+  // Start sequence.
+  out.PutWord(0);                                // date
+  out.PutWord(static_cast<std::uint16_t>(stop)); // next sequence
+  out.PutByte(control.forced ? kCmdForcedStart : kCmdStart);
+  const auto &p = control.paletteEntry;
+  out.PutByte(kCmdPalette);
+  out.PutByte(HighLow(p[3], p[2]));
+  out.PutByte(HighLow(p[1], p[0]));
+  const auto &c = control.contrast;
+  out.PutByte(kCmdContrast);
+  out.PutByte(HighLow(c[3], c[2]));
+  out.PutByte(HighLow(c[1], c[0]));
+  // Area: x1, x2, y1, y2 as four 12-bit numbers.
+  out.PutByte(kCmdArea);
+  out.PutByte(static_cast<std::uint8_t>(control.x1 >> 4));
+  out.PutByte(static_cast<std::uint8_t>((control.x1 & 0x0F) << 4 | (control.x2 >> 8 & 0x0F)));
+  out.PutByte(static_cast<std::uint8_t>(control.x2 & 0xFF));
+  out.PutByte(static_cast<std::uint8_t>(control.y1 >> 4));
+  out.PutByte(static_cast<std::uint8_t>((control.y1 & 0x0F) << 4 | (control.y2 >> 8 & 0x0F)));
+  out.PutByte(static_cast<std::uint8_t>(control.y2 & 0xFF));
+  out.PutByte(kCmdFieldOffsets);
+  out.PutWord(control.field1Offset);
+  out.PutWord(control.field2Offset);
+  out.PutByte(kCmdEnd);
+  // Stop sequence; the last sequence points to itself.
+  out.PutWord(control.stopDate);
+  out.PutWord(static_cast<std::uint16_t>(stop));
+  out.PutByte(kCmdStop);
+  out.PutByte(kCmdEnd);
+  return stop;
+}
+
+std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl control, const std::string &what) {
+  const int width = control.x2 - control.x1 + 1;
+  const int height = control.y2 - control.y1 + 1;
+  std::vector<std::uint8_t> spu;
+  spu.reserve(static_cast<std::size_t>(width) * height / 4 + 64);
+  TNibbleWriter out(spu);
+  out.PutWord(0); // size, filled in below
+  out.PutWord(0); // offset of the first control sequence, filled in below
+  const std::size_t field1 = spu.size();
+  EncodeField(values, width, height, 0, out);
+  const std::size_t field2 = spu.size();
+  EncodeField(values, width, height, 1, out);
+  const std::size_t controlStart = spu.size();
+  // Offsets past 16 bits only happen in an SPU that is refused below.
+  control.field1Offset = static_cast<std::uint16_t>(field1);
+  control.field2Offset = static_cast<std::uint16_t>(field2);
+  AppendControlSequences(spu, control);
+  if (spu.size() % 2 != 0) {
+    spu.push_back(0xFF);
+  }
+  if (spu.size() > kMaxSpuSize) {
+    throw TFormatError(what + ": the encoded sub-picture takes " + std::to_string(spu.size()) +
+                       " bytes, more than the 65535 a sub-picture can hold");
+  }
+  spu[0] = static_cast<std::uint8_t>(spu.size() >> 8);
+  spu[1] = static_cast<std::uint8_t>(spu.size() & 0xFF);
+  spu[2] = static_cast<std::uint8_t>(controlStart >> 8);
+  spu[3] = static_cast<std::uint8_t>(controlStart & 0xFF);
+  return spu;
+}

@@ -1,0 +1,75 @@
+// The load command Button1Click: ask for a subtitle file, read it, list its entries, check the lines.
+#include "gui/LoadCommand.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include "core/common/Errors.h"
+#include "core/render/CharsetDecoding.h"
+#include "core/subtitle/Subtitle.h"
+#include "gui/MainWindow.h"
+
+std::string EntryListItem(const SubtitleLine &entry) {
+  return entry.Text2.empty() ? entry.Text1 : entry.Text1 + "|" + entry.Text2;
+}
+
+namespace {
+
+// Sets the window's caption for as long as it lives, then the caption at rest, also on an error.
+class TWorkingCaption {
+public:
+  TWorkingCaption(QWidget &window, const char *caption) : m_window(window) {
+    m_window.setWindowTitle(QString::fromLatin1(caption));
+  }
+  ~TWorkingCaption() { m_window.setWindowTitle(QString::fromLatin1(kCaptionAtRest)); }
+  TWorkingCaption(const TWorkingCaption &) = delete;
+  TWorkingCaption &operator=(const TWorkingCaption &) = delete;
+
+private:
+  QWidget &m_window;
+};
+
+} // namespace
+
+// Entry texts are shown as the system reads 8-bit text: UTF-8 when valid, else Windows-1252.
+QString TForm1::EntryText(const std::string &bytes) const {
+  return DecodeSubtitleText(bytes, kCharsetDefault);
+}
+
+void TForm1::Button1Click(QObject *Sender) {
+  m_styleFits = true;
+  if (qobject_cast<QPushButton *>(Sender) != nullptr) {
+    // Cancelling keeps the file name the dialog had: the same file is read again.
+    m_openDialogSub.Execute(Files());
+  }
+  if (m_openDialogSub.FileName().empty()) {
+    return;
+  }
+  QApplication::processEvents();
+  TWorkingCaption caption(*this, kCaptionLoading);
+  {
+    const QSignalBlocker quiet(ListBox1);
+    ListBox1->clear();
+  }
+  // A job that runs meanwhile keeps its own reference to the document it started with.
+  auto document = std::make_shared<TSubtitle>(&Messages());
+  m_loadedSubtitle = document;
+  const double fps = StrToInt(ComboBoxFps->currentText().toStdString()) / 1000.0;
+  document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
+  if (document->Count() > 0) {
+    const QSignalBlocker quiet(ListBox1);
+    for (int i = 1; i <= document->Count(); ++i) {
+      ListBox1->addItem(EntryText(EntryListItem(document->GetLine(i))));
+    }
+    ListBox1->setCurrentRow(0);
+  } else {
+    // Nothing was read (the format was refused, or a SubRip file without a time line): there is
+    // nothing to check or to generate, so no success is reported and generation asks for a file.
+    m_subtitleReady = false;
+    return;
+  }
+  CheckAllLines();
+}

@@ -1,0 +1,217 @@
+// The main window TForm1: start-up defaults, frame-rate and language choice, window events, settings.
+#include "gui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include "core/common/Errors.h"
+#include "core/job/JobFolder.h"
+#include "core/render/FramePictures.h"
+#include "core/subtitle/Subtitle.h"
+#include "gui/AboutWindow.h"
+#include "gui/ColorsWindow.h"
+#include "gui/LanguageList.h"
+#include "gui/MessageBoxSink.h"
+#include "gui/SettingsStore.h"
+#include "gui/WindowLists.h"
+
+// The button pictures live in the static window library, whose resources are not registered by themselves.
+static void InitWindowResources() {
+  Q_INIT_RESOURCE(MainWindow);
+}
+
+namespace {
+
+void ShowNumber(QLabel *label, int value) {
+  label->setText(QString::number(value));
+  label->adjustSize();
+}
+
+} // namespace
+
+TForm1::TForm1(TForm1Setup setup, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_setup(std::move(setup)), m_openDialogSub("", ".srt;.sub;.txt (*.srt *.sub *.txt)"),
+      m_openDialogImagePal("Load 720x576 PAL image", "Load your PAL 720x576 BMP (*.bmp)"),
+      m_openDialogImageNtsc("Load 720x480 NTSC image", "Load your NTSC 720x480 BMP (*.bmp)") {
+  InitWindowResources();
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QString::fromLatin1(kCaptionAtRest));
+  setFixedSize(kClientWidth, kClientHeight);
+  setBackgroundRole(QPalette::Button);
+  setAutoFillBackground(true);
+  // The controls' sizes are made for a narrow dialog font 11 pixels high; Liberation Sans has Arial's metrics.
+  QFont windowFont = font();
+  windowFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), windowFont.family()});
+  windowFont.setPixelSize(11);
+  setFont(windowFont);
+
+  BuildControls();
+  ConnectHandlers();
+  // The first control in tab order has the focus when the window first shows.
+  Button1->setFocus();
+  Guarded([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1() {
+  if (!m_settingsSaved) {
+    try {
+      SaveSettings();
+    } catch (const std::exception &error) {
+      qWarning("%s", error.what());
+    }
+  }
+  if (!m_destroyed) {
+    Guarded([this] { FormDestroy(); });
+  }
+}
+
+IMessageSink &TForm1::Messages() {
+  if (m_setup.messages != nullptr) {
+    return *m_setup.messages;
+  }
+  if (!m_boxSink) {
+    m_boxSink = std::make_unique<TMessageBoxSink>(this);
+  }
+  return *m_boxSink;
+}
+
+IFilePicker &TForm1::Files() {
+  if (m_setup.files != nullptr) {
+    return *m_setup.files;
+  }
+  if (!m_dialogPicker) {
+    m_dialogPicker = std::make_unique<TQtFilePicker>(this);
+  }
+  return *m_dialogPicker;
+}
+
+void TForm1::Guarded(const std::function<void()> &handler) {
+  try {
+    handler();
+  } catch (const std::exception &error) {
+    if (m_setup.unforeseenError) {
+      m_setup.unforeseenError(error.what());
+    } else {
+      ShowUnforeseenError(this, error.what());
+    }
+  }
+}
+
+void TForm1::FormCreate(QObject *Sender) {
+  const bool defaultsButton = Sender == BitBtnSetDefaultValues;
+  m_isPal = true;
+  ComboBox4->setCurrentIndex(kDefaultLanguageIndex);
+  ComboBox8->setCurrentIndex(DefaultStyleIndex());
+  ComboBoxOutlineWidth->setCurrentIndex(DefaultOutlineWidthIndex());
+  ComboBox6->setCurrentIndex(DefaultFontSizeIndex());
+  // A track bar that moves runs offsetchange at once, with the settings reset so far.
+  offset->setValue(kDefaultBottomOffset);
+  offset_or->setValue(kDefaultLineGap);
+  ComboBoxFps->setCurrentIndex(DefaultFrameRateIndex());
+  if (ComboBox5->count() == 0) {
+    FillFontList();
+  }
+  ComboBox5->setCurrentIndex(0);
+  ComboBox7->setCurrentIndex(DefaultCharsetIndex());
+  PreviewSample();
+  ShowNumber(LabelOffset, offset->value());
+  ShowNumber(LabelOffset_or, offset_or->value());
+  m_subtitleReady = false;
+  m_styleFits = true;
+  if (defaultsButton) {
+    LabelImageChangedPAL->clear();
+    LabelImageChangedNTSC->clear();
+    LoadPreviewBackground();
+  }
+}
+
+void TForm1::ComboBoxFpsChange() {
+  m_isPal = !IsNtscFrameRateIndex(ComboBoxFps->currentIndex());
+  preview->resize(kFrameWidth, FrameHeight(m_isPal));
+  ShowFramePicture(BuiltInPreviewPicture(m_isPal));
+  PreviewSample();
+  if (!m_openDialogSub.FileName().empty()) {
+    // The same file again at the new frame rate, without the dialog.
+    Button1Click(ComboBoxFps);
+  }
+}
+
+void TForm1::ComboBox4Change() {
+  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
+}
+
+void TForm1::FormActivate() {
+  LoadPreviewBackground();
+}
+
+// Glyphs are drawn two-level by the renderer itself, so no system font setting is switched here.
+void TForm1::FormClose() {}
+
+// The job folder beside the loaded file goes with the window. Without a loaded file there is no
+// job folder of ours to remove.
+void TForm1::FormDestroy() {
+  m_destroyed = true;
+  if (!m_openDialogSub.FileName().empty()) {
+    DeleteJobFolder(JobFolderOf(m_openDialogSub.FileName()));
+  }
+}
+
+void TForm1::Button3Click() {
+  if (Form2 != nullptr) {
+    Form2->ShowForm();
+  }
+}
+
+void TForm1::ButtonColorsClick() {
+  if (Form3 != nullptr) {
+    Form3->ShowForm();
+  }
+}
+
+void TForm1::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_shownOnce || event->spontaneous()) {
+    return;
+  }
+  m_shownOnce = true;
+  bool placed = false;
+  if (m_setup.settings != nullptr) {
+    placed = m_setup.settings->Restore(*this);
+  }
+  if (!placed) {
+    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    move(desktop.center() - rect().center());
+  }
+}
+
+void TForm1::changeEvent(QEvent *event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+    Guarded([this] { FormActivate(); });
+  }
+}
+
+void TForm1::closeEvent(QCloseEvent *event) {
+  Guarded([this] { SaveSettings(); });
+  Guarded([this] { FormClose(); });
+  event->accept();
+}
+
+void TForm1::SaveSettings() {
+  if (m_setup.settings == nullptr || m_settingsSaved) {
+    return;
+  }
+  m_settingsSaved = true;
+  m_setup.settings->Save(*this);
+  m_setup.settings->Write();
+}

@@ -1,0 +1,166 @@
+// The main window TForm1: controls, program-wide state of the window, and its event handlers.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/colour/ColourModel.h"
+#include "core/job/JobHost.h"
+#include "core/render/FitCheck.h"
+#include "gui/OpenDialog.h"
+
+class IMessageSink;
+class TSettingsStore;
+class TSubtitle;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+
+// What the window talks through; tests replace each part with a recorder.
+struct TForm1Setup {
+  IMessageSink *messages = nullptr; // the program's own messages; null: message boxes
+  IFilePicker *files = nullptr;     // the three open dialogs; null: QFileDialog
+  // The general error handler for an exception out of a handler; empty: the error box.
+  std::function<void(const std::string &)> unforeseenError;
+  TSettingsStore *settings = nullptr; // placement and control values; null: nothing kept
+};
+
+// The window is the fit check's and the generation job's host: they read the settings from its
+// controls and report through it.
+class TForm1 : public QWidget, public IFitCheckHost, public IJobHost {
+  Q_OBJECT
+
+public:
+  static constexpr int kClientWidth = 753;
+  static constexpr int kClientHeight = 651;
+
+  explicit TForm1(TForm1Setup setup = {}, QWidget *parent = nullptr);
+  ~TForm1() override;
+
+  // Handlers, named after control and event. Sender decides what some of them do, as the
+  // button that asked (defaults button, Load button) or the list that asked (frame rate).
+  void FormCreate(QObject *Sender);
+  void FormActivate();
+  void FormClose();
+  void FormDestroy();
+  void Button1Click(QObject *Sender);
+  void Button2Click();
+  void Button3Click();
+  void ButtonColorsClick();
+  void ComboBoxFpsChange();
+  void ComboBox4Change();
+  void BitBtnChangeImageClick();
+  void offsetchange();
+  void sizechange();
+  void LoadPreviewBackground();
+
+  // Window state shared with the core (fit check and job hosts).
+  bool IsPal() const override { return m_isPal; }
+  std::string VobSubLang() const override { return m_vobSubLang; }
+  bool StyleFits() const override { return m_styleFits; }
+  void SetStyleFits(bool fits) override { m_styleFits = fits; }
+  bool SubtitleReady() const override { return m_subtitleReady; }
+  void SetSubtitleReady(bool ready) override { m_subtitleReady = ready; }
+  std::shared_ptr<const TSubtitle> LoadedSubtitle() const override { return m_loadedSubtitle; }
+  std::string LoadedFileName() const override { return m_openDialogSub.FileName(); }
+  void EmptyEntryList() override;
+  IMessageSink &Messages() override;
+  // The render settings as the controls show them now. A list without a selection (a stored
+  // index beyond its end) stands for the default of its setting.
+  TRenderSettings CurrentRenderSettings() const override;
+  TRenderSettings RenderSettings() const override { return CurrentRenderSettings(); }
+  std::string FpsText() const override;
+  // The Colors window's choice; before that window exists, the start choice.
+  const IColourChoice &ColourChoice() const override;
+  void SetProgressRange(int minimum, int maximum) override;
+  void SetProgressPosition(int position) override;
+  void ProcessPendingEvents() override;
+  void ShowRenderedPicture(const TSubtitlePicture &rendered) override;
+  void JobFinished() override;
+
+  TOpenDialog &OpenDialogsub() { return m_openDialogSub; }
+  TOpenDialog &OpenDialogImagePAL() { return m_openDialogImagePal; }
+  TOpenDialog &OpenDialogImageNTSC() { return m_openDialogImageNtsc; }
+
+  // Controls, by their names in the window description.
+  QLabel *Label4 = nullptr;
+  QLabel *Label5 = nullptr;
+  QLabel *preview = nullptr;
+  QLabel *Label7 = nullptr;
+  QLabel *Label11 = nullptr;
+  QLabel *Label1 = nullptr;
+  QLabel *Label12 = nullptr;
+  QLabel *Label10 = nullptr;
+  QLabel *LabelOffset = nullptr;
+  QLabel *LabelOffset_or = nullptr;
+  QLabel *LabelImageChangedPAL = nullptr;
+  QLabel *LabelImageChangedNTSC = nullptr;
+  QLabel *preview2 = nullptr;
+  QLabel *LabelOutlineWidth = nullptr;
+  QPushButton *Button1 = nullptr;
+  QListWidget *ListBox1 = nullptr;
+  QComboBox *ComboBoxFps = nullptr;
+  QComboBox *ComboBox4 = nullptr;
+  QComboBox *ComboBox5 = nullptr;
+  QComboBox *ComboBox6 = nullptr;
+  QComboBox *ComboBox7 = nullptr;
+  QComboBox *ComboBox8 = nullptr;
+  QSlider *offset = nullptr;
+  QSlider *offset_or = nullptr;
+  QPushButton *Button2 = nullptr;
+  QProgressBar *ProgressBar1 = nullptr;
+  QPushButton *Button3 = nullptr;
+  QComboBox *ComboBoxOutlineWidth = nullptr;
+  QPushButton *BitBtnSetDefaultValues = nullptr;
+  QPushButton *BitBtnChangeImage = nullptr;
+  QPushButton *ButtonColors = nullptr;
+
+protected:
+  void showEvent(QShowEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
+
+private:
+  void BuildControls();   // MainWindowLayout.cpp
+  void ConnectHandlers(); // MainWindowLayout.cpp
+  void FillFontList();    // MainWindowLayout.cpp
+  void Guarded(const std::function<void()> &handler);
+  void ShowFramePicture(const QImage &picture);
+  void ShowSubtitlePicture(const TSubtitlePicture &subtitle);
+  void PreviewLines(const std::string &line1, const std::string &line2);
+  void PreviewSample();
+  void PreviewSelectedEntry();
+  void CheckAllLines();
+  void SaveSettings();
+  IFilePicker &Files();
+  QString EntryText(const std::string &bytes) const;
+
+  TForm1Setup m_setup;
+  std::unique_ptr<IMessageSink> m_boxSink;
+  std::unique_ptr<IFilePicker> m_dialogPicker;
+  TFixedColourChoice m_startColours;
+  TOpenDialog m_openDialogSub;
+  TOpenDialog m_openDialogImagePal;
+  TOpenDialog m_openDialogImageNtsc;
+
+  std::shared_ptr<TSubtitle> m_loadedSubtitle;
+  bool m_isPal = false;
+  std::string m_vobSubLang;
+  bool m_styleFits = false;
+  bool m_subtitleReady = false;
+
+  bool m_shownOnce = false;
+  bool m_settingsSaved = false;
+  bool m_destroyed = false;
+};
+
+// The caption at rest and the two working captions.
+inline constexpr const char *kCaptionAtRest = "Quillcraft By Corvane";
+inline constexpr const char *kCaptionLoading = "Quillcraft By Corvane Loading Subtitle...";
+inline constexpr const char *kCaptionChecking = "Quillcraft By Corvane Checking Subtitle Length...";

@@ -1,0 +1,323 @@
+// Reads, restores, saves and writes the main window's settings file.
+#include "gui/SettingsStore.h"
+
+#include <QAbstractSlider>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+// Values are 8-bit text kept as bytes.
+#define SI_NO_CONVERSION
+// Debian ships the template bodies behind this switch; they are compiled here.
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/common/Errors.h"
+
+struct TSettingsStore::TIni {
+  CSimpleIniA ini{false, false, false};
+  TIni() { ini.SetSpaces(false); }
+};
+
+namespace {
+
+// Window placement show states as the settings file records them.
+constexpr int kShowNormal = 1;
+constexpr int kShowMinimized = 2;
+
+std::optional<int> ParseInt(const char *text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  try {
+    return StrToInt(text);
+  } catch (const TConvertError &) {
+    return std::nullopt;
+  }
+}
+
+// "%d,%d,%d,%d"
+std::optional<std::array<int, 4>> ParseFour(const char *text) {
+  if (text == nullptr) {
+    return std::nullopt;
+  }
+  std::array<int, 4> values{};
+  std::stringstream parts(text);
+  std::string part;
+  std::size_t count = 0;
+  while (std::getline(parts, part, ',')) {
+    if (count == values.size()) {
+      return std::nullopt;
+    }
+    const auto value = ParseInt(part.c_str());
+    if (!value) {
+      return std::nullopt;
+    }
+    values[count++] = *value;
+  }
+  if (count != values.size()) {
+    return std::nullopt;
+  }
+  return values;
+}
+
+std::string FormatFour(int a, int b, int c, int d) {
+  return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
+}
+
+QScreen *FormScreen(const QWidget &form) {
+  QScreen *screen = form.screen();
+  return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+std::string ScreenSuffix(const QWidget &form) {
+  const QSize size = FormScreen(form)->geometry().size();
+  return "(" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ")";
+}
+
+int PixelsPerInch(const QWidget &form) {
+  return qRound(FormScreen(form)->logicalDotsPerInch());
+}
+
+bool HasNoWriteBit(const std::filesystem::path &file) {
+  std::error_code error;
+  const auto permissions = std::filesystem::status(file, error).permissions();
+  if (error) {
+    return false;
+  }
+  using std::filesystem::perms;
+  return (permissions & (perms::owner_write | perms::group_write | perms::others_write)) == perms::none;
+}
+
+bool CanCreateFilesIn(const std::filesystem::path &folder) {
+  const std::string probe = (folder / ".quillcraft-write-probe-XXXXXX").string();
+  std::vector<char> name(probe.begin(), probe.end());
+  name.push_back('\0');
+  const int fd = mkstemp(name.data());
+  if (fd < 0) {
+    return false;
+  }
+  close(fd);
+  unlink(name.data());
+  return true;
+}
+
+// The direct child of form that holds the focus, or nothing.
+const QWidget *FocusedControl(const QWidget &form) {
+  const QWidget *focus = form.focusWidget();
+  while (focus != nullptr && focus->parentWidget() != &form) {
+    focus = focus->parentWidget();
+  }
+  return focus;
+}
+
+} // namespace
+
+const std::vector<std::string> &TSettingsStore::StoredProperties() {
+  static const std::vector<std::string> properties = {"ComboBox4.ItemIndex",
+                                                      "ComboBox5.ItemIndex",
+                                                      "ComboBox6.ItemIndex",
+                                                      "ComboBox7.ItemIndex",
+                                                      "ComboBox8.ItemIndex",
+                                                      "ComboBoxOutlineWidth.ItemIndex",
+                                                      "offset.Position",
+                                                      "offset_or.Position",
+                                                      "LabelImageChangedPAL.Caption",
+                                                      "LabelImageChangedNTSC.Caption"};
+  return properties;
+}
+
+TSettingsStore::TSettingsStore(std::filesystem::path file) : m_file(std::move(file)), m_ini(std::make_unique<TIni>()) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(m_file, error)) {
+    return;
+  }
+  m_readOnly = HasNoWriteBit(m_file);
+  std::ifstream in(m_file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad() || m_ini->ini.LoadData(bytes.str()) < 0) {
+    m_ini->ini.Reset();
+  }
+}
+
+TSettingsStore::~TSettingsStore() = default;
+
+std::optional<std::string> TSettingsStore::Value(const std::string &key) const {
+  const char *value = m_ini->ini.GetValue(kSection, key.c_str(), nullptr);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+bool TSettingsStore::Restore(QWidget &form) const {
+  const CSimpleIniA &ini = m_ini->ini;
+  auto get = [&](const std::string &key) { return ini.GetValue(kSection, key.c_str(), nullptr); };
+
+  // FormVersion: every stored value is accepted.
+  bool placed = false;
+  const std::string suffix = ScreenSuffix(form);
+  const char *normText = get("NormPos" + suffix);
+  if (normText == nullptr) {
+    normText = get("NormPos");
+  }
+  const auto normPos = ParseFour(normText);
+  const auto pixelsPerInch = ParseInt(get("PixelsPerInch"));
+  if (normPos && pixelsPerInch && *pixelsPerInch == PixelsPerInch(form)) {
+    const QRect stored((*normPos)[0], (*normPos)[1], (*normPos)[2] - (*normPos)[0], (*normPos)[3] - (*normPos)[1]);
+    // A place off every screen (another monitor layout) is not restored.
+    if (FormScreen(form)->virtualGeometry().intersects(stored)) {
+      form.move(stored.topLeft());
+      placed = true;
+    }
+    if (ParseInt(get("ShowCmd")).value_or(kShowNormal) == kShowMinimized) {
+      form.setWindowState(form.windowState() | Qt::WindowMinimized);
+    }
+  }
+
+  for (const std::string &property : StoredProperties()) {
+    const auto dot = property.find('.');
+    const std::string component = property.substr(0, dot);
+    const std::string name = property.substr(dot + 1);
+    const char *value = get(component + "_" + name);
+    if (value == nullptr) {
+      continue;
+    }
+    QWidget *control = form.findChild<QWidget *>(QString::fromStdString(component));
+    if (auto *list = qobject_cast<QComboBox *>(control); list && name == "ItemIndex") {
+      if (const auto index = ParseInt(value)) {
+        // An index outside the list leaves it without a selection.
+        list->setCurrentIndex(*index >= 0 && *index < list->count() ? *index : -1);
+      }
+    } else if (auto *slider = qobject_cast<QAbstractSlider *>(control); slider && name == "Position") {
+      if (const auto position = ParseInt(value)) {
+        slider->setValue(*position);
+      }
+    } else if (auto *label = qobject_cast<QLabel *>(control); label && name == "Caption") {
+      label->setText(QFile::decodeName(value));
+    }
+  }
+
+  if (const char *active = get("ActiveControl"); active != nullptr && *active != '\0') {
+    QWidget *control = form.findChild<QWidget *>(QString::fromUtf8(active));
+    if (control != nullptr && control->parentWidget() == &form && control->isEnabled() &&
+        control->focusPolicy() != Qt::NoFocus) {
+      control->setFocus();
+    }
+  }
+  return placed;
+}
+
+void TSettingsStore::Save(const QWidget &form) {
+  CSimpleIniA &ini = m_ini->ini;
+  auto set = [&](const std::string &key, const std::string &value) {
+    ini.SetValue(kSection, key.c_str(), value.c_str());
+  };
+  const QRect frame = form.frameGeometry();
+  // Windows rectangles: right and bottom are one past the last pixel.
+  const std::string normPos = FormatFour(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
+  const std::string minMaxPos = FormatFour(-1, -1, -1, -1);
+  const std::string suffix = ScreenSuffix(form);
+
+  set("FormVersion", "0");
+  set("ShowCmd", std::to_string(form.isMinimized() ? kShowMinimized : kShowNormal));
+  set("Flags", "0");
+  set("PixelsPerInch", std::to_string(PixelsPerInch(form)));
+  set("MinMaxPos", minMaxPos);
+  set("NormPos", normPos);
+  set("MinMaxPos" + suffix, minMaxPos);
+  set("NormPos" + suffix, normPos);
+  const QWidget *focused = FocusedControl(form);
+  set("ActiveControl", focused ? focused->objectName().toStdString() : std::string());
+
+  for (const std::string &property : StoredProperties()) {
+    const auto dot = property.find('.');
+    const std::string component = property.substr(0, dot);
+    const std::string name = property.substr(dot + 1);
+    const QWidget *control = form.findChild<const QWidget *>(QString::fromStdString(component));
+    std::string value;
+    if (const auto *list = qobject_cast<const QComboBox *>(control)) {
+      value = std::to_string(list->currentIndex());
+    } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(control)) {
+      value = std::to_string(slider->value());
+    } else if (const auto *label = qobject_cast<const QLabel *>(control)) {
+      value = QFile::encodeName(label->text()).toStdString();
+    } else {
+      continue;
+    }
+    set(component + "_" + name, value);
+  }
+}
+
+void TSettingsStore::Write() const {
+  if (m_readOnly) {
+    return;
+  }
+  std::string text;
+  if (m_ini->ini.Save(text, false) < 0) {
+    throw TFileError("Cannot write the settings file " + m_file.string() + ": out of memory");
+  }
+  // Lines end with CR LF, as in every text file the program writes.
+  std::string crlf;
+  crlf.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n' && (crlf.empty() || crlf.back() != '\r')) {
+      crlf.push_back('\r');
+    }
+    crlf.push_back(c);
+  }
+
+  std::error_code error;
+  if (m_file.has_parent_path()) {
+    std::filesystem::create_directories(m_file.parent_path(), error);
+  }
+  const std::filesystem::path temporary = m_file.string() + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      throw TFileError("Cannot create the settings file " + temporary.string() + ": " + std::strerror(errno));
+    }
+    out << crlf;
+    out.close();
+    if (!out) {
+      std::filesystem::remove(temporary, error);
+      throw TFileError("Cannot write the settings file " + temporary.string() + ": " + std::strerror(errno));
+    }
+  }
+  std::filesystem::rename(temporary, m_file, error);
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    throw TFileError("Cannot replace the settings file " + m_file.string() + ": " + error.message());
+  }
+}
+
+std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFolder) {
+  if (CanCreateFilesIn(executableFolder)) {
+    return executableFolder / TSettingsStore::kFileName;
+  }
+  std::filesystem::path configFolder;
+  if (const char *xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
+    configFolder = xdg;
+  } else if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    configFolder = std::filesystem::path(home) / ".config";
+  } else {
+    return executableFolder / TSettingsStore::kFileName;
+  }
+  return configFolder / "quillcraft" / TSettingsStore::kFileName;
+}

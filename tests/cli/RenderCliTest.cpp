@@ -1,0 +1,165 @@
+// quillcraft-cli check, render and preview: outputs, files and exit codes.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include "core/render/BmpWriter.h"
+#include "core/render/FitCheck.h"
+#include "core/render/SubtitleRenderer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+const std::string kLongLine(60, 'M');
+
+std::string Srt(const std::vector<std::pair<std::string, std::string>> &entries) {
+  std::string text;
+  int number = 1;
+  for (const auto &[line1, line2] : entries) {
+    text += std::to_string(number++) + "\n00:00:01,000 --> 00:00:02,000\n" + line1 + "\n";
+    text += line2.empty() ? "\n" : line2 + "\n\n";
+  }
+  return text;
+}
+
+std::string DisplayArea(const TDisplayRect &rect) {
+  return "Display_Area (" + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+         std::to_string(rect.right) + " " + std::to_string(rect.bottom) + ")\n";
+}
+
+TEST(RenderCli, Check) {
+  qctest::TScratchDir dir;
+  const std::string good = dir.Write("good.srt", Srt({{"Rethymno Crete", "Hellas"}, {"One line", ""}})).string();
+  const std::string bad = dir.Write("bad.srt", Srt({{"fine", "x"}, {"first", kLongLine}, {kLongLine, ""}})).string();
+  const std::string medium = dir.Write("medium.srt", Srt({{"A line of middling length, about forty", ""}})).string();
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"all fit", {"check", good}, 0, std::string(kStyleLoadedMessage) + "\n", ""},
+      {"first too-long entry reported",
+       {"check", bad},
+       1,
+       "",
+       bad + ": The string \nfirst\n" + kLongLine +
+           "\nis too long. Please correct the srt and reload it. "
+           "You can just use a smaler font size.\n"},
+      {"fits at the default size", {"check", medium}, 0, std::string(kStyleLoadedMessage) + "\n", ""},
+      {"too long at 48 points",
+       {"check", medium, "--size", "48", "--style", "Bold"},
+       1,
+       "",
+       medium + ": The string \nA line of middling length, about forty\n\nis too long. Please correct the srt and "
+                "reload it. You can just use a smaler font size.\n"},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult result = qctest::RunCli(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+    EXPECT_EQ(result.out, c.out) << c.what;
+    EXPECT_EQ(result.err, c.err) << c.what;
+  }
+}
+
+TEST(RenderCli, RenderWritesThePictureAndPrintsItsPlace) {
+  qctest::TScratchDir dir;
+  const std::string file = dir.Write("a.srt", Srt({{"Rethymno Crete", "Hellas"}, {"Second entry", ""}})).string();
+  const std::string out = (dir.Path() / "Converted_2.bmp").string();
+  const qctest::TRunResult result = qctest::RunCli(
+      {"render", file, "--entry", "2", "--out", out, "--fps", "29970", "--outline", "3", "--offset", "500"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  TRenderSettings settings;
+  settings.isPal = false;
+  settings.outlineWidth = 3;
+  settings.bottomOffset = 500;
+  const TSubtitlePicture expected = DrawSubtitlePicture("Second entry", "", settings);
+  EXPECT_EQ(result.out, DisplayArea(expected.displayRect));
+  EXPECT_LT(expected.displayRect.top, 0);
+  EXPECT_TRUE(qctest::ReadBytes(out) == EncodeBmp8(expected.picture)) << "the BMP differs from the library's picture";
+
+  const qctest::TRunResult missing = qctest::RunCli({"render", file, "--entry", "3", "--out", out});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find(file), std::string::npos) << missing.err;
+  const qctest::TRunResult unwritable =
+      qctest::RunCli({"render", file, "--entry", "1", "--out", (dir.Path() / "none" / "x.bmp").string()});
+  EXPECT_EQ(unwritable.exitCode, 1);
+  EXPECT_NE(unwritable.err.find("x.bmp"), std::string::npos) << unwritable.err;
+}
+
+TEST(RenderCli, PreviewShowsTheKeyColouredPictureOverTheFrame) {
+  qctest::TScratchDir dir;
+  QImage own(64, 32, QImage::Format_RGB32);
+  own.fill(qRgb(10, 200, 30));
+  const std::string ownPath = (dir.Path() / "own.png").string();
+  ASSERT_TRUE(own.save(QString::fromStdString(ownPath)));
+  const std::string file = dir.Write("a.srt", Srt({{"Hellas", ""}})).string();
+  const std::string out = (dir.Path() / "frame.png").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string line1, line2;
+    bool isPal;
+  } cases[] = {
+      {{"preview", "--sample", "--out", out}, "Rethymno Crete", "Hellas", true},
+      {{"preview", file, "--entry", "1", "--out", out, "--fps", "23976", "--frame-picture", ownPath},
+       "Hellas",
+       "",
+       false},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult result = qctest::RunCli(c.args);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    TRenderSettings settings;
+    settings.isPal = c.isPal;
+    const TSubtitlePicture expected = DrawSubtitlePicture(c.line1, c.line2, settings);
+    EXPECT_EQ(result.out, DisplayArea(expected.displayRect));
+    const QImage frame(QString::fromStdString(out));
+    ASSERT_EQ(frame.size(), QSize(720, c.isPal ? 576 : 480));
+    const TDisplayRect &rect = expected.displayRect;
+    for (int y = 0; y < expected.picture.height(); ++y) {
+      for (int x = 0; x < expected.picture.width(); ++x) {
+        ASSERT_EQ(frame.pixel(rect.left + x, rect.top + y) | 0xFF000000u, expected.picture.pixel(x, y))
+            << x << "," << y;
+      }
+    }
+    if (!c.isPal) {
+      EXPECT_EQ(frame.pixel(0, 0), qRgb(10, 200, 30));
+      EXPECT_EQ(frame.pixel(64, 0), qRgb(0, 0, 0));
+    }
+  }
+}
+
+TEST(RenderCli, RefusalsAndUsageErrors) {
+  qctest::TScratchDir dir;
+  const std::string file = dir.Write("a.srt", Srt({{"Hellas", ""}, {kLongLine + kLongLine, ""}})).string();
+  const std::string junk = dir.Write("junk.txt", "nothing of a subtitle here\n").string();
+  const std::string out = (dir.Path() / "x.png").string();
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string errPart;
+  } cases[] = {
+      {"preview of a line 700 or wider", {"preview", file, "--entry", "2", "--out", out}, 1, "\nis too long.\n"},
+      {"unsupported file", {"check", junk}, 1, "Unsupported Subtitle Format !"},
+      {"missing file", {"check", (dir.Path() / "gone.srt").string()}, 1, "gone.srt"},
+      {"missing frame picture", {"preview", "--sample", "--out", out, "--frame-picture", "gone.bmp"}, 1, "gone.bmp"},
+      {"style in other case", {"check", file, "--style", "bold"}, 2, "--style"},
+      {"charset not in the table", {"render", file, "--entry", "1", "--out", out, "--charset", "UTF8"}, 2, "--charset"},
+      {"size not in the list", {"check", file, "--size", "30"}, 2, "--size"},
+      {"outline out of range", {"check", file, "--outline", "5"}, 2, "--outline"},
+      {"line gap out of range", {"check", file, "--line-gap", "11"}, 2, "--line-gap"},
+      {"fps not in the list", {"check", file, "--fps", "50000"}, 2, "--fps"},
+      {"sample and a file", {"preview", file, "--sample", "--out", out}, 2, "preview"},
+      {"preview without --out", {"preview", "--sample"}, 2, "preview"},
+      {"render without --entry", {"render", file, "--out", out}, 2, "render"},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult result = qctest::RunCli(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.errPart), std::string::npos) << c.what << ": " << result.err;
+  }
+}
+
+} // namespace

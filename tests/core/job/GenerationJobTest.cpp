@@ -1,0 +1,226 @@
+// The generation job through a recording host: refusals, the files it writes, what it reads when.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/common/Errors.h"
+#include "core/job/FakeJobHost.h"
+#include "core/job/GenerationJob.h"
+#include "core/job/IdxPaletteRewrite.h"
+#include "core/job/SonWriter.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<SubtitleLine> kTwoEntries = {
+    {"25", "75", "Hello", "World", ""},
+    {"100", "162", "Second entry", "", ""},
+};
+
+// The job folder's files as they stand while "All Done!" is shown.
+struct TJobFiles {
+  std::string script;
+  std::string palette;
+  bool firstPicture = false;
+};
+
+class GenerationJob : public testing::Test {
+protected:
+  void SetUp() override { m_host.Load((m_dir.Path() / "film.srt").string(), kTwoEntries); }
+  std::string Folder() const { return m_dir.Path().string() + "/"; }
+  fs::path JobDir() const { return m_dir.Path() / "TempQuillcraft"; }
+  // Keeps a copy of the job folder's files when "All Done!" comes.
+  void CaptureJobFilesAtAllDone() {
+    m_captureSink = std::make_unique<TCapturingSink>(JobDir(), m_captured);
+    m_host.m_messagesOverride = m_captureSink.get();
+  }
+  TJobOutcome Run() { return RunGenerationJob(m_host); }
+
+  class TCapturingSink : public qctest::TRecordingSink {
+  public:
+    TCapturingSink(fs::path jobDir, TJobFiles &files) : m_jobDir(std::move(jobDir)), m_files(files) {}
+    void ShowMessage(const std::string &text) override {
+      if (text.rfind("All Done!", 0) == 0) {
+        m_files.script = qctest::ReadBytes(m_jobDir / "CONVERTED.SON");
+        m_files.palette = qctest::ReadBytes(m_jobDir / "CONVERTED.SPF");
+        m_files.firstPicture = fs::exists(m_jobDir / "Converted_1.bmp");
+      }
+      TRecordingSink::ShowMessage(text);
+    }
+
+  private:
+    fs::path m_jobDir;
+    TJobFiles &m_files;
+  };
+  qctest::TScratchDir m_dir;
+  qctest::TFakeJobHost m_host;
+  TJobFiles m_captured;
+  std::unique_ptr<TCapturingSink> m_captureSink;
+};
+
+TEST_F(GenerationJob, RefusesWithoutTouchingAnything) {
+  struct Case {
+    const char *what;
+    std::function<void(qctest::TFakeJobHost &, const qctest::TScratchDir &)> arrange;
+    std::string expected; // "<P>" stands for the result folder
+  };
+  const Case cases[] = {
+      {"not ready", [](qctest::TFakeJobHost &host, const qctest::TScratchDir &) { host.m_ready = false; },
+       "Please load an Srt/Sub/Txt file."},
+      {"no document", [](qctest::TFakeJobHost &host, const qctest::TScratchDir &) { host.m_document.reset(); },
+       "Please load an Srt/Sub/Txt file."},
+      {"empty job folder left over",
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) {
+         fs::create_directory(dir.Path() / "TempQuillcraft");
+       },
+       "<P>TempQuillcraft exists already"},
+      {"a file in the job folder's place",
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) { dir.Write("TempQuillcraft", "x"); },
+       "Could not create <P>TempQuillcraft"},
+      {"folder of the loaded file gone",
+       [](qctest::TFakeJobHost &host, const qctest::TScratchDir &dir) {
+         host.m_fileName = (dir.Path() / "gone" / "film.srt").string();
+       },
+       "Could not create <P>gone/TempQuillcraft"},
+  };
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    qctest::TFakeJobHost host;
+    host.Load((dir.Path() / "film.srt").string(), kTwoEntries);
+    c.arrange(host, dir);
+    std::string expected = c.expected;
+    if (expected.find("<P>") != std::string::npos) {
+      expected.replace(expected.find("<P>"), 3, dir.Path().string() + "/");
+    }
+    EXPECT_EQ(RunGenerationJob(host), TJobOutcome::Refused) << c.what;
+    EXPECT_EQ(host.m_sink.m_messages, std::vector<std::string>{expected}) << c.what;
+    EXPECT_TRUE(host.m_positions.empty()) << c.what;
+    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.idx")) << c.what;
+    if (fs::is_directory(dir.Path() / "TempQuillcraft")) {
+      EXPECT_TRUE(fs::is_empty(dir.Path() / "TempQuillcraft")) << c.what;
+    }
+  }
+}
+
+TEST_F(GenerationJob, WritesThePairReportsAllDoneAndRemovesTheJobFolder) {
+  CaptureJobFilesAtAllDone();
+  m_host.m_paletteChoice = TFixedColourChoice(ColourMethod::PcOnly, ColorFromRGB(255, 0, 0), 0x808080, 0);
+  m_host.m_rewriteChoice = TFixedColourChoice(); // two palettes, White, Gray, Black
+  m_dir.Write("Converted.sub", "stale");
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+
+  const std::string p = Folder();
+  ASSERT_EQ(m_captureSink->m_messages.size(), 1u);
+  EXPECT_EQ(m_captureSink->m_messages[0],
+            "All Done!\rThe Generated VobSub  files :\r" + p + "Converted.idx\r" + p + "Converted.sub");
+  EXPECT_FALSE(fs::exists(JobDir()));
+  EXPECT_FALSE(fs::exists(m_dir.Path() / "temp.idx"));
+  EXPECT_NE(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), "stale");
+
+  // Palette from the first colour read, index rewritten with the second.
+  EXPECT_EQ(m_captured.palette.substr(0, 4), std::string("\xFF\0\0\0", 4));
+  const std::string index = qctest::ReadBytes(m_dir.Path() / "Converted.idx");
+  EXPECT_NE(index.find(YCrCbPaletteLine(0xFFFFFF, 0x808080, 0) + "\r\n"), std::string::npos) << index;
+  EXPECT_NE(index.find(CustomColoursLine(0xFFFFFF, 0x808080, 0) + "\r\n"), std::string::npos) << index;
+  EXPECT_EQ(m_host.m_colourReads, 2);
+
+  // The script: header, the first block with the colour line, entries with their rectangles.
+  ASSERT_EQ(m_host.m_shown.size(), 2u);
+  const TDisplayRect &r1 = m_host.m_shown[0];
+  const TDisplayRect &r2 = m_host.m_shown[1];
+  EXPECT_EQ(m_captured.script, SonHeader(true) + SonDisplayAreaLine(r1.left, r1.top, r1.right, r1.bottom) +
+                                   "\r\nColor (1 2 0 3)\r\n0001 00:00:01:00 00:00:03:00 Converted_1.bmp\r\n" +
+                                   SonDisplayAreaLine(r2.left, r2.top, r2.right, r2.bottom) +
+                                   "\r\n0002 00:00:04:00 00:00:06:12 Converted_2.bmp\r\n");
+  EXPECT_TRUE(m_captured.firstPicture);
+
+  // Progress 0..count, events let through and settings read once per entry, list emptied.
+  EXPECT_EQ(m_host.m_progressMin, 0);
+  EXPECT_EQ(m_host.m_progressMax, 2);
+  EXPECT_EQ(m_host.m_positions, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(m_host.m_pendingEventCalls, 2);
+  EXPECT_EQ(m_host.m_settingsReads, 2);
+  EXPECT_EQ(m_host.m_finishedCalls, 1);
+
+  // The same document again gives the pair again.
+  m_host.m_colourReads = 0;
+  EXPECT_EQ(RunGenerationJob(m_host), TJobOutcome::Done);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), index);
+}
+
+TEST_F(GenerationJob, ReadsSettingsPerEntryAndKeepsItsDocument) {
+  m_host.Load((m_dir.Path() / "film.srt").string(), {{"25", "75", "Same", "", ""}, {"100", "150", "Same", "", ""}});
+  m_host.m_onPendingEvents = [this](int call) {
+    if (call == 2) {
+      m_host.m_settings.fontSize = 40;                         // takes effect from entry 2
+      m_host.m_document = std::make_shared<const TSubtitle>(); // another file loaded meanwhile
+    }
+  };
+  ASSERT_EQ(RunGenerationJob(m_host), TJobOutcome::Done);
+  ASSERT_EQ(m_host.m_shown.size(), 2u);
+  const TDisplayRect &small = m_host.m_shown[0];
+  const TDisplayRect &large = m_host.m_shown[1];
+  EXPECT_GT(large.bottom - large.top, small.bottom - small.top);
+  EXPECT_GT(large.right - large.left, small.right - small.left);
+}
+
+TEST_F(GenerationJob, NtscScriptAndFrameRateText) {
+  CaptureJobFilesAtAllDone();
+  m_host.m_isPal = false;
+  m_host.m_settings.isPal = false;
+  m_host.m_fpsText = "29970";
+  m_host.Load((m_dir.Path() / "film.srt").string(), {{"899", "1798", "Hi", "", ""}});
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+  EXPECT_EQ(m_captured.script.substr(0, SonHeader(false).size()), SonHeader(false));
+  EXPECT_NE(m_captured.script.find("0001 00:00:29:29 00:00:59:29 Converted_1.bmp\r\n"), std::string::npos);
+  EXPECT_NE(qctest::ReadBytes(m_dir.Path() / "Converted.idx").find("size: 720x480"), std::string::npos);
+}
+
+TEST_F(GenerationJob, AnEmptyDocumentRunsTheWholeJob) {
+  CaptureJobFilesAtAllDone();
+  m_host.Load((m_dir.Path() / "film.srt").string(), {});
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+  EXPECT_EQ(m_captured.script, SonHeader(true));
+  EXPECT_EQ(m_captured.palette.size(), 64u);
+  EXPECT_EQ(m_host.m_positions, std::vector<int>{0});
+  EXPECT_TRUE(fs::exists(m_dir.Path() / "Converted.idx"));
+}
+
+TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished) {
+  struct Case {
+    const char *what;
+    std::function<void(qctest::TFakeJobHost &, const fs::path &jobDir)> arrange;
+  };
+  const Case cases[] = {
+      {"picture gone before the conversion",
+       [](qctest::TFakeJobHost &host, const fs::path &jobDir) {
+         host.m_onPicture = [jobDir](int entry) {
+           if (entry == 2) {
+             fs::remove(jobDir / "Converted_1.bmp");
+           }
+         };
+       }},
+      {"frame-rate text that is no number", [](qctest::TFakeJobHost &host, const fs::path &) { host.m_fpsText = ""; }},
+      {"frame number that is no number",
+       [](qctest::TFakeJobHost &host, const fs::path &) {
+         host.Load(host.m_fileName, {{"25", "x", "Hi", "", ""}});
+       }},
+  };
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    qctest::TFakeJobHost host;
+    host.Load((dir.Path() / "film.srt").string(), kTwoEntries);
+    c.arrange(host, dir.Path() / "TempQuillcraft");
+    EXPECT_THROW(RunGenerationJob(host), TQuillcraftError) << c.what;
+    EXPECT_TRUE(host.m_sink.m_messages.empty()) << c.what;
+    EXPECT_EQ(host.m_finishedCalls, 0) << c.what;
+    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.idx")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.sub")) << c.what;
+    EXPECT_FALSE(fs::exists(dir.Path() / "temp.idx")) << c.what;
+    EXPECT_TRUE(fs::is_directory(dir.Path() / "TempQuillcraft")) << c.what << ": left for the front end";
+  }
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// Layout arithmetic of the subtitle picture: rounding, MakeEven and the picture's place.
+#include <gtest/gtest.h>
+
+#include "core/render/SubtitleLayout.h"
+
+namespace {
+
+TEST(Layout, MakeEvenMovesOddValuesUpOrRight) {
+  const struct {
+    int value;
+    int expected;
+  } cases[] = {{-71, -70}, {473, 474}, {474, 474}, {0, 0}, {-1, 0}, {-2, -2}, {1, 2}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(MakeEven(c.value), c.expected) << c.value;
+  }
+}
+
+TEST(Layout, HalvesRoundToTheEvenNeighbour) {
+  const struct {
+    int value;
+    int expected;
+  } cases[] = {{209, 104}, {191, 96}, {11, 6},  {13, 6},  {10, 5},  {0, 0},  {1, 0},
+               {3, 2},     {-1, 0},   {-3, -2}, {-5, -2}, {-4, -2}, {-7, -4}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(HalfRoundedToEven(c.value), c.expected) << c.value;
+  }
+}
+
+TEST(Layout, WorkedExamplePal) {
+  const TSubtitleLayout layout = LayoutSubtitle({301, 33}, {120, 33}, true, -4, 30, true);
+  EXPECT_EQ(layout.pictureWidth, 311);
+  EXPECT_EQ(layout.pictureHeight, 72);
+  EXPECT_EQ(layout.displayRect, (TDisplayRect{204, 474, 514, 545}));
+  EXPECT_EQ(layout.line1Left, 5);
+  EXPECT_EQ(layout.line2Left, 96);
+  EXPECT_EQ(layout.line2Top, 29);
+  const int outline = 2;
+  EXPECT_EQ(layout.line1Left + outline, 7);  // line 1's text at (7, 2)
+  EXPECT_EQ(layout.line2Left + outline, 98); // line 2's text at (98, 31)
+  EXPECT_EQ(layout.line2Top + outline, 31);
+}
+
+TEST(Layout, EdgeCases) {
+  const struct {
+    const char *what;
+    TLineMetrics line1, line2;
+    bool hasLine2;
+    int lineGap, bottomOffset;
+    bool isPal;
+    TSubtitleLayout expected;
+  } cases[] = {
+      {"one line ignores the gap",
+       {200, 33},
+       {6, 33},
+       false,
+       10,
+       30,
+       true,
+       {210, 43, 5, 102, 43, {256, 504, 465, 546}}},
+      {"second line wider", {100, 33}, {300, 33}, true, -4, 30, true, {310, 72, 105, 5, 29, {206, 474, 515, 545}}},
+      {"odd difference 11 rounds to 6",
+       {300, 30},
+       {299, 30},
+       true,
+       0,
+       0,
+       true,
+       {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
+      {"odd difference 13 rounds to 6",
+       {300, 30},
+       {297, 30},
+       true,
+       0,
+       0,
+       true,
+       {310, 70, 5, 6, 30, {206, 506, 515, 575}}},
+      {"odd frame top moves down",
+       {301, 33},
+       {120, 33},
+       true,
+       -4,
+       31,
+       true,
+       {311, 72, 5, 96, 29, {204, 474, 514, 545}}},
+      {"NTSC, offset 500: negative top",
+       {301, 33},
+       {120, 33},
+       true,
+       -4,
+       500,
+       false,
+       {311, 72, 5, 96, 29, {204, -92, 514, -21}}},
+      {"wider than the frame: negative left",
+       {800, 33},
+       {10, 33},
+       false,
+       0,
+       30,
+       true,
+       {810, 43, 5, 400, 33, {-44, 504, 765, 546}}},
+  };
+  for (const auto &c : cases) {
+    const TSubtitleLayout layout = LayoutSubtitle(c.line1, c.line2, c.hasLine2, c.lineGap, c.bottomOffset, c.isPal);
+    EXPECT_EQ(layout.pictureWidth, c.expected.pictureWidth) << c.what;
+    EXPECT_EQ(layout.pictureHeight, c.expected.pictureHeight) << c.what;
+    EXPECT_EQ(layout.line1Left, c.expected.line1Left) << c.what;
+    EXPECT_EQ(layout.line2Left, c.expected.line2Left) << c.what;
+    EXPECT_EQ(layout.line2Top, c.expected.line2Top) << c.what;
+    EXPECT_EQ(layout.displayRect, c.expected.displayRect) << c.what;
+  }
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+// A command-line file that includes a window header.
+#include "gui/AboutWindow.h"
+#include "core/job/Bad.h"

@@ -1,0 +1,3 @@
+// A core file that includes a Widgets header.
+#include <QWidget>
+#include <QImage>
