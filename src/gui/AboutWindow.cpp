@@ -3,11 +3,15 @@
 #include "gui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+
+#include <algorithm>
 
 #include "core/update/SiteAddresses.h"
 #include "core/update/Updater.h"
@@ -46,7 +50,29 @@ QLabel *PlacedLabel(QWidget *parent, const QString &text, QRect place, bool bold
   return label;
 }
 
+constexpr int kSmallestCaptionPixels = 9;
+
 } // namespace
+
+void FitButtonCaption(QPushButton &button, const QString &lead, const QString &name) {
+  const QString caption = lead + name;
+  QFont font = button.font();
+  const int largest = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+  for (int pixels = largest; pixels >= kSmallestCaptionPixels; --pixels) {
+    font.setPixelSize(pixels);
+    button.setFont(font);
+    button.setText(caption); // also drops the size the button worked out for the previous text
+    if (button.sizeHint().width() <= button.width()) {
+      button.setToolTip(QString());
+      return;
+    }
+  }
+  const QFontMetrics metrics = button.fontMetrics();
+  const int frame = button.sizeHint().width() - metrics.horizontalAdvance(caption);
+  const int room = button.width() - frame - metrics.horizontalAdvance(lead);
+  button.setText(lead + metrics.elidedText(name, Qt::ElideMiddle, std::max(room, 0)));
+  button.setToolTip(caption);
+}
 
 void TClickableImage::mouseReleaseEvent(QMouseEvent *event) {
   if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
@@ -117,8 +143,9 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
   Label6 = PlacedLabel(this, QStringLiteral("The Quillcraft team (VobSub encoder)"), {8, 291, 184, 13}, true);
   Label5 = PlacedLabel(this, QStringLiteral("The Quillcraft team (Qt and libcurl port)"), {8, 304, 171, 13}, true);
 
-  Button1 = new QPushButton(QStringLiteral("Visit the official site ") + QString::fromStdString(SiteHost()), this);
+  Button1 = new QPushButton(this);
   Button1->setGeometry(56, 328, 201, 25);
+  FitButtonCaption(*Button1, QStringLiteral("Visit the official site "), QString::fromStdString(SiteHost()));
   QPalette blackText = Button1->palette();
   blackText.setColor(QPalette::ButtonText, Qt::black);
   Button1->setPalette(blackText);

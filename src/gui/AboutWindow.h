@@ -70,6 +70,11 @@ private:
   int m_versionPort;
 };
 
+// Puts lead + name on the button in the largest font, from its own size down to 9 pixels, in which
+// the caption fits whole. Should it not fit even at 9 pixels, the middle of name gives way to an
+// ellipsis and the whole caption becomes the button's tool tip.
+void FitButtonCaption(QPushButton &button, const QString &lead, const QString &name);
+
 // The program's one About window, created hidden at start by CreateForm2.
 extern TForm2 *Form2;
 // Creates Form2 (once; later calls return the same window). Pass the main window as parent.

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -205,6 +206,30 @@ void TForm1::closeEvent(QCloseEvent *event) {
   Guarded([this] { SaveSettings(); });
   Guarded([this] { FormClose(); });
   event->accept();
+}
+
+// A click on the list, on the entry already selected as well as on another one, redraws once when
+// the button comes up; the selection follows the mouse while the button is down.
+bool TForm1::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ListBox1->viewport()) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        m_listClickInProgress = true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (m_listClickInProgress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        m_listClickInProgress = false;
+        Guarded([this] { offsetchange(); });
+      }
+      break;
+    default:
+      break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::SaveSettings() {

@@ -125,6 +125,8 @@ protected:
   void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  // Turns a mouse click on the entry list into one run of offsetchange.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void BuildControls();   // MainWindowLayout.cpp
@@ -155,6 +157,7 @@ private:
   bool m_styleFits = false;
   bool m_subtitleReady = false;
 
+  bool m_listClickInProgress = false; // the left button is down on the entry list
   bool m_shownOnce = false;
   bool m_settingsSaved = false;
   bool m_destroyed = false;

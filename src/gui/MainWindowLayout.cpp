@@ -72,12 +72,9 @@ void TForm1::BuildControls() {
   Label4 = MakeLabel(this, "Label4", 112, 0, QStringLiteral("Fps"));
   Label5 = MakeLabel(this, "Label5", 200, 0, QStringLiteral("VobSub Lang "));
   preview = Make<QLabel>(this, "preview", 16, 74, 713, 553);
+  // The frame image paints only its picture: where a user's picture is smaller than the frame,
+  // the rest of the frame is left empty and shows the window's own background.
   preview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // Where a user's picture is smaller than the frame, the frame is black.
-  QPalette framePalette = preview->palette();
-  framePalette.setColor(QPalette::Window, Qt::black);
-  preview->setPalette(framePalette);
-  preview->setAutoFillBackground(true);
   Label7 = MakeLabel(this, "Label7", 8, 36, QStringLiteral("Font Name"));
   Label11 = MakeLabel(this, "Label11", 288, 36, QStringLiteral("Font Size"));
   Label1 = MakeLabel(this, "Label1", 112, 36, QStringLiteral("Font Charset"));
@@ -104,6 +101,10 @@ void TForm1::BuildControls() {
   Button1->setFont(bold);
   ListBox1 = Make<QListWidget>(this, "ListBox1", 578, 32, 170, 36);
   ListBox1->setUniformItemSizes(true);
+  // An entry wider than the list is cut at its edge; a horizontal scroll bar would cover the
+  // second of the two rows the list has room for.
+  ListBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  ListBox1->setTextElideMode(Qt::ElideNone);
   ComboBoxFps = MakeList(this, "ComboBoxFps", 112, 16, 57, 21, FrameRateItems());
   ComboBox4 = MakeList(this, "ComboBox4", 200, 14, 81, 21, VobSubLanguageItems());
   ComboBox5 = MakeList(this, "ComboBox5", 8, 50, 97, 21, {});
@@ -169,8 +170,14 @@ void TForm1::ConnectHandlers() {
   // A track bar moved from code runs its handler as a move by the user does.
   connect(offset, &QSlider::valueChanged, this, guard([this] { offsetchange(); }));
   connect(offset_or, &QSlider::valueChanged, this, guard([this] { offsetchange(); }));
-  // The entry list: code that fills or selects blocks its signals, so only the user's choice redraws.
-  connect(ListBox1, &QListWidget::currentRowChanged, this, guard([this] { offsetchange(); }));
+  // The entry list runs offsetchange on every click, also on the entry already selected, and when
+  // the keyboard moves the selection. Code that fills or selects blocks its signals.
+  ListBox1->viewport()->installEventFilter(this);
+  connect(ListBox1, &QListWidget::currentRowChanged, this, guard([this] {
+            if (!m_listClickInProgress) {
+              offsetchange();
+            }
+          }));
 }
 
 void TForm1::FillFontList() {

@@ -1,4 +1,4 @@
-// Message boxes: one OK button, no icon, carriage returns as line breaks.
+// Message boxes: the program's own messages and questions without an icon, carriage returns as line breaks.
 #include "gui/MessageBoxSink.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ void TMessageBoxSink::ShowInformation(const std::string &caption, const std::str
 }
 
 bool TMessageBoxSink::AskYesNo(const std::string &text) {
-  QMessageBox box(QMessageBox::Question, AppTitle(), BoxText(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+  QMessageBox box(QMessageBox::NoIcon, AppTitle(), BoxText(text), QMessageBox::Yes | QMessageBox::No, m_parent);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -1,10 +1,15 @@
 // The About window: texts, places, the addresses it opens and the version check it runs.
+#include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
 
 #include "SiteSettings.h"
+#include "core/update/SiteAddresses.h"
 #include "core/update/Updater.h"
 #include "gui/AboutWindow.h"
 #include "support/LoopbackHttpServer.h"
@@ -101,6 +106,87 @@ private slots:
       } while (!(at->focusPolicy() & Qt::TabFocus));
       QCOMPARE(at, next);
     }
+  }
+
+  void SiteButtonShowsItsWholeCaption() {
+    QCOMPARE(m_form->Button1->text(), QString("Visit the official site ") + kSiteHost);
+    QVERIFY2(m_form->Button1->sizeHint().width() <= m_form->Button1->width(),
+             qPrintable(QStringLiteral("needs %1 of %2 pixels")
+                            .arg(m_form->Button1->sizeHint().width())
+                            .arg(m_form->Button1->width())));
+    QVERIFY(m_form->Button1->font().pixelSize() >= 9);
+    QVERIFY(m_form->Button1->toolTip().isEmpty());
+
+    // A host name too long for any readable size keeps its ends; the tool tip has it whole.
+    QPushButton button(m_form);
+    button.setGeometry(m_form->Button1->geometry());
+    const QString host = "a-very-long-host-name-for-the-official-site.example.org";
+    FitButtonCaption(button, "Visit the official site ", host);
+    QCOMPARE(button.font().pixelSize(), 9);
+    QVERIFY(button.sizeHint().width() <= button.width());
+    QVERIFY(button.text().startsWith("Visit the official site a-very"));
+    QVERIFY(button.text().endsWith("example.org"));
+    QVERIFY(button.text().contains(QChar(0x2026)));
+    QCOMPARE(button.toolTip(), "Visit the official site " + host);
+  }
+
+  // The question is a plain box with Yes and No; the answer No opens nothing.
+  void UpdateQuestionShowsNoIcon() {
+    qctest::TLoopbackHttpServer server;
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
+    TForm2 form(nullptr, nullptr, &m_opener);
+    form.SetVersionServer("127.0.0.1", server.Port());
+    QMessageBox::Icon icon = QMessageBox::Critical;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+      auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+      if (box == nullptr) {
+        return;
+      }
+      answer.stop();
+      icon = box->icon();
+      text = box->text();
+      buttons = box->standardButtons();
+      box->button(QMessageBox::No)->click();
+    });
+    answer.start(20);
+    form.ButtonCheckVersion->click();
+    QCOMPARE(text, QString("Update Found. Version :2.7\nUpdate Now ?"));
+    QCOMPARE(icon, QMessageBox::NoIcon);
+    QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
+    QVERIFY(m_opener.m_opened.empty());
+  }
+
+  // The desktop's opener program gets each address as one argument, byte for byte as built.
+  void AddressesReachTheDesktopAsBuilt() {
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString log = bin.filePath("opened.txt");
+    QFile opener(bin.filePath("xdg-open"));
+    QVERIFY(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\nprintf '%s %s\\n' \"$#\" \"$1\" >> '" + QFile::encodeName(log) + "'\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+    TForm2 form(nullptr, &m_sink, nullptr);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto opened = [&] {
+      QFile file(log);
+      return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                            : QStringList();
+    };
+    form.Button1->click();
+    QTRY_COMPARE(opened().size(), 1);
+    QTest::mouseClick(form.ImageDonate, Qt::LeftButton, {}, QPoint(30, 15));
+    QTRY_COMPARE(opened().size(), 2);
+    const QString donation = QString::fromStdString(DonationUrl());
+    QVERIFY(donation.contains("%40") && donation.contains("%2e") && donation.contains("PP%2dDonationsBF"));
+    QCOMPARE(opened(), QStringList({"1 " + QString::fromStdString(OfficialSiteUrl()), "1 " + donation}));
   }
 
   void OpensTheSiteAndTheDonationPage() {

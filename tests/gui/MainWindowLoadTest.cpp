@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QtTest>
 
@@ -31,6 +32,17 @@ QStringList Items(const QListWidget *list) {
   return items;
 }
 
+QImage ShownPicture(const QLabel *label) {
+  return label->pixmap().toImage();
+}
+
+// The user clicks entry row of the list with the mouse; returns the subtitle picture shown then.
+QImage ClickEntry(TForm1 &form, int row) {
+  const QRect item = form.ListBox1->visualItemRect(form.ListBox1->item(row));
+  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, item.center());
+  return ShownPicture(form.preview2);
+}
+
 // The window loads file through the Load button.
 void Load(TWindowUnderTest &window, const std::string &file) {
   window.m_picker.m_answers.push_back(file);
@@ -55,6 +67,8 @@ private slots:
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
   void SecondGenerateAndLoadDuringAJobCannotBreakIt();
+  void EveryClickOnTheListPreviewsTheClickedEntry();
+  void LongEntriesAreCutAtTheListEdge();
 };
 
 void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
@@ -253,6 +267,63 @@ void TMainWindowLoadTest::SecondGenerateAndLoadDuringAJobCannotBreakIt() {
   QCOMPARE(timestamps, std::size_t(3));
   QCOMPARE(form.LoadedSubtitle()->Count(), 1);
   QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, AppData("three_entries.srt"));
+  QCOMPARE(form.ListBox1->currentRow(), 0);
+  const QImage sample = ShownPicture(form.preview2);
+  // The load selects the first entry without drawing it; a click on it draws it.
+  const QImage first = ClickEntry(form, 0);
+  QVERIFY(first != sample);
+  const QImage second = ClickEntry(form, 1);
+  QVERIFY(second != first);
+  QCOMPARE(ClickEntry(form, 0), first);
+  // A click on the entry already selected draws it again, here after the sample replaced it.
+  Pick(form.ComboBoxFps, QStringLiteral("24000"));
+  QCOMPARE(ShownPicture(form.preview2), sample);
+  QCOMPARE(form.ListBox1->currentRow(), 0);
+  QCOMPARE(ClickEntry(form, 0), first);
+  // The keyboard still moves through the entries.
+  QTest::keyClick(form.ListBox1, Qt::Key_Down);
+  QCOMPARE(ShownPicture(form.preview2), second);
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, AppData("long_entries.srt"));
+  QListWidget *list = form.ListBox1;
+  QVERIFY(list->fontMetrics().horizontalAdvance(list->item(0)->text()) > list->viewport()->width());
+  QVERIFY(!list->horizontalScrollBar()->isVisible());
+  // Both rows of the 36-pixel list stay in view, whichever entry is chosen.
+  for (int row : {0, 1, 0}) {
+    ClickEntry(form, row);
+    QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    for (int shown : {0, 1}) {
+      const QRect item = list->visualItemRect(list->item(shown));
+      QVERIFY2(item.top() >= 0 && item.bottom() < list->viewport()->height(),
+               qPrintable(QStringLiteral("row %1 at %2..%3 of %4")
+                              .arg(shown)
+                              .arg(item.top())
+                              .arg(item.bottom())
+                              .arg(list->viewport()->height())));
+    }
+  }
+  // Nor does a sideways wheel move the text.
+  QWheelEvent wheel(QPointF(20, 10), list->viewport()->mapToGlobal(QPointF(20, 10)), QPoint(), QPoint(-120, 0),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(list->viewport(), &wheel);
+  QCOMPARE(list->horizontalScrollBar()->value(), 0);
+  // Long items are cut at the edge, not shortened with an ellipsis.
+  QCOMPARE(list->textElideMode(), Qt::ElideNone);
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

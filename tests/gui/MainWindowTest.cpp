@@ -47,6 +47,7 @@ private slots:
   void OffsetLabelsFollowTheTrackBars();
   void ChangeImageWithBothDialogsCancelledChangesNothing();
   void ChangeImageStoresPathsAndShowsThePictureOfTheCurrentFrame();
+  void SmallUserPictureLeavesTheRestOfTheFrameEmpty();
   void MissingUserPictureFallsBackSilently();
   void UnreadableUserPictureIsAnErrorAndTheFrameKeepsItsPicture();
   void ColorsAndAboutButtonsShowTheirWindows();
@@ -382,6 +383,26 @@ void TMainWindowTest::ChangeImageStoresPathsAndShowsThePictureOfTheCurrentFrame(
   Pick(form.ComboBoxFps, QStringLiteral("30000"));
   QCOMPARE(ShownPicture(form.preview).size(), QSize(360, 240));
   QCOMPARE(form.preview->size(), QSize(720, 480));
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+void TMainWindowTest::SmallUserPictureLeavesTheRestOfTheFrameEmpty() {
+  TScratchDir dir;
+  const QString small = WritePicture(dir, "small.bmp", Qt::red, {300, 200});
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.LabelImageChangedPAL->setText(small);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  form.FormActivate();
+  const QImage shot = form.grab().toImage();
+  const QColor windowGrey = form.palette().color(form.backgroundRole());
+  const QPoint frame = form.preview->pos();
+  QCOMPARE(shot.pixelColor(frame + QPoint(10, 10)), QColor(Qt::red));
+  // Beside and below the picture the frame area shows the window's own background.
+  for (const QPoint inFrame : {QPoint(500, 100), QPoint(100, 300), QPoint(700, 10)}) {
+    QCOMPARE(shot.pixelColor(frame + inFrame), windowGrey);
+  }
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
