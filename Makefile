@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-sanitize demo bench gui fuzz clean
+.PHONY: deps configure build test test-sanitize demo bench gui fuzz package clean
 
 deps:
 	$(SUDO) bash scripts/install-deps.sh
@@ -23,6 +23,13 @@ test-sanitize: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUILLCRAFT_SANITIZE=ON -DQUILLCRAFT_GUI=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ctest --output-on-failure -j $(JOBS)
+
+# The Debian package quillcraft_<version>_<arch>.deb, copied to this folder:
+# sudo apt install ./quillcraft_*.deb
+package: deps build
+	rm -f $(BUILD)/quillcraft_*.deb
+	cmake --build $(BUILD) --target package
+	cp $(BUILD)/quillcraft_*.deb .
 
 demo: deps build
 	bash scripts/demo.sh $(BUILD)

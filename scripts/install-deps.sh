@@ -17,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # benchmarks and test helpers
   hyperfine python3
+  # the Debian package (make package) and the checks of what it installs
+  dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 )
 
 missing=()

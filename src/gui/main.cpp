@@ -62,6 +62,8 @@ void CloseOnStopSignals(QWidget &mainWindow) {
 int main(int argc, char **argv) {
   TQuillcraftApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillcraft"));
+  // The desktop entry's name, so that the desktop shows the window with the entry's icon and name.
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUILLCRAFT_APP_ID));
   TSettingsStore settings(SettingsFilePath(QFile::encodeName(QApplication::applicationDirPath()).toStdString()));
   TForm1Setup setup;
   setup.settings = &settings;
