@@ -35,17 +35,19 @@ install(FILES ${QC_PACKAGING_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/packaging
 
 # The Debian package. Its dependencies are read from the programs' shared libraries
 # (dpkg-shlibdeps); the fonts are only recommended, since any font that covers the text will do.
+# No line of the long description may begin with a full stop (Debian reads that as a command).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quillcraft)
 set(CPACK_PACKAGE_VENDOR "The Quillcraft developers")
 set(CPACK_PACKAGE_CONTACT "The Quillcraft developers <${QUILLCRAFT_MAINTAINER_ADDRESS}>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "convert text subtitles into VobSub subtitles for DVD video")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Quillcraft turns a text subtitle file (SubRip .srt, or frame-based .sub and
-.txt) into a VobSub pair, Converted.idx and Converted.sub, for DVD-resolution
-video, PAL or NTSC. Each subtitle becomes a small four-colour picture in the
-chosen font, size, outline and position; the index gets palette lines that show
-the chosen colours correctly on a PC player, on a DVD player, or on both.
+    "Quillcraft turns a text subtitle file (SubRip, or frame-based with one
+{start}{end}text line per subtitle) into a VobSub pair, Converted.idx and
+Converted.sub, for DVD-resolution video, PAL or NTSC. Each subtitle becomes a
+small four-colour picture in the chosen font, size, outline and position; the
+index gets palette lines that show the chosen colours correctly on a PC player,
+on a DVD player, or on both.
 
 It has a desktop window (quillcraft) and a command-line program
 (quillcraft-cli).")

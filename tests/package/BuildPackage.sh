@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the build folder into OUTPUT-FOLDER (emptied first), as
+# Builds the Debian package of the build folder into OUTPUT-FOLDER (its old package removed), as
 # `make package` does, for the tests that unpack and check it. Exit 77 when dpkg-deb is missing.
 # usage: BuildPackage.sh BUILD-FOLDER OUTPUT-FOLDER
 set -euo pipefail
@@ -9,7 +9,7 @@ if ! command -v dpkg-deb >/dev/null; then
   echo "skipped: dpkg-deb is not installed, so no Debian package can be built"
   exit 77
 fi
-rm -rf "$output"
+rm -f "$output"/quillcraft_*.deb
 mkdir -p "$output"
 if ! cpack --config "$build/CPackConfig.cmake" -B "$output" >"$output/cpack.log" 2>&1; then
   cat "$output/cpack.log"

@@ -18,6 +18,8 @@ source "$bash_completion"
 # shellcheck source=/dev/null
 source "$completion"
 
+completion_function=$(complete -p quillcraft-cli | sed -n 's/.*-F \([^ ]*\).*/\1/p')
+
 # The candidates the completion offers for the words given, the last one being completed; one
 # per line.
 Complete() {
@@ -26,9 +28,7 @@ Complete() {
   COMP_LINE="$*"
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
-  local function
-  function=$(complete -p quillcraft-cli | sed -n 's/.*-F \([^ ]*\).*/\1/p')
-  "$function" quillcraft-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  "$completion_function" quillcraft-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
   printf '%s\n' "${COMPREPLY[@]}"
 }
 
@@ -62,6 +62,15 @@ if [ ${#commands[@]} -eq 0 ] || [ -z "${commands[0]}" ]; then
   exit 1
 fi
 
+# Whether line $1 is one of the lines of $2.
+HasLine() {
+  [[ $'\n'$2$'\n' == *$'\n'"$1"$'\n'* ]]
+}
+# Whether word $1 stands alone (not inside a longer option or name) in the manual page.
+InManual() {
+  [[ $manual_text =~ (^|[^a-z0-9-])"$1"([^a-z0-9-]|$) ]]
+}
+
 failures=0
 Missing() {
   echo "missing: $*"
@@ -79,15 +88,15 @@ for command in "${commands[@]}"; do
     text+=$'\n'"$own"
   fi
 
-  grep -qx -- "$command" <<<"$top_level" || Missing "command $command in the completion"
-  grep -qx -- "$command" <<<"$(Complete quillcraft-cli "${command:0:4}")" ||
+  HasLine "$command" "$top_level" || Missing "command $command in the completion"
+  HasLine "$command" "$(Complete quillcraft-cli "${command:0:4}")" ||
     Missing "command $command in the completion of '${command:0:4}'"
-  grep -qE -- "(^|[^a-z0-9-])$command([^a-z0-9-]|$)" <<<"$manual_text" || Missing "command $command in the manual page"
+  InManual "$command" || Missing "command $command in the manual page"
 
   offered=$(Complete quillcraft-cli "$command" --)
   for option in $(grep -oE -- '--[a-z][a-z0-9-]*' <<<"$text" | sort -u); do
-    grep -qx -- "$option" <<<"$offered" || Missing "$command $option in the completion"
-    grep -qE -- "(^|[^a-z0-9-])$option([^a-z0-9-]|$)" <<<"$manual_text" || Missing "$command $option in the manual page"
+    HasLine "$option" "$offered" || Missing "$command $option in the completion"
+    InManual "$option" || Missing "$command $option in the manual page"
   done
 
   # "--name a|b|c": each value completed after the option.
@@ -97,7 +106,7 @@ for command in "${commands[@]}"; do
     candidates=$(Complete quillcraft-cli "$command" "$option" "")
     IFS='|' read -ra list <<<"$values"
     for value in "${list[@]}"; do
-      grep -qxF -- "$value" <<<"$candidates" || Missing "$command $option value $value in the completion"
+      HasLine "$value" "$candidates" || Missing "$command $option value $value in the completion"
     done
   done < <(grep -oE -- '--[a-z][a-z0-9-]* [^ |]+(\|[^ |]+)+' <<<"$text" | sort -u)
 done
