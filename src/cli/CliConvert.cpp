@@ -1,4 +1,5 @@
-// quillcraft-cli convert: the generation job for each input, its VobSub pair beside the input.
+// quillcraft-cli convert: the generation job for each input, its VobSub pair (or Blu-ray stream)
+// beside the input.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
+#include "core/sup/SupJob.h"
 
 namespace fs = std::filesystem;
 
@@ -177,6 +179,60 @@ std::string LanguageOption(const TCliOptions &options) {
   return lang;
 }
 
+// What convert writes: the VobSub pair (through the job folder), a Blu-ray stream, or a
+// DVD-authoring script with its pictures.
+enum class TCliFormat { VobSub, Sup };
+
+struct TCliTarget {
+  TCliFormat format = TCliFormat::VobSub;
+  TSupFrame supFrame{1920, 1080};
+  std::string outBase; // --out BASE as given; empty: "Converted" beside the input
+};
+
+TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
+  TCliTarget target;
+  const std::string format = options.Value("--format", "vobsub");
+  if (format == "sup") {
+    target.format = TCliFormat::Sup;
+  } else if (format != "vobsub") {
+    throw TUsageError("option --format takes one of vobsub, sup, not '" + format + "'");
+  }
+  if (options.Has("--resolution")) {
+    if (target.format != TCliFormat::Sup) {
+      throw TUsageError("option --resolution is for --format sup only");
+    }
+    const std::string lines = options.Value("--resolution", "");
+    const bool digits = !lines.empty() && lines.size() <= 4 &&
+                        std::all_of(lines.begin(), lines.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::optional<TSupFrame> frame = digits ? SupFrameOfLines(std::stoi(lines)) : std::nullopt;
+    if (!frame) {
+      throw TUsageError("option --resolution takes one of 1080, 720, 576, 480, not '" + lines + "'");
+    }
+    target.supFrame = *frame;
+  }
+  if (options.Has("--out")) {
+    if (target.format == TCliFormat::VobSub) {
+      throw TUsageError("option --out is offered with --format sup only");
+    }
+    if (inputCount != 1) {
+      throw TUsageError("option --out names the result of one input; give one FILE");
+    }
+    target.outBase = options.Value("--out", "");
+    if (target.outBase.empty()) {
+      throw TUsageError("option --out needs a BASE name");
+    }
+  }
+  return target;
+}
+
+// The result's base path without extension: --out BASE, or "Converted" in the input's folder.
+std::string ResultBase(const TCliTarget &target, const std::string &input) {
+  if (!target.outBase.empty()) {
+    return fs::absolute(target.outBase).lexically_normal().string();
+  }
+  return (fs::path(input).parent_path() / "Converted").string();
+}
+
 // Every input must be readable, and no two may share a folder: their pairs would carry the same
 // names. Checked before any work starts.
 void CheckInputs(const std::vector<std::string> &inputs) {
@@ -203,7 +259,7 @@ void CheckInputs(const std::vector<std::string> &inputs) {
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
 // this command created it, also when the job fails.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
-               const IColourChoice &colours) {
+               const IColourChoice &colours, const TCliTarget &target) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   TCliMessages messages;
@@ -222,6 +278,20 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
   }
   TCliMessages checkMessages; // the fit check's success message is not repeated on the terminal
   std::swap(checkMessages, messages);
+
+  if (target.format == TCliFormat::Sup) {
+    TJobOutcome supOutcome = TJobOutcome::Refused;
+    try {
+      supOutcome = RunSupJob(host, target.supFrame, ResultBase(target, input) + ".sup");
+    } catch (...) {
+      progress.Finish();
+      messages.Flush(std::cerr);
+      throw;
+    }
+    progress.Finish();
+    messages.Flush(supOutcome == TJobOutcome::Done ? std::cout : std::cerr);
+    return supOutcome == TJobOutcome::Done ? kExitOk : kExitRefused;
+  }
 
   const std::string jobFolder = JobFolderOf(input);
   std::error_code error;
@@ -252,13 +322,14 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
 } // namespace
 
 int CliConvert(const CliArgs &args) {
-  const TCliOptions options(
-      args, WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color", "--outline-color"}));
+  const TCliOptions options(args, WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color",
+                                                     "--outline-color", "--format", "--resolution", "--out"}));
   const std::vector<std::string> &inputs = options.Positional();
   if (inputs.empty()) {
     throw TUsageError("convert needs at least one subtitle FILE");
   }
   const TCliRenderOptions render = ParseRenderOptions(options);
+  const TCliTarget target = TargetOptions(options, inputs.size());
   const std::string lang = LanguageOption(options);
   const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::TwoPalettes));
   const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
@@ -271,7 +342,7 @@ int CliConvert(const CliArgs &args) {
   CheckInputs(inputs);
   TCliQt qt;
   for (const std::string &input : inputs) {
-    const int status = ConvertOne(input, render, lang, colours);
+    const int status = ConvertOne(input, render, lang, colours, target);
     if (status != kExitOk) {
       return status;
     }

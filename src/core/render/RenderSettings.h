@@ -15,6 +15,9 @@ struct TRenderSettings {
   int bottomOffset = kDefaultBottomOffset; // frame pixels from the bottom edge, 0..500
   int lineGap = kDefaultLineGap;           // pixels between the two line cells, -14..10
   bool isPal = true;                       // 720 x 576 frame; false: 720 x 480
+  // The font's pixel size when above 0, instead of fontSize's at 96 dpi: pictures drawn for a
+  // frame larger or smaller than the DVD frame scale the font with the frame height.
+  int fontPixelSize = 0;
 
   // The settings as the lists show them, names looked up through the tables.
   static TRenderSettings FromNames(const std::string &fontName, int fontSize, const std::string &charsetName,

@@ -28,8 +28,21 @@ TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &li
   layout.line1Left = HalfRoundedToEven(layout.pictureWidth - line1.width);
   layout.line2Left = HalfRoundedToEven(layout.pictureWidth - line2.width);
   layout.line2Top = line1.height + lineGap;
-  const int x0 = MakeEven(HalfRoundedToEven(kFrameWidth - layout.pictureWidth));
-  const int y0 = MakeEven(FrameHeight(isPal) - layout.pictureHeight - bottomOffset);
-  layout.displayRect = {x0, y0, x0 + layout.pictureWidth - 1, y0 + layout.pictureHeight - 1};
+  layout.displayRect =
+      PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, kFrameWidth, FrameHeight(isPal), bottomOffset);
   return layout;
+}
+
+TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset) {
+  const int x0 = MakeEven(HalfRoundedToEven(frameWidth - width));
+  const int y0 = MakeEven(frameHeight - height - bottomOffset);
+  return {x0, y0, x0 + width - 1, y0 + height - 1};
+}
+
+TDisplayRect KeepInsideFrame(const TDisplayRect &rect, int frameWidth, int frameHeight) {
+  const int width = rect.right - rect.left + 1;
+  const int height = rect.bottom - rect.top + 1;
+  const int left = std::max(0, std::min(rect.left, frameWidth - width));
+  const int top = std::max(0, std::min(rect.top, frameHeight - height));
+  return {left, top, left + width - 1, top + height - 1};
 }

@@ -320,7 +320,8 @@ int FontPixelSize(int points) {
 
 QFont MakeSubtitleFont(const TRenderSettings &settings) {
   QFont font(QString::fromStdString(settings.fontName));
-  font.setPixelSize(std::max(1, FontPixelSize(settings.fontSize)));
+  font.setPixelSize(
+      std::max(1, settings.fontPixelSize > 0 ? settings.fontPixelSize : FontPixelSize(settings.fontSize)));
   font.setBold((settings.style & kStyleBold) != 0);
   font.setItalic((settings.style & kStyleItalic) != 0);
   font.setUnderline((settings.style & kStyleUnderline) != 0);

@@ -110,4 +110,21 @@ TEST(Layout, EdgeCases) {
   }
 }
 
+TEST(Layout, PlaceOnAnyFrameAndKeepInside) {
+  // 1920 x 1080, offset 56: centred, both corners even.
+  EXPECT_EQ(PlaceOnFrame(583, 135, 1920, 1080, 56), (TDisplayRect{668, 890, 1250, 1024}));
+  // Moved, not cut: down into the frame, left back inside, a picture as wide as the frame at 0.
+  const struct {
+    TDisplayRect rect;
+    TDisplayRect inside;
+  } cases[] = {
+      {{204, -92, 514, -21}, {204, 0, 514, 71}},    {{600, 500, 799, 549}, {520, 500, 719, 549}},
+      {{100, 540, 199, 599}, {100, 516, 199, 575}}, {{-44, 504, 765, 546}, {0, 504, 809, 546}},
+      {{204, 474, 514, 545}, {204, 474, 514, 545}},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(KeepInsideFrame(c.rect, 720, 576), c.inside) << c.rect.left << " " << c.rect.top;
+  }
+}
+
 } // namespace

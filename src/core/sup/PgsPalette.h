@@ -1,0 +1,24 @@
+// The subtitle colours as studio-range YCbCr palette entries, BT.709 for high-definition frames
+// and BT.601 for standard-definition ones.
+#pragma once
+
+#include <vector>
+
+#include "core/colour/ColourConversions.h"
+#include "core/sup/PgsSegments.h"
+
+enum class TColourStandard { Bt601, Bt709 };
+
+// BT.709 for frames above 576 lines, BT.601 for 576 lines and fewer (what decoders assume).
+TColourStandard ColourStandardForHeight(int frameHeight);
+
+// Y in 16..235, Cb and Cr in 16..240, each rounded to the nearest integer:
+// Y = 16 + 219 (Kr R + Kg G + Kb B) / 255, Cb = 128 + 224 (B - Y') / (2 (1 - Kb)) / 255,
+// Cr = 128 + 224 (R - Y') / (2 (1 - Kr)) / 255, with Kr, Kb = 0.299, 0.114 (BT.601) or
+// 0.2126, 0.0722 (BT.709). alpha is carried as given.
+TPgsPaletteEntry PgsPaletteEntry(std::uint8_t id, TColor colour, std::uint8_t alpha, TColourStandard standard);
+
+// The four entries of a subtitle: background (id 0) transparent, text, antialias and outline
+// (ids 1, 2, 3) opaque.
+std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
+                                                 TColourStandard standard);

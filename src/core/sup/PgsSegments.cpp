@@ -1,0 +1,310 @@
+// Blu-ray presentation graphics segments and display sets.
+#include "core/sup/PgsSegments.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/render/BmpWriter.h"
+
+namespace {
+
+void PutByte(std::string &out, unsigned value) {
+  out.push_back(static_cast<char>(value & 0xFF));
+}
+
+void Put16(std::string &out, unsigned value) {
+  PutByte(out, value >> 8);
+  PutByte(out, value);
+}
+
+void Put24(std::string &out, unsigned value) {
+  PutByte(out, value >> 16);
+  Put16(out, value);
+}
+
+void Put32(std::string &out, std::uint32_t value) {
+  Put16(out, value >> 16);
+  Put16(out, value);
+}
+
+constexpr unsigned kFrameRateCode = 0x10;   // the composition's frame-rate byte, as every writer sets it
+constexpr unsigned kEpochStart = 0x80;      // composition state: a new epoch, everything defined anew
+constexpr unsigned kNormalCase = 0x00;      // composition state: an update within the epoch
+constexpr unsigned kFirstInSequence = 0x80; // object segment sequence flags
+constexpr unsigned kLastInSequence = 0x40;
+constexpr unsigned kObjectId = 0;
+constexpr unsigned kWindowId = 0;
+constexpr unsigned kPaletteId = 0;
+constexpr unsigned kMaxRun = 16383; // 14 bits of run length
+
+// Presentation composition: frame width (2), height (2), frame rate (1), composition number (2),
+// composition state (1), palette update flag (1), palette id (1), object count (1), then per
+// object: object id (2), window id (1), cropped/forced flags (1), x (2), y (2).
+std::string CompositionPayload(std::uint16_t compositionNumber, unsigned state, int frameWidth, int frameHeight,
+                               const TPgsObject *object) {
+  std::string payload;
+  Put16(payload, static_cast<unsigned>(frameWidth));
+  Put16(payload, static_cast<unsigned>(frameHeight));
+  PutByte(payload, kFrameRateCode);
+  Put16(payload, compositionNumber);
+  PutByte(payload, state);
+  PutByte(payload, 0x00); // no palette-only update
+  PutByte(payload, kPaletteId);
+  PutByte(payload, object != nullptr ? 1 : 0);
+  if (object != nullptr) {
+    Put16(payload, kObjectId);
+    PutByte(payload, kWindowId);
+    PutByte(payload, 0x00); // neither cropped nor forced
+    Put16(payload, static_cast<unsigned>(object->x));
+    Put16(payload, static_cast<unsigned>(object->y));
+  }
+  return payload;
+}
+
+// Window definition: window count (1), then window id (1), x (2), y (2), width (2), height (2).
+std::string WindowPayload(const TPgsObject &window) {
+  std::string payload;
+  PutByte(payload, 1);
+  PutByte(payload, kWindowId);
+  Put16(payload, static_cast<unsigned>(window.x));
+  Put16(payload, static_cast<unsigned>(window.y));
+  Put16(payload, static_cast<unsigned>(window.width));
+  Put16(payload, static_cast<unsigned>(window.height));
+  return payload;
+}
+
+// Palette: palette id (1), version (1), then per entry id, Y, Cr, Cb, alpha (one byte each).
+std::string PalettePayload(const std::vector<TPgsPaletteEntry> &palette) {
+  std::string payload;
+  PutByte(payload, kPaletteId);
+  PutByte(payload, 0);
+  for (const TPgsPaletteEntry &entry : palette) {
+    PutByte(payload, entry.id);
+    PutByte(payload, entry.y);
+    PutByte(payload, entry.cr);
+    PutByte(payload, entry.cb);
+    PutByte(payload, entry.alpha);
+  }
+  return payload;
+}
+
+// Writes the codes of one run at out, returning the end; at most 4 bytes per 16383 pixels, or
+// 2 per pixel for runs of one or two.
+unsigned char *PutRun(unsigned char *out, std::uint8_t id, unsigned length) {
+  while (length > 0) {
+    const unsigned run = std::min(length, kMaxRun);
+    length -= run;
+    if (id == 0) {
+      *out++ = 0;
+      if (run < 64) {
+        *out++ = static_cast<unsigned char>(run);
+      } else {
+        *out++ = static_cast<unsigned char>(0x40 | run >> 8);
+        *out++ = static_cast<unsigned char>(run);
+      }
+    } else if (run < 3) {
+      for (unsigned i = 0; i < run; ++i) {
+        *out++ = id;
+      }
+    } else {
+      *out++ = 0;
+      if (run < 64) {
+        *out++ = static_cast<unsigned char>(0x80 | run);
+      } else {
+        *out++ = static_cast<unsigned char>(0xC0 | run >> 8);
+        *out++ = static_cast<unsigned char>(run);
+      }
+      *out++ = id;
+    }
+  }
+  return out;
+}
+
+// Appends the codes of a picture whose line y starts at lines + y * stride; each byte value v
+// stands for palette id idOf[v].
+void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height,
+               const std::uint8_t *idOf) {
+  const std::size_t before = out.size();
+  // Two bytes per pixel at most (a lone transparent pixel), and each line's end.
+  out.resize(before + (2 * static_cast<std::size_t>(width) + 2) * static_cast<std::size_t>(height));
+  auto *begin = reinterpret_cast<unsigned char *>(out.data() + before);
+  unsigned char *at = begin;
+  for (int y = 0; y < height; ++y) {
+    const uchar *line = lines + static_cast<std::size_t>(y) * stride;
+    int x = 0;
+    while (x < width) {
+      const uchar value = line[x];
+      int end = x + 1;
+      // Eight pixels at a time through a long run (the background between and around words).
+      const std::uint64_t eight = 0x0101010101010101ULL * value;
+      while (end + 8 <= width) {
+        std::uint64_t word;
+        std::memcpy(&word, line + end, sizeof word);
+        if (word != eight) {
+          break;
+        }
+        end += 8;
+      }
+      while (end < width && line[end] == value) {
+        ++end;
+      }
+      at = PutRun(at, idOf[value], static_cast<unsigned>(end - x));
+      x = end;
+    }
+    *at++ = 0;
+    *at++ = 0;
+  }
+  out.resize(before + static_cast<std::size_t>(at - begin));
+}
+
+struct TIdTable {
+  std::uint8_t of[256];
+};
+
+constexpr TIdTable IdentityIds() {
+  TIdTable table{};
+  for (int v = 0; v < 256; ++v) {
+    table.of[v] = static_cast<std::uint8_t>(v);
+  }
+  return table;
+}
+
+// The renderer's key indices 0 ring, 1 outline, 2 text, 3 background as palette ids; anything
+// else is background.
+constexpr TIdTable KeyIds() {
+  static_assert(kIndexAntialias == 0 && kIndexOutline == 1 && kIndexText == 2 && kIndexBackground == 3);
+  TIdTable table{};
+  for (int v = 0; v < 256; ++v) {
+    table.of[v] = kPgsIdBackground;
+  }
+  table.of[kIndexAntialias] = kPgsIdAntialias;
+  table.of[kIndexOutline] = kPgsIdOutline;
+  table.of[kIndexText] = kPgsIdText;
+  return table;
+}
+
+constexpr TIdTable kIdentityIds = IdentityIds();
+constexpr TIdTable kKeyIds = KeyIds();
+
+void AppendSegmentHeader(std::string &out, std::uint32_t ptsTicks, TPgsSegmentType type, std::size_t payloadSize) {
+  if (payloadSize > kPgsMaxSegmentPayload) {
+    throw std::length_error("a PGS segment payload of " + std::to_string(payloadSize) + " bytes");
+  }
+  out += "PG";
+  Put32(out, ptsTicks);
+  Put32(out, 0); // DTS
+  PutByte(out, static_cast<unsigned>(type));
+  Put16(out, static_cast<unsigned>(payloadSize));
+}
+
+void AppendSegment(std::string &out, std::uint32_t ptsTicks, TPgsSegmentType type, const std::string &payload) {
+  AppendSegmentHeader(out, ptsTicks, type, payload.size());
+  out += payload;
+}
+
+} // namespace
+
+std::string PgsSegment(std::uint32_t ptsTicks, TPgsSegmentType type, const std::string &payload) {
+  std::string segment;
+  segment.reserve(13 + payload.size());
+  AppendSegment(segment, ptsTicks, type, payload);
+  return segment;
+}
+
+std::string EncodePgsRle(const std::vector<std::uint8_t> &ids, int width, int height) {
+  std::string out;
+  AppendRle(out, ids.data(), static_cast<std::size_t>(width), width, height, kIdentityIds.of);
+  return out;
+}
+
+std::vector<std::uint8_t> PgsIdsOfKeyPicture(const QImage &keyPicture) {
+  const int width = keyPicture.width();
+  const int height = keyPicture.height();
+  std::vector<std::uint8_t> ids(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    const uchar *line = keyPicture.constScanLine(y);
+    std::uint8_t *out = ids.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      out[x] = kKeyIds.of[line[x]];
+    }
+  }
+  return ids;
+}
+
+void AppendPgsRleOfKeyPicture(std::string &out, const QImage &keyPicture) {
+  AppendRle(out, keyPicture.constBits(), static_cast<std::size_t>(keyPicture.bytesPerLine()), keyPicture.width(),
+            keyPicture.height(), kKeyIds.of);
+}
+
+void AppendPgsObjectSegments(std::string &out, std::uint32_t ptsTicks, const TPgsObject &object) {
+  // The data length counts the width and height fields with the run-length bytes.
+  const std::size_t dataLength = 4 + object.rle.size();
+  if (dataLength > 0xFFFFFF) {
+    throw std::length_error("a PGS object of " + std::to_string(dataLength) + " bytes");
+  }
+  std::size_t done = 0;
+  bool first = true;
+  do {
+    const std::size_t header = first ? kPgsFirstObjectHeader : kPgsNextObjectHeader;
+    const std::size_t take = std::min(kPgsMaxSegmentPayload - header, object.rle.size() - done);
+    const bool last = done + take == object.rle.size();
+    AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::Object, header + take);
+    Put16(out, kObjectId);
+    PutByte(out, 0); // object version
+    PutByte(out, (first ? kFirstInSequence : 0) | (last ? kLastInSequence : 0));
+    if (first) {
+      Put24(out, static_cast<unsigned>(dataLength));
+      Put16(out, static_cast<unsigned>(object.width));
+      Put16(out, static_cast<unsigned>(object.height));
+    }
+    out.append(object.rle, done, take);
+    done += take;
+    first = false;
+  } while (done < object.rle.size());
+}
+
+std::vector<std::string> PgsObjectSegments(std::uint32_t ptsTicks, const TPgsObject &object) {
+  std::string all;
+  AppendPgsObjectSegments(all, ptsTicks, object);
+  std::vector<std::string> segments;
+  for (std::size_t at = 0; at < all.size();) {
+    const std::size_t size =
+        13 + (static_cast<unsigned char>(all[at + 11]) << 8 | static_cast<unsigned char>(all[at + 12]));
+    segments.push_back(all.substr(at, size));
+    at += size;
+  }
+  return segments;
+}
+
+void AppendPgsShowDisplaySet(std::string &out, std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth,
+                             int frameHeight, const std::vector<TPgsPaletteEntry> &palette, const TPgsObject &object) {
+  AppendSegment(out, ptsTicks, TPgsSegmentType::PresentationComposition,
+                CompositionPayload(compositionNumber, kEpochStart, frameWidth, frameHeight, &object));
+  AppendSegment(out, ptsTicks, TPgsSegmentType::WindowDefinition, WindowPayload(object));
+  AppendSegment(out, ptsTicks, TPgsSegmentType::Palette, PalettePayload(palette));
+  AppendPgsObjectSegments(out, ptsTicks, object);
+  AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::End, 0);
+}
+
+void AppendPgsClearDisplaySet(std::string &out, std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth,
+                              int frameHeight, const TPgsObject &window) {
+  AppendSegment(out, ptsTicks, TPgsSegmentType::PresentationComposition,
+                CompositionPayload(compositionNumber, kNormalCase, frameWidth, frameHeight, nullptr));
+  AppendSegment(out, ptsTicks, TPgsSegmentType::WindowDefinition, WindowPayload(window));
+  AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::End, 0);
+}
+
+std::string PgsShowDisplaySet(std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth, int frameHeight,
+                              const std::vector<TPgsPaletteEntry> &palette, const TPgsObject &object) {
+  std::string set;
+  AppendPgsShowDisplaySet(set, ptsTicks, compositionNumber, frameWidth, frameHeight, palette, object);
+  return set;
+}
+
+std::string PgsClearDisplaySet(std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth, int frameHeight,
+                               const TPgsObject &window) {
+  std::string set;
+  AppendPgsClearDisplaySet(set, ptsTicks, compositionNumber, frameWidth, frameHeight, window);
+  return set;
+}

@@ -1,0 +1,237 @@
+// The Blu-ray subtitle job: render, place, code and write every entry.
+#include "core/sup/SupJob.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/colour/ColourModel.h"
+#include "core/common/Errors.h"
+#include "core/common/MessageSink.h"
+#include "core/job/JobHost.h"
+#include "core/render/SubtitleLayout.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/Subtitle.h"
+#include "core/sup/PgsPalette.h"
+#include "core/sup/PgsSegments.h"
+
+namespace {
+
+constexpr std::int64_t kTicksPerSecond = 90000;
+// The stream goes to its file in pieces of about this size, through one reused buffer.
+constexpr std::size_t kWriteChunk = 1 << 20;
+
+// The stream's file while it is written: a private scratch name beside the path, created
+// exclusively (never through a link), renamed onto the path by Commit; removed when given up.
+class TSupStreamFile {
+public:
+  explicit TSupStreamFile(std::string path) : m_path(std::move(path)), m_scratchPath(m_path + ".XXXXXX") {
+    m_file = ::mkostemp(m_scratchPath.data(), O_CLOEXEC);
+    if (m_file < 0) {
+      throw TFileError("Cannot create file \"" + m_path + "\". " + std::strerror(errno));
+    }
+    // mkostemp makes the file for its owner alone; a result is as readable as any other file.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(m_file, 0666 & ~mask);
+  }
+  ~TSupStreamFile() {
+    if (m_file >= 0) {
+      ::close(m_file);
+    }
+    if (!m_committed) {
+      ::unlink(m_scratchPath.c_str());
+    }
+  }
+  TSupStreamFile(const TSupStreamFile &) = delete;
+  TSupStreamFile &operator=(const TSupStreamFile &) = delete;
+
+  void Write(const std::string &bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = ::write(m_file, bytes.data() + done, bytes.size() - done);
+      if (written < 0 && errno == EINTR) {
+        continue;
+      }
+      if (written <= 0) {
+        Fail(written < 0 ? errno : EIO);
+      }
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  void Commit() {
+    const int file = m_file;
+    m_file = -1;
+    if (::close(file) != 0) {
+      Fail(errno);
+    }
+    if (::rename(m_scratchPath.c_str(), m_path.c_str()) != 0) {
+      Fail(errno);
+    }
+    m_committed = true;
+  }
+
+private:
+  [[noreturn]] void Fail(int reason) {
+    throw TFileError("Cannot write file \"" + m_path + "\". " + std::strerror(reason));
+  }
+
+  std::string m_path;
+  std::string m_scratchPath;
+  int m_file = -1;
+  bool m_committed = false;
+};
+
+std::string EntryPrefix(int n, const std::string &loadedFile) {
+  return "Entry " + std::to_string(n) + " of " + loadedFile + ": ";
+}
+
+std::uint32_t EntryTicks(const std::string &frames, int fpsThousandths, int n, const std::string &loadedFile) {
+  try {
+    return FrameToPtsTicks(frames, fpsThousandths);
+  } catch (const TConvertError &error) {
+    throw TConvertError(EntryPrefix(n, loadedFile) + error.what());
+  } catch (const TFormatError &error) {
+    throw TFormatError(EntryPrefix(n, loadedFile) + error.what());
+  }
+}
+
+} // namespace
+
+std::optional<TSupFrame> SupFrameOfLines(int lines) {
+  switch (lines) {
+  case 1080:
+    return TSupFrame{1920, 1080};
+  case 720:
+    return TSupFrame{1280, 720};
+  case 576:
+    return TSupFrame{720, 576};
+  case 480:
+    return TSupFrame{720, 480};
+  default:
+    return std::nullopt;
+  }
+}
+
+TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight) {
+  const double scale = static_cast<double>(frameHeight) / FrameHeight(settings.isPal);
+  TRenderSettings scaled = settings;
+  // points * 96 / 72 pixels on the DVD frame, times the scale.
+  const double dvdPixels = settings.fontPixelSize > 0 ? settings.fontPixelSize : settings.fontSize * 4.0 / 3.0;
+  scaled.fontPixelSize = std::max(1, static_cast<int>(std::lround(dvdPixels * scale)));
+  scaled.bottomOffset = static_cast<int>(std::lround(settings.bottomOffset * scale));
+  return scaled;
+}
+
+std::uint32_t FrameToPtsTicks(const std::string &frames, int fpsThousandths) {
+  const std::int64_t frame = StrToInt(frames);
+  if (fpsThousandths <= 0) {
+    throw TFormatError("the frame rate " + std::to_string(fpsThousandths) + " / 1000 is not above 0");
+  }
+  if (frame < 0) {
+    throw TFormatError("frame " + frames + " lies before the start of the stream");
+  }
+  // frame / (fps / 1000) seconds, in ticks, rounded half up.
+  const std::int64_t scaled = frame * kTicksPerSecond * 1000;
+  const std::int64_t ticks = (2 * scaled + fpsThousandths) / (2 * static_cast<std::int64_t>(fpsThousandths));
+  if (ticks > 0xFFFFFFFFLL) {
+    throw TFormatError("frame " + frames + " lies beyond the 32-bit time stamp of the stream (about 13 h 15 min)");
+  }
+  return static_cast<std::uint32_t>(ticks);
+}
+
+std::string SupDoneMessage(const std::string &supPath) {
+  return "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath;
+}
+
+TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string &supPath) {
+  IMessageSink &messages = host.Messages();
+  const std::shared_ptr<const TSubtitle> document = host.LoadedSubtitle();
+  if (!host.SubtitleReady() || !document) {
+    messages.ShowMessage(kPleaseLoadMessage);
+    return TJobOutcome::Refused;
+  }
+  const std::string loadedFile = host.LoadedFileName();
+  const int count = document->Count();
+  host.SetProgressRange(0, count);
+  host.SetProgressPosition(0);
+
+  const IColourChoice &colours = host.ColourChoice();
+  const std::vector<TPgsPaletteEntry> palette = SubtitlePgsPalette(
+      colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(), ColourStandardForHeight(frame.height));
+
+  TSupStreamFile file(supPath);
+  std::string stream;
+  stream.reserve(kWriteChunk + (kWriteChunk >> 2));
+  TPgsObject object;
+  std::uint16_t compositionNumber = 0;
+  // The clearing of the entry on screen, written once the next entry's start is known.
+  struct TPendingClear {
+    std::uint32_t ticks = 0;
+    TPgsObject window;
+  };
+  std::optional<TPendingClear> pendingClear;
+  std::uint32_t previousStart = 0;
+  for (int n = 1; n <= count; ++n) {
+    host.ProcessPendingEvents();
+    host.SetProgressPosition(n);
+    const SubtitleLine entry = document->GetLine(n);
+    const int fpsThousandths = StrToInt(host.FpsText());
+    const std::uint32_t start = EntryTicks(entry.StartFrame, fpsThousandths, n, loadedFile);
+    const std::uint32_t end = EntryTicks(entry.EndFrame, fpsThousandths, n, loadedFile);
+    if (end <= start) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "it ends at frame " + entry.EndFrame +
+                         ", not after its start at frame " + entry.StartFrame);
+    }
+    if (n > 1 && start < previousStart) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "it starts before entry " + std::to_string(n - 1) +
+                         "; a Blu-ray subtitle stream needs its entries in time order");
+    }
+    previousStart = start;
+    if (pendingClear && pendingClear->ticks < start) {
+      AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
+                               pendingClear->window);
+    }
+
+    const TRenderSettings settings = ScaledRenderSettings(host.RenderSettings(), frame.height);
+    const TSubtitlePicture rendered = DrawSubtitlePicture(entry.Text1, entry.Text2, settings);
+    host.ShowRenderedPicture(rendered);
+    const int width = rendered.picture.width();
+    const int height = rendered.picture.height();
+    if (width > frame.width || height > frame.height) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "its picture (" + std::to_string(width) + " x " +
+                         std::to_string(height) + ") is larger than the " + std::to_string(frame.width) + " x " +
+                         std::to_string(frame.height) + " frame");
+    }
+    const TDisplayRect place = KeepInsideFrame(
+        PlaceOnFrame(width, height, frame.width, frame.height, settings.bottomOffset), frame.width, frame.height);
+    object.x = place.left;
+    object.y = place.top;
+    object.width = width;
+    object.height = height;
+    object.rle.clear(); // keeps its capacity from one entry to the next
+    AppendPgsRleOfKeyPicture(object.rle, rendered.picture);
+    AppendPgsShowDisplaySet(stream, start, compositionNumber++, frame.width, frame.height, palette, object);
+    if (stream.size() >= kWriteChunk) {
+      file.Write(stream);
+      stream.clear();
+    }
+    pendingClear = TPendingClear{end, {object.x, object.y, width, height, {}}};
+  }
+  if (pendingClear) {
+    AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
+                             pendingClear->window);
+  }
+  file.Write(stream);
+  file.Commit();
+
+  messages.ShowMessage(SupDoneMessage(supPath));
+  host.JobFinished();
+  return TJobOutcome::Done;
+}

@@ -1,0 +1,221 @@
+// quillcraft-cli convert --format sup end to end: FFmpeg decodes and overlays the stream,
+// MKVToolNix muxes and extracts it.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Entry 3 starts as entry 2 ends: no clearing between them.
+const char *const kSubRip = "1\n00:00:00,200 --> 00:00:01,000\nThe lighthouse has been dark\nfor years\n\n"
+                            "2\n00:00:01,400 --> 00:00:02,000\nSomebody\n\n"
+                            "3\n00:00:02,000 --> 00:00:03,000\nright after\n\n";
+
+unsigned Be16(const std::string &bytes, std::size_t at) {
+  return static_cast<unsigned char>(bytes[at]) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+}
+
+// The place and size of every object the stream shows, read from its compositions and objects.
+struct TShownObject {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+
+std::vector<TShownObject> ShownObjects(const std::string &stream) {
+  std::vector<TShownObject> objects;
+  std::size_t at = 0;
+  while (at + 13 <= stream.size()) {
+    const int type = static_cast<unsigned char>(stream[at + 10]);
+    const std::size_t size = Be16(stream, at + 11);
+    const std::string payload = stream.substr(at + 13, size);
+    if (type == 0x16 && payload.size() >= 19 && payload[10] == 1) {
+      objects.push_back({static_cast<int>(Be16(payload, 15)), static_cast<int>(Be16(payload, 17)), 0, 0});
+    } else if (type == 0x15 && (static_cast<unsigned char>(payload[3]) & 0x80) != 0 && !objects.empty()) {
+      objects.back().width = static_cast<int>(Be16(payload, 7));
+      objects.back().height = static_cast<int>(Be16(payload, 9));
+    }
+    at += 13 + size;
+  }
+  return objects;
+}
+
+TEST(SupCli, FfmpegShowsEachEntryAtItsTimesAndMkvToolNixKeepsTheSegments) {
+  if (!qctest::HaveProgram("ffprobe") || !qctest::HaveProgram("mkvmerge") || !qctest::HaveProgram("mkvextract")) {
+    GTEST_SKIP() << "ffprobe or MKVToolNix missing";
+  }
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--format", "sup"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const fs::path sup = dir.Path() / "Converted.sup";
+  EXPECT_NE(run.out.find(sup.string()), std::string::npos) << run.out;
+  EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "Converted.idx"));
+
+  // One subtitle with a picture at each start, an empty one at each end that is not the next
+  // entry's start.
+  const qctest::TRunResult probe =
+      qctest::RunProgram("ffprobe", {"-v", "error", "-show_frames", "-of", "compact", sup.string()});
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  const std::regex frameLine(R"(pts_time=([0-9.]+)\|.*num_rects=([0-9]+))");
+  std::vector<std::pair<double, int>> decoded;
+  std::istringstream lines(probe.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, frameLine)) {
+      decoded.emplace_back(std::stod(match[1]), std::stoi(match[2]));
+    }
+  }
+  const std::vector<std::pair<double, int>> expected = {{0.2, 1}, {1.0, 0}, {1.4, 1}, {2.0, 1}, {3.0, 0}};
+  ASSERT_EQ(decoded.size(), expected.size()) << probe.out;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_NEAR(decoded[i].first, expected[i].first, 0.04) << "subtitle " << i;
+    EXPECT_EQ(decoded[i].second, expected[i].second) << "subtitle " << i;
+  }
+
+  // Matroska takes it as a PGS track and gives back the very same segments.
+  const fs::path mkv = dir.Path() / "film.mkv";
+  const qctest::TRunResult mux = qctest::RunProgram("mkvmerge", {"-q", "-o", mkv.string(), sup.string()});
+  ASSERT_EQ(mux.exitCode, 0) << mux.out << mux.err;
+  const qctest::TRunResult identify = qctest::RunProgram("mkvmerge", {"-J", mkv.string()});
+  EXPECT_NE(identify.out.find("\"codec_id\": \"S_HDMV/PGS\""), std::string::npos) << identify.out;
+  const fs::path back = dir.Path() / "back.sup";
+  const qctest::TRunResult extract =
+      qctest::RunProgram("mkvextract", {"-q", "tracks", mkv.string(), "0:" + back.string()});
+  ASSERT_EQ(extract.exitCode, 0) << extract.out << extract.err;
+  EXPECT_TRUE(qctest::ReadBytes(back) == qctest::ReadBytes(sup)) << "the extracted stream differs";
+}
+
+// The DVD picture of the first entry as `render` draws it, for the scaled size.
+QImage DvdPicture(const qctest::TScratchDir &dir, const fs::path &input) {
+  const fs::path bmp = dir.Path() / "dvd.bmp";
+  const qctest::TRunResult render = qctest::RunCli({"render", input.string(), "--entry", "1", "--out", bmp.string()});
+  EXPECT_EQ(render.exitCode, 0) << render.err;
+  return QImage(QString::fromStdString(bmp.string()));
+}
+
+TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours) {
+  if (!qctest::HaveProgram("ffmpeg")) {
+    GTEST_SKIP() << "ffmpeg missing";
+  }
+  struct Case {
+    const char *resolution;
+    int width;
+    int height;
+    int offset; // 30 scaled by height / 576
+  };
+  const Case cases[] = {{"1080", 1920, 1080, 56}, {"576", 720, 576, 30}};
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    const fs::path input = dir.Write("film.srt", kSubRip);
+    const fs::path sup = dir.Path() / "film";
+    const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--format", "sup", "--resolution",
+                                                   c.resolution, "--out", sup.string(), "--method", "two-palettes",
+                                                   "--text-color", "FFFF00", "--outline-color", "000080"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string stream = qctest::ReadBytes(dir.Path() / "film.sup");
+    const std::vector<TShownObject> objects = ShownObjects(stream);
+    ASSERT_EQ(objects.size(), 3u);
+    const TShownObject &object = objects[0];
+    EXPECT_NEAR(object.x + object.width / 2.0, c.width / 2.0, 1.0) << c.resolution << " centred";
+    EXPECT_GE(object.y + object.height, c.height - c.offset) << c.resolution;
+    EXPECT_LE(object.y + object.height, c.height - c.offset + 1) << c.resolution;
+    const QImage dvd = DvdPicture(dir, input);
+    const double scale = c.height / 576.0;
+    EXPECT_NEAR(object.width, dvd.width() * scale, 0.06 * object.width) << c.resolution;
+    EXPECT_NEAR(object.height, dvd.height() * scale, 0.06 * object.height) << c.resolution;
+
+    // Entry 1 on a green frame, as FFmpeg's decoder draws it.
+    const fs::path shot = dir.Path() / "shot.png";
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    const qctest::TRunResult overlay = qctest::RunProgram(
+        "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=0x00FF00:s=" + size + ":r=25:d=1,format=rgb24", "-i",
+                   (dir.Path() / "film.sup").string(), "-filter_complex", "[0:v][1:s]overlay=format=rgb,format=rgb24",
+                   "-ss", "0.6", "-frames:v", "1", "-y", shot.string()});
+    ASSERT_EQ(overlay.exitCode, 0) << overlay.err;
+    const QImage frame = QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.width(), c.width);
+    int left = c.width, right = -1, top = c.height, bottom = -1;
+    int text = 0, outline = 0, ring = 0, other = 0;
+    for (int y = 0; y < frame.height(); ++y) {
+      for (int x = 0; x < frame.width(); ++x) {
+        const QRgb pixel = frame.pixel(x, y);
+        if (pixel == qRgb(0, 255, 0)) {
+          continue;
+        }
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        auto near = [pixel](int r, int g, int b) {
+          return std::abs(qRed(pixel) - r) <= 3 && std::abs(qGreen(pixel) - g) <= 3 && std::abs(qBlue(pixel) - b) <= 3;
+        };
+        if (near(255, 255, 0)) {
+          ++text;
+        } else if (near(0, 0, 128)) {
+          ++outline;
+        } else if (near(128, 128, 128)) {
+          ++ring;
+        } else {
+          ++other;
+        }
+      }
+    }
+    ASSERT_GE(right, 0) << c.resolution << ": nothing drawn";
+    EXPECT_GE(left, object.x) << c.resolution;
+    EXPECT_LE(right, object.x + object.width - 1) << c.resolution;
+    EXPECT_GE(top, object.y) << c.resolution;
+    EXPECT_LE(bottom, object.y + object.height - 1) << c.resolution;
+    EXPECT_LE(left - object.x, 8) << c.resolution << ": the ink fills the picture";
+    EXPECT_LE(object.x + object.width - 1 - right, 8) << c.resolution;
+    EXPECT_GT(text, 0) << c.resolution;
+    EXPECT_GT(outline, text / 2) << c.resolution;
+    EXPECT_GT(ring, 0) << c.resolution;
+    EXPECT_EQ(other, 0) << c.resolution << ": every pixel is one of the three colours";
+  }
+}
+
+TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  const struct {
+    std::vector<std::string> options;
+    std::string message;
+  } usage[] = {
+      {{"--format", "png"}, "option --format takes one of"},
+      {{"--format", "sup", "--resolution", "1000"}, "option --resolution takes one of 1080, 720, 576, 480"},
+      {{"--resolution", "720"}, "option --resolution is for --format sup only"},
+  };
+  for (const auto &u : usage) {
+    std::vector<std::string> args = {"convert", input.string()};
+    args.insert(args.end(), u.options.begin(), u.options.end());
+    const qctest::TRunResult run = qctest::RunCli(args);
+    EXPECT_EQ(run.exitCode, 2) << u.message;
+    EXPECT_NE(run.err.find(u.message), std::string::npos) << run.err;
+  }
+  // Entries out of time order are refused, naming the entry; nothing is left behind.
+  const fs::path unordered = dir.Write(
+      "unordered.srt", "1\n00:00:05,000 --> 00:00:06,000\nlate\n\n2\n00:00:01,000 --> 00:00:02,000\nearly\n\n");
+  const qctest::TRunResult run =
+      qctest::RunCli({"convert", unordered.string(), "--format", "sup", "--out", (dir.Path() / "x").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.err.find("Entry 2 of " + unordered.string() + ": it starts before entry 1"), std::string::npos)
+      << run.err;
+  for (const auto &entry : fs::directory_iterator(dir.Path())) {
+    EXPECT_TRUE(entry.path().extension() == ".srt") << entry.path();
+  }
+}
+
+} // namespace
