@@ -1,38 +1,11 @@
-// quillcraft-cli check: the load command's fit check over every entry of a file.
+// quillcraft-cli check: the fit check over every entry of a file, with the load's warnings.
 #include <iostream>
-#include <sstream>
 
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "core/render/FitCheck.h"
 #include "core/subtitle/Subtitle.h"
-
-namespace {
-
-// The load command's view of the check: the flags as a fresh load leaves them, the settings of
-// the command line, and the messages collected for printing.
-class TCheckHost : public IFitCheckHost {
-public:
-  explicit TCheckHost(const TRenderSettings &settings) : m_settings(settings), m_sink(m_messages) {}
-  bool StyleFits() const override { return m_styleFits; }
-  void SetStyleFits(bool fits) override { m_styleFits = fits; }
-  bool SubtitleReady() const override { return m_subtitleReady; }
-  void SetSubtitleReady(bool ready) override { m_subtitleReady = ready; }
-  void EmptyEntryList() override {}
-  IMessageSink &Messages() override { return m_sink; }
-  TRenderSettings CurrentRenderSettings() const override { return m_settings; }
-
-  std::ostringstream m_messages;
-
-private:
-  bool m_styleFits = true;
-  bool m_subtitleReady = false;
-  TRenderSettings m_settings;
-  TConsoleSink m_sink;
-};
-
-} // namespace
 
 int CliCheck(const CliArgs &args) {
   const TCliOptions options(args, RenderOptionNames());
@@ -46,12 +19,13 @@ int CliCheck(const CliArgs &args) {
   if (!subtitle) {
     return kExitRefused;
   }
-  TCheckHost host(renderOptions.settings);
-  CheckAllLines(host, *subtitle);
-  if (host.SubtitleReady()) {
-    std::cout << host.m_messages.str();
-    return kExitOk;
+  // Every entry that does not fit is listed in one pass; the warnings follow.
+  const int tooWide = PrintTooWideEntries(file, *subtitle, renderOptions, std::cerr);
+  PrintLoadWarnings(file, *subtitle, renderOptions, std::cerr);
+  if (tooWide > 0) {
+    std::cerr << file << ": " << tooWide << (tooWide == 1 ? " entry does" : " entries do") << " not fit the frame\n";
+    return kExitRefused;
   }
-  std::cerr << file << ": " << host.m_messages.str();
-  return kExitRefused;
+  std::cout << kStyleLoadedMessage << "\n";
+  return kExitOk;
 }

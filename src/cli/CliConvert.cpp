@@ -37,17 +37,21 @@ namespace {
 constexpr const char *kDefaultLang = "el";
 
 // Messages are kept until the command knows whether they report a success (stdout) or a
-// refusal (stderr). A bare CR separates the lines of a message; the terminal gets LF.
+// refusal (stderr). A bare CR separates the lines of a message; the terminal gets LF. Each
+// message names the input it is about.
 class TCliMessages : public IMessageSink {
 public:
-  void ShowMessage(const std::string &text) override { m_messages.push_back(text); }
+  explicit TCliMessages(std::string file) : m_file(std::move(file)) {}
+  void ShowMessage(const std::string &text) override { m_messages.push_back(m_file + ": " + ConsoleText(text)); }
   void ShowError(const std::string &caption, const std::string &text) override {
-    m_messages.push_back(caption + ": " + text);
+    m_messages.push_back(m_file + ": " + caption + ": " + ConsoleText(text));
+  }
+  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override {
+    m_messages.push_back(ConsolePlacedText(text, detail, m_file));
   }
   bool AskYesNo(const std::string &) override { return false; }
   void Flush(std::ostream &out) {
-    for (std::string text : m_messages) {
-      std::replace(text.begin(), text.end(), '\r', '\n');
+    for (const std::string &text : m_messages) {
       out << text << "\n";
     }
     out.flush();
@@ -55,6 +59,7 @@ public:
   }
 
 private:
+  std::string m_file;
   std::vector<std::string> m_messages;
 };
 
@@ -233,19 +238,11 @@ std::string ResultBase(const TCliTarget &target, const std::string &input) {
   return (fs::path(input).parent_path() / "Converted").string();
 }
 
-// Every input must be readable, and no two may share a folder: their pairs would carry the same
-// names. Checked before any work starts.
-void CheckInputs(const std::vector<std::string> &inputs) {
+// No two inputs may share a folder: their pairs would carry the same names. Checked before any
+// work starts.
+void CheckInputFolders(const std::vector<std::string> &inputs) {
   std::map<fs::path, std::string> byFolder;
   for (const std::string &input : inputs) {
-    std::error_code error;
-    if (fs::is_directory(input, error)) {
-      throw TFileError("Cannot read " + input + ": it is a folder");
-    }
-    std::ifstream probe(input, std::ios::binary);
-    if (!probe) {
-      throw TFileError("Cannot read " + input + ": " + std::strerror(errno));
-    }
     const fs::path folder = fs::weakly_canonical(fs::absolute(input)).parent_path();
     const auto [it, added] = byFolder.emplace(folder, input);
     if (!added) {
@@ -256,27 +253,35 @@ void CheckInputs(const std::vector<std::string> &inputs) {
   }
 }
 
+// Prints what a load left to tell: every entry that is too wide, and the warnings.
+void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render, std::ostream &out);
+
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
 // this command created it, also when the job fails.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
                const IColourChoice &colours, const TCliTarget &target) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
-  TCliMessages messages;
+  TCliMessages messages(input);
   TProgressBar progress(input);
   TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, messages, progress);
 
   // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
   const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
   host.SetDocument(document);
-  if (document && document->Count() > 0) {
+  if (!document) {
+    return kExitRefused;
+  }
+  if (document->Count() > 0) {
     CheckAllLines(host, *document);
     if (!host.SubtitleReady()) {
-      messages.Flush(std::cerr);
+      // Every entry that does not fit is named, not only the first.
+      ReportLoad(input, *document, render, std::cerr);
       return kExitRefused;
     }
+    ReportLoad(input, *document, render, std::cerr);
   }
-  TCliMessages checkMessages; // the fit check's success message is not repeated on the terminal
+  TCliMessages checkMessages(input); // the fit check's success message is not repeated on the terminal
   std::swap(checkMessages, messages);
 
   if (target.format == TCliFormat::Sup) {
@@ -319,6 +324,12 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
   return kExitOk;
 }
 
+void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
+                std::ostream &out) {
+  PrintTooWideEntries(file, document, render, out);
+  PrintLoadWarnings(file, document, render, out);
+}
+
 } // namespace
 
 int CliConvert(const CliArgs &args) {
@@ -339,13 +350,34 @@ int CliConvert(const CliArgs &args) {
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));
-  CheckInputs(inputs);
+  CheckInputFolders(inputs);
   TCliQt qt;
+  std::vector<std::string> refused;
   for (const std::string &input : inputs) {
-    const int status = ConvertOne(input, render, lang, colours, target);
+    int status = kExitRefused;
+    try {
+      status = ConvertOne(input, render, lang, colours, target);
+    } catch (const std::exception &error) {
+      // One input's failure does not stop the others.
+      const auto *placed = dynamic_cast<const TQuillcraftError *>(&error);
+      const bool named = placed != nullptr && !placed->Place().file.empty();
+      std::cerr << (named ? "" : input + ": ") << CliErrorText(error) << "\n";
+    }
     if (status != kExitOk) {
-      return status;
+      refused.push_back(input);
     }
   }
-  return kExitOk;
+  if (inputs.size() > 1) {
+    const std::size_t converted = inputs.size() - refused.size();
+    std::string summary =
+        "convert: " + std::to_string(converted) + " of " + std::to_string(inputs.size()) + " files converted";
+    if (!refused.empty()) {
+      summary += "; not converted:";
+      for (const std::string &input : refused) {
+        summary += " " + input;
+      }
+    }
+    (refused.empty() ? std::cout : std::cerr) << summary << "\n";
+  }
+  return refused.empty() ? kExitOk : kExitRefused;
 }

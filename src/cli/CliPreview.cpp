@@ -27,6 +27,7 @@ public:
   void SetSubtitleReady(bool) override {}
   void EmptyEntryList() override {}
   IMessageSink &Messages() override { return m_sink; }
+  void SetFile(const std::string &file) { m_sink.SetFile(file); }
   TRenderSettings CurrentRenderSettings() const override { return m_settings; }
 
 private:
@@ -76,6 +77,9 @@ int CliPreview(const CliArgs &args) {
   const bool isPal = renderOptions.settings.isPal;
   const QImage background = LoadPreviewBackground(isPal, framePicture);
   TPreviewHost host(renderOptions.settings);
+  if (fromFile) {
+    host.SetFile(options.Positional()[0]);
+  }
   const TPreviewResult preview = PreviewSubtitle(host, line1, line2, renderOptions.settings);
   SavePng(ComposePreviewFrame(background, isPal, preview.subtitle), out);
   const TDisplayRect &rect = preview.subtitle.displayRect;

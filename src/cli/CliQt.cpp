@@ -22,10 +22,10 @@ void QuietMessageHandler(QtMsgType type, const QMessageLogContext &, const QStri
 } // namespace
 
 TCliQt::TCliQt() {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
+  // The command line draws into pictures only. A stale DISPLAY (ssh, tmux, cron) or a
+  // WAYLAND_DISPLAY without its plugin would make Qt abort at start-up, so whatever the
+  // environment names, the offscreen platform is used.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
   qInstallMessageHandler(QuietMessageHandler);
   m_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
 }

@@ -1,13 +1,12 @@
-// The Qt application the font-using commands need, on the offscreen platform when no display is set.
+// The Qt application the font-using commands need, always on the offscreen platform.
 #pragma once
 
 #include <memory>
 
 class QGuiApplication;
 
-// Creates the QGuiApplication for the lifetime of the object. Without DISPLAY and WAYLAND_DISPLAY
-// (and without an explicit QT_QPA_PLATFORM) the offscreen platform is used, so the commands run
-// on a server.
+// Creates the QGuiApplication for the lifetime of the object, on the offscreen platform whatever
+// DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM say, so the commands never need a display.
 class TCliQt {
 public:
   TCliQt();

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <new>
 
+#include "core/render/FitCheck.h"
+#include "core/render/LoadWarnings.h"
 #include "core/render/NameTables.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -82,26 +85,58 @@ std::string ConsoleText(const std::string &message) {
   return text;
 }
 
+std::string ConsolePlacedText(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile) {
+  TErrorPlace place = detail.place;
+  if (place.file.empty()) {
+    place.file = defaultFile;
+  }
+  return ConsoleText(PlacedText(place, detail.shortText.empty() ? text : detail.shortText, detail.reason));
+}
+
+std::string CliErrorText(const std::exception &error) {
+  if (dynamic_cast<const std::bad_alloc *>(&error) != nullptr) {
+    return "Not enough memory to finish: the input is too large for this machine";
+  }
+  if (const auto *placed = dynamic_cast<const TQuillcraftError *>(&error);
+      placed != nullptr && !placed->Place().file.empty()) {
+    return ConsoleText(PlacedText(placed->Place(), placed->ShortText(), placed->Reason()));
+  }
+  return ConsoleText(ErrorBoxText(error.what()));
+}
+
+namespace {
+
+std::string FilePrefix(const std::string &file) {
+  return file.empty() ? std::string() : file + ": ";
+}
+
+} // namespace
+
 void TConsoleSink::ShowMessage(const std::string &text) {
   ++m_count;
-  m_out << m_prefix << ConsoleText(text) << "\n";
+  m_out << FilePrefix(m_file) << ConsoleText(text) << "\n";
 }
 
 void TConsoleSink::ShowError(const std::string &caption, const std::string &text) {
   ++m_count;
-  m_out << m_prefix << caption << ": " << ConsoleText(text) << "\n";
+  m_out << FilePrefix(m_file) << caption << ": " << ConsoleText(text) << "\n";
+}
+
+void TConsoleSink::ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) {
+  ++m_count;
+  m_out << ConsolePlacedText(text, detail, m_file) << "\n";
 }
 
 bool TConsoleSink::AskYesNo(const std::string &text) {
   ++m_count;
-  m_out << m_prefix << ConsoleText(text) << " (answered no)\n";
+  m_out << FilePrefix(m_file) << ConsoleText(text) << " (answered no)\n";
   return false;
 }
 
 std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options) {
   // The document keeps its sink, so the sink lives as long as the program.
   static TConsoleSink errors(std::cerr);
-  errors.SetPrefix(file + ": ");
+  errors.SetFile(file);
   const int before = errors.Count();
   auto subtitle = std::make_unique<TSubtitle>(&errors);
   subtitle->LoadFromFile(file, true, options.Fps(), 0);
@@ -118,8 +153,35 @@ std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNu
     return std::nullopt;
   }
   if (entryNumber > subtitle->Count()) {
-    throw TQuillcraftError(file + ": there is no entry " + std::to_string(entryNumber) + "; the file has " +
-                           std::to_string(subtitle->Count()) + " entries");
+    throw TQuillcraftError("There is no entry " + std::to_string(entryNumber), TErrorPlace::File(file),
+                           "the file has " + std::to_string(subtitle->Count()) + " entries");
   }
   return subtitle->GetLine(entryNumber);
+}
+
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                        std::ostream &out) {
+  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(document, options.settings);
+  for (const TTooWideEntry &found : tooWide) {
+    const SubtitleLine entry = document.GetLine(found.entry);
+    TMessageDetail detail;
+    detail.place =
+        TErrorPlace::Entry(file, found.entry, EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps()));
+    detail.reason = TooWideReason(found.widths);
+    detail.shortText = TooLongReloadMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
+    out << ConsolePlacedText(TooLongReloadMessage(entry.Text1, entry.Text2), detail, file) << "\n";
+  }
+  return static_cast<int>(tooWide.size());
+}
+
+void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                       std::ostream &out) {
+  const bool subRip = TSubtitle::IsSrtFile(file);
+  for (const TLoadWarning &warning : CollectLoadWarnings(document, options.settings, subRip, options.Fps())) {
+    out << file << ": warning: ";
+    if (warning.entry > 0) {
+      out << "entry " << warning.entry << " (" << warning.when << ") ";
+    }
+    out << ConsoleText(warning.text) << "\n";
+  }
 }

@@ -1,6 +1,7 @@
 // The render options shared by check, render, preview and convert, and the console message sink.
 #pragma once
 
+#include <exception>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -40,17 +41,24 @@ public:
   explicit TConsoleSink(std::ostream &out) : m_out(out) {}
   void ShowMessage(const std::string &text) override;
   void ShowError(const std::string &caption, const std::string &text) override;
+  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override;
   bool AskYesNo(const std::string &text) override; // answers no
   int Count() const { return m_count; }
-  // Written before every message (the file a command works on, "FILE: ").
-  void SetPrefix(const std::string &prefix) { m_prefix = prefix; }
+  // The file a command works on, named before every message that names no other ("FILE: ").
+  void SetFile(const std::string &file) { m_file = file; }
 
 private:
   std::ostream &m_out;
-  std::string m_prefix;
+  std::string m_file;
   int m_count = 0;
 };
+// A message's bare carriage returns as line ends.
 std::string ConsoleText(const std::string &message);
+// "FILE: line N: text: reason" for a placed message; the file defaults to defaultFile.
+std::string ConsolePlacedText(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile);
+// What the command line prints for a failure: a placed error as "FILE: line N: text: reason",
+// running out of memory in words, anything else as the error box would show it.
+std::string CliErrorText(const std::exception &error);
 
 // Reads FILE at the options' frame rate, as the window's load command does. "Unsupported
 // Subtitle Format !" goes to stderr and gives nullptr.
@@ -59,3 +67,11 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCl
 // Entry entryNumber of FILE (read as LoadSubtitleForCli does); nothing when the format was refused,
 // TQuillcraftError when the file has fewer entries.
 std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, const TCliRenderOptions &options);
+
+// Every entry with a line 680 pixels or wider, one message each naming the entry, its times and
+// the widths; returns how many there are.
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                        std::ostream &out);
+// The load's warnings (third lines, swallowed entries, font, glyphs), one line each.
+void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                       std::ostream &out);

@@ -1,4 +1,5 @@
 // quillcraft-cli son2vobsub: runs the converter on a son script, its palette file and pictures.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -50,7 +51,10 @@ int CliSon2VobSub(const CliArgs &args) {
     throw TUsageError("option --height takes 576 or 480, not '" + options.Value("--height", "") + "'");
   }
   const double fps = ParseFrameRate(Required(options, "--fps"));
-  if (lang.size() != 2) {
+  const bool twoLetters = lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) {
+                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                          });
+  if (!twoLetters) {
     throw TUsageError("option --lang takes a two-letter language code, not '" + lang + "'");
   }
   const TSonToVobSubResult result =

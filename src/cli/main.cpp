@@ -7,6 +7,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/CliRenderOptions.h"
 #include "core/common/Errors.h"
 #include "generated_version.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char **argv) {
       std::cerr << "quillcraft-cli " << command << ": " << error.what() << "\n" << kUsage;
       return kExitUsage;
     } catch (const std::exception &error) {
-      std::cerr << ErrorBoxText(error.what()) << "\n";
+      std::cerr << CliErrorText(error) << "\n";
       return kExitRefused;
     }
   }

@@ -9,6 +9,7 @@
 
 #include "core/common/Errors.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/LoadWarnings.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
 
@@ -72,4 +73,12 @@ void TForm1::Button1Click(QObject *Sender) {
     return;
   }
   CheckAllLines();
+  if (m_styleFits) {
+    // What the pictures would not show is told once, after the load has succeeded.
+    const std::vector<TLoadWarning> warnings =
+        CollectLoadWarnings(*document, CurrentRenderSettings(), TSubtitle::IsSrtFile(m_openDialogSub.FileName()), fps);
+    if (!warnings.empty()) {
+      Messages().ShowMessage(LoadWarningsMessage(warnings));
+    }
+  }
 }

@@ -218,7 +218,7 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
        },
        "Could not create <P>TempQuillcraft", false},
       {"unreadable input", [](const qctest::TScratchDir &dir) { return dir.Path() / "missing.srt"; },
-       "Cannot read <P>missing.srt: No such file or directory", false},
+       "<P>missing.srt: Unsupported Subtitle Format !: No such file or directory", false},
       {"line too long",
        [](const qctest::TScratchDir &dir) {
          return dir.Write("film.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(120, 'W') + "\n\n");

@@ -65,17 +65,20 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
     std::string err;
   } cases[] = {
       {"entries before a conversion error come first", dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n\n{5}{6}C\n").string(),
-       "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n", "'' is not a valid integer value.\n"},
+       "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n",
+       ": line 3: '' is not a valid integer value: each line must start with {start frame}{end frame} in whole "
+       "numbers\n"},
       {"unsupported format", dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\n").string(), "",
-       "Unsupported Subtitle Format !\n"},
-      {"missing file", (dir.Path() / "missing.srt").string(), "", "Unsupported Subtitle Format !\n"},
+       ": Unsupported Subtitle Format !: a frame-based file needs '{' as the first character of its first line\n"},
+      {"missing file", (dir.Path() / "missing.srt").string(), "",
+       ": Unsupported Subtitle Format !: No such file or directory\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     const qctest::TRunResult result = qctest::RunCli({"dump", c.file});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.err, c.file + c.err);
   }
 }
 

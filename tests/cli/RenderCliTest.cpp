@@ -32,34 +32,41 @@ TEST(RenderCli, Check) {
   const std::string good = dir.Write("good.srt", Srt({{"Rethymno Crete", "Hellas"}, {"One line", ""}})).string();
   const std::string bad = dir.Write("bad.srt", Srt({{"fine", "x"}, {"first", kLongLine}, {kLongLine, ""}})).string();
   const std::string medium = dir.Write("medium.srt", Srt({{"A line of middling length, about forty", ""}})).string();
+  const std::string reload =
+      "is too long. Please correct the srt and reload it. You can just use a smaler font size.: ";
   const struct {
     const char *what;
     std::vector<std::string> args;
     int exitCode;
     std::string out;
-    std::string err;
+    std::vector<std::string> errParts; // in this order; none: stderr stays empty
   } cases[] = {
-      {"all fit", {"check", good}, 0, std::string(kStyleLoadedMessage) + "\n", ""},
-      {"first too-long entry reported",
+      {"all fit", {"check", good}, 0, std::string(kStyleLoadedMessage) + "\n", {}},
+      {"every too-long entry reported",
        {"check", bad},
        1,
        "",
-       bad + ": The string \nfirst\n" + kLongLine +
-           "\nis too long. Please correct the srt and reload it. "
-           "You can just use a smaler font size.\n"},
-      {"fits at the default size", {"check", medium}, 0, std::string(kStyleLoadedMessage) + "\n", ""},
+       {bad + ": entry 2 (", "): The string \nfirst\n" + kLongLine + "\n" + reload + "line 2 is ", bad + ": entry 3 (",
+        "): The string \n" + kLongLine + "\n\n" + reload + "line 1 is ", bad + ": 2 entries do not fit the frame\n"}},
+      {"fits at the default size", {"check", medium}, 0, std::string(kStyleLoadedMessage) + "\n", {}},
       {"too long at 48 points",
        {"check", medium, "--size", "48", "--style", "Bold"},
        1,
        "",
-       medium + ": The string \nA line of middling length, about forty\n\nis too long. Please correct the srt and "
-                "reload it. You can just use a smaler font size.\n"},
+       {medium + ": entry 1 (", "): The string \nA line of middling length, about forty\n\n" + reload + "line 1 is "}},
   };
   for (const auto &c : cases) {
     const qctest::TRunResult result = qctest::RunCli(c.args);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
     EXPECT_EQ(result.out, c.out) << c.what;
-    EXPECT_EQ(result.err, c.err) << c.what;
+    if (c.errParts.empty()) {
+      EXPECT_EQ(result.err, "") << c.what;
+    }
+    std::size_t at = 0;
+    for (const std::string &part : c.errParts) {
+      at = result.err.find(part, at);
+      ASSERT_NE(at, std::string::npos) << c.what << ": " << part << "\n" << result.err;
+    }
   }
 }
 

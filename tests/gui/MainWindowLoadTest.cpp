@@ -63,6 +63,7 @@ private slots:
   void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
   void ReadingErrorLeavesTheListEmpty();
   void UnsupportedFileIsNotReportedAsLoaded();
+  void LoadWarningsFollowASuccessfulLoadAsOneMessage();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
@@ -324,6 +325,23 @@ void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
   QCOMPARE(list->horizontalScrollBar()->value(), 0);
   // Long items are cut at the edge, not shortened with an ellipsis.
   QCOMPARE(list->textElideMode(), Qt::ElideNone);
+}
+
+void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
+  TScratchDir dir;
+  const std::string file = dir.Write("lost.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n"
+                                                 "2\n00:00:03,000 --> 00:00:04,000\nGone\n\n"
+                                                 "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\n")
+                               .string();
+  TWindowUnderTest window;
+  Load(window, file);
+  QVERIFY(window.Form().SubtitleReady());
+  QCOMPARE(window.m_sink.m_messages,
+           std::vector<std::string>(
+               {kStyleLoadedMessage,
+                "Entry 1 holds a SubRip time line as text: the blank line after this entry is missing, so the entry "
+                "that starts there was read as part of this one\rEntry 2 has a third line, which is not drawn (only "
+                "two lines are): 'C'"}));
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

@@ -11,8 +11,42 @@ std::string ErrorBoxText(const std::string &message) {
   return message;
 }
 
+std::string NotAnIntegerText(const std::string &text) {
+  return "'" + text + "' is not a valid integer value";
+}
+
+std::string CutForMessage(const std::string &text, std::size_t maxBytes) {
+  if (text.size() <= maxBytes) {
+    return text;
+  }
+  std::size_t end = maxBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+    --end; // not inside a UTF-8 sequence
+  }
+  return text.substr(0, end) + "... (" + std::to_string(text.size()) + " bytes)";
+}
+
+std::string PlacedText(const TErrorPlace &place, const std::string &text, const std::string &reason) {
+  std::string result;
+  if (!place.file.empty()) {
+    result += place.file + ": ";
+  }
+  if (place.line > 0) {
+    result += "line " + std::to_string(place.line) + ": ";
+  } else if (place.entry > 0) {
+    result += "entry " + std::to_string(place.entry) + (place.when.empty() ? "" : " (" + place.when + ")") + ": ";
+  }
+  result += text;
+  if (!reason.empty()) {
+    result += ": " + reason;
+  }
+  return result;
+}
+
 int StrToInt(const std::string &text) {
-  auto fail = [&]() -> TConvertError { return TConvertError("'" + text + "' is not a valid integer value"); };
+  auto fail = [&]() -> TConvertError {
+    return TConvertError(NotAnIntegerText(text), TErrorPlace(), {}, NotAnIntegerText(CutForMessage(text)));
+  };
   std::size_t i = 0;
   while (i < text.size() && text[i] == ' ') {
     ++i;

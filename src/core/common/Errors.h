@@ -1,12 +1,56 @@
 // The one exception hierarchy for unforeseen failures; the front ends catch TQuillcraftError.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
+// Where a failure lies in the user's input: the file and, when known, the line or the entry
+// (0 when not known).
+struct TErrorPlace {
+  std::string file;
+  long long line = 0;
+  int entry = 0;
+  std::string when; // the entry's times, shown after its number
+
+  static TErrorPlace File(std::string file) {
+    TErrorPlace place;
+    place.file = std::move(file);
+    return place;
+  }
+  static TErrorPlace Line(std::string file, long long line) {
+    TErrorPlace place = File(std::move(file));
+    place.line = line;
+    return place;
+  }
+  static TErrorPlace Entry(std::string file, int entry, std::string when = {}) {
+    TErrorPlace place = File(std::move(file));
+    place.entry = entry;
+    place.when = std::move(when);
+    return place;
+  }
+};
+
+// what() is the program's own text, as the window shows it. A failure found in the user's
+// input also carries its place, a reason in plain words and a short form of the text (long
+// quoted input cut), which the command line prints as "FILE: line N: text: reason".
 class TQuillcraftError : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+  explicit TQuillcraftError(const std::string &text) : std::runtime_error(text) {}
+  TQuillcraftError(const std::string &text, TErrorPlace place, std::string reason, std::string shortText = {})
+      : std::runtime_error(text), m_place(std::move(place)), m_reason(std::move(reason)),
+        m_shortText(std::move(shortText)) {}
+
+  const TErrorPlace &Place() const { return m_place; }
+  const std::string &Reason() const { return m_reason; }
+  // The text with long quoted input cut; what() when nothing was cut.
+  std::string ShortText() const { return m_shortText.empty() ? std::string(what()) : m_shortText; }
+
+private:
+  TErrorPlace m_place;
+  std::string m_reason;
+  std::string m_shortText;
 };
 
 // A file that cannot be opened, read, written, renamed or removed.
@@ -33,3 +77,13 @@ std::string ErrorBoxText(const std::string &message);
 
 // "'<text>' is not a valid integer value" unless text is blanks, an optional sign and digits.
 int StrToInt(const std::string &text);
+// The conversion error's text for a field.
+std::string NotAnIntegerText(const std::string &text);
+
+// Input quoted in a message, cut to a readable length: at most maxBytes bytes (never inside a
+// UTF-8 sequence) followed by "..." and the whole length.
+std::string CutForMessage(const std::string &text, std::size_t maxBytes = 60);
+
+// The command line's form of a placed message: "FILE: line N: text: reason" (or "entry N"),
+// each part left out when it is not known.
+std::string PlacedText(const TErrorPlace &place, const std::string &text, const std::string &reason);

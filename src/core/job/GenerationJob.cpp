@@ -1,9 +1,11 @@
 // The "Generate VobSub" job: pictures, son script and palette, conversion, index rewrite.
 #include "core/job/GenerationJob.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/colour/ColourModel.h"
@@ -13,9 +15,11 @@
 #include "core/job/JobFolder.h"
 #include "core/job/JobHost.h"
 #include "core/job/SonWriter.h"
+#include "core/render/LoadWarnings.h"
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
+#include "core/vobsub/SonScript.h"
 
 namespace fs = std::filesystem;
 
@@ -26,8 +30,59 @@ std::string EntryTimecode(IJobHost &host, const std::string &frames, int n, cons
   try {
     return FramesToTimecode(frames, FrameRateOfText(host.FpsText()), &host.Messages());
   } catch (const TConvertError &error) {
-    throw TConvertError("Entry " + std::to_string(n) + " of " + loadedFile + ": " + error.what());
+    throw TConvertError("Entry " + std::to_string(n) + " of " + loadedFile + ": " + error.what(),
+                        TErrorPlace::Entry(loadedFile, n), "its frame numbers must be whole numbers",
+                        error.ShortText());
   }
+}
+
+// A script entry named as the user knows it: the input file, the entry number and its times.
+std::string InputEntryName(const std::string &loadedFile, const TSubtitle &document, const TSonEntry &sonEntry,
+                           double fps) {
+  int n = 0;
+  try {
+    n = StrToInt(sonEntry.number);
+  } catch (const TConvertError &) {
+    return loadedFile + ": entry " + sonEntry.number;
+  }
+  const SubtitleLine entry = document.GetLine(n);
+  return loadedFile + ": entry " + std::to_string(n) + " (" + EntryTimesText(entry.StartFrame, entry.EndFrame, fps) +
+         ")";
+}
+
+bool WhollyOutside(const TDisplayRect &rect, bool isPal) {
+  return rect.right < 0 || rect.bottom < 0 || rect.left >= kFrameWidth || rect.top >= FrameHeight(isPal);
+}
+
+// The job's failure when some entries would not be seen at all: no result is made.
+void ShowUnseenEntries(IMessageSink &messages, const std::string &loadedFile, const TSubtitle &document,
+                       const std::vector<std::pair<int, TDisplayRect>> &unseen, bool isPal, double fps) {
+  constexpr std::size_t kNamed = 3;
+  const std::size_t named = std::min(unseen.size(), kNamed);
+  std::string numbers;
+  for (std::size_t i = 0; i < named; ++i) {
+    const bool last = i + 1 == named && unseen.size() <= kNamed;
+    numbers += (i == 0 ? "" : last ? " and " : ", ") + std::to_string(unseen[i].first);
+  }
+  if (unseen.size() > kNamed) {
+    numbers += " and " + std::to_string(unseen.size() - kNamed) + " more";
+  }
+  const std::string text = std::string("No VobSub was made: ") + (unseen.size() == 1 ? "entry " : "entries ") +
+                           numbers + " would not be seen at all";
+  const TDisplayRect &rect = unseen.front().second;
+  const std::string frame = std::to_string(kFrameWidth) + " x " + std::to_string(FrameHeight(isPal));
+  const std::string reason = "the picture of entry " + std::to_string(unseen.front().first) + " lies at (" +
+                             std::to_string(rect.left) + ", " + std::to_string(rect.top) + ", " +
+                             std::to_string(rect.right) + ", " + std::to_string(rect.bottom) +
+                             "), wholly outside the " + frame + " frame; a smaller bottom offset brings it back";
+  const SubtitleLine first = document.GetLine(unseen.front().first);
+  TMessageDetail detail;
+  detail.place =
+      TErrorPlace::Entry(loadedFile, unseen.front().first, EntryTimesText(first.StartFrame, first.EndFrame, fps));
+  detail.reason = reason;
+  detail.shortText = text;
+  // The window has no other place for the reason: it follows the text on a line of its own.
+  messages.ShowPlacedMessage(text + ".\rThe" + reason.substr(3) + ".", detail);
 }
 
 } // namespace
@@ -56,11 +111,15 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   const std::string jobFolder = JobFolderOf(loadedFile);
   std::error_code error;
   if (fs::is_directory(jobFolder, error)) {
-    messages.ShowMessage(resultFolder + "TempQuillcraft exists already");
+    TMessageDetail detail;
+    detail.reason = "another job is working there, or an earlier one stopped; remove the folder when no job runs";
+    messages.ShowPlacedMessage(resultFolder + "TempQuillcraft exists already", detail);
     return TJobOutcome::Refused;
   }
   if (!fs::create_directory(jobFolder, error) || error) {
-    messages.ShowMessage("Could not create " + jobFolder);
+    TMessageDetail detail;
+    detail.reason = error ? error.message() : "a file of that name is in the way";
+    messages.ShowPlacedMessage("Could not create " + jobFolder, detail);
     return TJobOutcome::Refused;
   }
 
@@ -76,6 +135,7 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   }
 
   TSonScriptWriter script(scriptPath, host.IsPal());
+  std::vector<std::pair<int, TDisplayRect>> unseen; // entries whose pictures miss the frame
   for (int n = 1; n <= count; ++n) {
     host.ProcessPendingEvents();
     host.SetProgressPosition(n);
@@ -85,14 +145,26 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
                                                            jobFolder + "/" + SonPictureName(n), TFileWriteMode::Direct);
     host.ShowRenderedPicture(rendered);
     const TDisplayRect &rect = rendered.displayRect;
+    if (WhollyOutside(rect, host.IsPal())) {
+      unseen.emplace_back(n, rect);
+      continue;
+    }
     const std::string start = EntryTimecode(host, entry.StartFrame, n, loadedFile);
     const std::string end = EntryTimecode(host, entry.EndFrame, n, loadedFile);
     script.AppendEntry(n, rect.left, rect.top, rect.right, rect.bottom, start, end);
   }
   script.Close();
+  if (!unseen.empty()) {
+    // A result without these entries would pass for a whole one.
+    DeleteJobFolder(jobFolder);
+    ShowUnseenEntries(messages, loadedFile, *document, unseen, host.IsPal(), FrameRateOfText(host.FpsText()));
+    return TJobOutcome::Refused;
+  }
 
   std::vector<std::string> warnings;
-  ConvertJobFolder(host, jobFolder, resultFolder, warnings);
+  const double fps = FrameRateOfText(host.FpsText());
+  ConvertJobFolder(host, jobFolder, resultFolder, warnings,
+                   [&](const TSonEntry &sonEntry) { return InputEntryName(loadedFile, *document, sonEntry, fps); });
   if (!warnings.empty()) {
     std::string text;
     for (const std::string &warning : warnings) {

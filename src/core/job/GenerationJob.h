@@ -7,7 +7,8 @@ class IJobHost;
 
 enum class TJobOutcome {
   Done,    // "All Done!" was shown; the pair lies beside the loaded file
-  Refused, // stopped before any work with one of its messages (no document, job folder)
+  Refused, // stopped with one of its messages and left no result (no document, job folder, entries
+           // whose pictures would lie wholly outside the frame)
 };
 
 // Runs one job for the host's loaded document. The converter's warnings (pictures cut at the

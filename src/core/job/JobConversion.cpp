@@ -30,16 +30,17 @@ void RemoveIfPresent(const std::string &path) {
 } // namespace
 
 void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
-                      std::vector<std::string> &warnings) {
+                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry) {
   const std::string indexPath = resultFolder + "Converted.idx";
   const std::string streamPath = resultFolder + "Converted.sub";
   // An earlier pair must never pass for this job's result.
   RemoveIfPresent(indexPath);
   RemoveIfPresent(streamPath);
   try {
-    ConvertSonToVobSub(jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName, jobFolder + "/", indexPath,
-                       host.VobSubLang(), host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
-                       [&warnings](const std::string &warning) { warnings.push_back(warning); });
+    ConvertSonToVobSub(
+        jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName, jobFolder + "/", indexPath,
+        host.VobSubLang(), host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
+        [&warnings](const std::string &warning) { warnings.push_back(warning); }, nameEntry);
     RewriteIdxPalette(resultFolder, host.ColourChoice());
   } catch (...) {
     // A half-made or unrewritten pair would look finished: take it away, report the cause.

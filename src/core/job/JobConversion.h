@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/vobsub/SonToVobSub.h"
+
 class IJobHost;
 
 // Removes an earlier "Converted.idx"/"Converted.sub" in resultFolder, converts the script and
@@ -12,5 +14,6 @@ class IJobHost;
 // now), then rewrites the index for the host's colour choice as it stands then. The converter's
 // warnings are added to warnings. On any failure the pair is removed again and the error
 // (TFileError, TFormatError, TConvertError) goes on to the caller.
+// nameEntry names a script entry in the warnings and errors (the script's own line by default).
 void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
-                      std::vector<std::string> &warnings);
+                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry = {});

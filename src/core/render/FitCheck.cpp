@@ -1,6 +1,9 @@
 // The line-width checks of loading and style changes, and the style preview's refusal.
 #include "core/render/FitCheck.h"
 
+#include <algorithm>
+
+#include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -25,27 +28,60 @@ std::string PreviewTooLongMessage(const std::string &line1, const std::string &l
   return TheString(line1, line2) + "is too long.";
 }
 
+std::string TooWideReason(const TLineWidths &widths) {
+  const auto lineText = [](int number, int width) {
+    return "line " + std::to_string(number) + " is " +
+           (width >= kLongestLineWidth ? "more than " + std::to_string(kLongestLineWidth - 1) : std::to_string(width)) +
+           " pixels wide";
+  };
+  std::string reason;
+  if (widths.line1 >= kFitCheckLimit) {
+    reason = lineText(1, widths.line1);
+  }
+  if (widths.line2 >= kFitCheckLimit) {
+    reason += (reason.empty() ? "" : ", ") + lineText(2, widths.line2);
+  }
+  return reason + "; every line must be narrower than " + std::to_string(kFitCheckLimit);
+}
+
 void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::string &line2,
-                    const TRenderSettings &settings) {
+                    const TRenderSettings &settings, int entry) {
   const TLineWidths widths = MeasureLineWidths(line1, line2, settings);
   if (widths.line1 < kFitCheckLimit && widths.line2 < kFitCheckLimit) {
     host.SetStyleFits(true);
     return;
   }
   host.SetStyleFits(false);
+  using TMessageOf = std::string (*)(const std::string &, const std::string &);
+  TMessageOf messageOf = TooLongSmallerFontMessage;
   if (!host.SubtitleReady()) {
     host.EmptyEntryList();
-    host.Messages().ShowMessage(TooLongReloadMessage(line1, line2));
-  } else {
-    host.Messages().ShowMessage(TooLongSmallerFontMessage(line1, line2));
+    messageOf = TooLongReloadMessage;
   }
+  TMessageDetail detail;
+  detail.place = TErrorPlace::Entry({}, entry);
+  detail.reason = TooWideReason(widths);
+  detail.shortText = messageOf(CutForMessage(line1), CutForMessage(line2));
+  host.Messages().ShowPlacedMessage(messageOf(line1, line2), detail);
+}
+
+std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &settings) {
+  std::vector<TTooWideEntry> found;
+  for (int i = 1; i <= subtitle.Count(); ++i) {
+    const SubtitleLine entry = subtitle.GetLine(i);
+    const TLineWidths widths = MeasureLineWidths(entry.Text1, entry.Text2, settings);
+    if (widths.line1 >= kFitCheckLimit || widths.line2 >= kFitCheckLimit) {
+      found.push_back({i, widths});
+    }
+  }
+  return found;
 }
 
 void CheckAllLines(IFitCheckHost &host, const TSubtitle &subtitle) {
   for (int i = 1; i <= subtitle.Count(); ++i) {
     if (host.StyleFits()) {
       const SubtitleLine entry = subtitle.GetLine(i);
-      CheckLineWidth(host, entry.Text1, entry.Text2, host.CurrentRenderSettings());
+      CheckLineWidth(host, entry.Text1, entry.Text2, host.CurrentRenderSettings(), i);
     }
   }
   if (host.StyleFits()) {
@@ -61,7 +97,11 @@ TPreviewResult PreviewSubtitle(IFitCheckHost &host, const std::string &line1, co
   if (widths.line1 >= kPreviewWidthLimit || widths.line2 >= kPreviewWidthLimit) {
     result.subtitle = BlankSubtitlePicture(line1, line2, settings);
     result.refused = true;
-    host.Messages().ShowMessage(PreviewTooLongMessage(line1, line2));
+    TMessageDetail detail;
+    detail.reason = "a line is " + std::to_string(std::max(widths.line1, widths.line2)) +
+                    " pixels wide; the preview draws lines narrower than " + std::to_string(kPreviewWidthLimit);
+    detail.shortText = PreviewTooLongMessage(CutForMessage(line1), CutForMessage(line2));
+    host.Messages().ShowPlacedMessage(PreviewTooLongMessage(line1, line2), detail);
     host.SetStyleFits(false);
     return result;
   }

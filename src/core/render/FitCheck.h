@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
@@ -33,8 +34,9 @@ public:
 // false) the list emptied and "The string \r<line1>\r<line2>\ris too long. Please correct the
 // srt and reload it. You can just use a smaler font size." or (SubtitleReady true) "... is too
 // long. Please use a smaler font size."; otherwise StyleFits true.
+// entry, when not 0, is the entry's number: the message then names it and the widths.
 void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::string &line2,
-                    const TRenderSettings &settings);
+                    const TRenderSettings &settings, int entry = 0);
 
 // CheckLineWidth for entries 1..Count while StyleFits stays true (the first refusal is the only
 // one reported); then, when StyleFits is true, SubtitleReady true and "Subtitle Style
@@ -52,6 +54,16 @@ struct TPreviewResult {
 // StyleFits false on refusal, true otherwise. Loading the frame picture is the caller's part.
 TPreviewResult PreviewSubtitle(IFitCheckHost &host, const std::string &line1, const std::string &line2,
                                const TRenderSettings &settings);
+
+// Every entry with a line 680 pixels or wider, in one pass (the command line's check lists them
+// all; the window reports the first).
+struct TTooWideEntry {
+  int entry = 0;
+  TLineWidths widths;
+};
+std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &settings);
+// The reason given with a refused entry: which line is how wide, and the limit.
+std::string TooWideReason(const TLineWidths &widths);
 
 // The messages, for front ends and tests.
 std::string TooLongReloadMessage(const std::string &line1, const std::string &line2);

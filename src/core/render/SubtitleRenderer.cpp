@@ -67,7 +67,7 @@ void PreparePainter(QPainter &painter, const QFont &font) {
 
 // "Draw text T at (x, y)": the character cell's top-left at (x, y), glyph pixels only.
 void DrawTextAt(QPainter &painter, const TPreparedEntry &entry, const QString &text, int x, int y) {
-  painter.drawText(QPoint(x, y + entry.ascent), text);
+  painter.drawText(QPoint(x, y + entry.ascent), ShownText(text));
 }
 
 // The reference drawing: every copy of the text drawn with the painter, in the layers' order.
@@ -333,9 +333,32 @@ QFont MakeSubtitleFont(const TRenderSettings &settings) {
 TLineMetrics MeasureLine(const QFont &font, const QString &text) {
   const QFontMetrics metrics(font);
   TLineMetrics result;
-  result.width = metrics.horizontalAdvance(text.isEmpty() ? QStringLiteral(" ") : text);
   result.height = metrics.ascent() + metrics.descent();
+  const QString measured = ShownText(text.isEmpty() ? QStringLiteral(" ") : text);
+  if (measured.size() <= kMeasuredInOnePiece) {
+    result.width = std::min(metrics.horizontalAdvance(measured), kLongestLineWidth);
+    return result;
+  }
+  // The text engine's fixed-point widths wrap past some millions of pixels: a very long line is
+  // measured piece by piece, and its width stops at kLongestLineWidth.
+  long long width = 0;
+  for (qsizetype at = 0; at < measured.size() && width < kLongestLineWidth;) {
+    qsizetype length = std::min<qsizetype>(kMeasuredInOnePiece, measured.size() - at);
+    if (at + length < measured.size() && measured.at(at + length - 1).isHighSurrogate()) {
+      --length; // a surrogate pair stays in one piece
+    }
+    width += metrics.horizontalAdvance(measured.mid(at, length));
+    at += length;
+  }
+  result.width = static_cast<int>(std::min<long long>(width, kLongestLineWidth));
   return result;
+}
+
+QString ShownText(const QString &text) {
+  QString shown = text;
+  // A TAB is one character like any other: the text engine would jump to its next tab stop.
+  shown.replace(QChar(u'\t'), kTabGlyph);
+  return shown;
 }
 
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {

@@ -35,8 +35,16 @@ QFont MakeSubtitleFont(const TRenderSettings &settings);
 // Pixel size of a point size at 96 dpi, rounded half to even (22 -> 29).
 int FontPixelSize(int points);
 // Width (advance) and height (ascent + descent) of the text in the font; an empty text measures
-// as one space.
+// as one space. The width stops at kLongestLineWidth, whatever the length of the text.
 TLineMetrics MeasureLine(const QFont &font, const QString &text);
+inline constexpr int kLongestLineWidth = 1 << 16;
+// Pieces of a longer text are measured one after another.
+inline constexpr qsizetype kMeasuredInOnePiece = 4096;
+// The text as it is measured and drawn: a TAB becomes kTabGlyph, one character wide.
+QString ShownText(const QString &text);
+// A noncharacter, which no font maps: it is drawn as the font's box for a character it has no
+// glyph for, as 8-bit text output draws a TAB, instead of a jump to the next tab stop.
+inline constexpr QChar kTabGlyph = QChar(0xFDD0);
 // The widths of both lines as the fit check and the renderer measure them.
 struct TLineWidths {
   int line1 = 0;

@@ -1,9 +1,13 @@
 // The subtitle document: format dispatch, the probes, tag stripping and both readers.
 #include "core/subtitle/Subtitle.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "core/common/Errors.h"
@@ -139,6 +143,33 @@ bool LooksLikeMicroDvd(std::string_view bytes) {
   return !first.empty() && first.front() == '{';
 }
 
+constexpr const char *kSrtTimeReason = "a SubRip time must be written hh:mm:ss,mmm in digits";
+constexpr const char *kFrameReason = "each line must start with {start frame}{end frame} in whole numbers";
+
+// The conversion error again, with the line it happened on and why the line was read there.
+[[noreturn]] void ThrowAtLine(const TConvertError &error, std::size_t line, const char *reason) {
+  throw TConvertError(error.what(), TErrorPlace::Line({}, static_cast<long long>(line)), reason, error.ShortText());
+}
+
+// Why neither probe took the file, in the user's terms.
+std::string UnsupportedReason(const std::string &fileName) {
+  struct stat info {};
+  if (::stat(fileName.c_str(), &info) != 0) {
+    return std::strerror(errno);
+  }
+  if (S_ISDIR(info.st_mode)) {
+    return "it is a folder";
+  }
+  const std::string extension = subtitlefile::UpperExtension(fileName);
+  if (extension == ".SRT") {
+    return "a SubRip file needs its first time line (with --> in columns 14 to 16) as line 2";
+  }
+  if (extension == ".SUB" || extension == ".TXT") {
+    return "a frame-based file needs '{' as the first character of its first line";
+  }
+  return "the name must end in .srt, .sub or .txt";
+}
+
 struct TFrameLineFields {
   std::string_view start, end, text1, text2, text3;
 };
@@ -175,6 +206,16 @@ TFrameLineFields SplitFrameLine(std::string_view line) {
 } // namespace
 
 void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
+  try {
+    ReadFile(FileName, ClearFirst, Fps, FrameOffset);
+  } catch (const TConvertError &error) {
+    TErrorPlace place = error.Place();
+    place.file = FileName;
+    throw TConvertError(error.what(), place, error.Reason(), error.ShortText());
+  }
+}
+
+void TSubtitle::ReadFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
   // The probes read only the first lines, so a large file of another kind is never read whole.
   if (IsSrtFile(FileName)) {
     const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
@@ -189,7 +230,7 @@ void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, doubl
     }
     ReadMicroDvd(file.View(), FrameOffset);
   } else if (m_messages != nullptr) {
-    m_messages->ShowMessage(kUnsupportedFormat);
+    m_messages->ShowPlacedMessage(kUnsupportedFormat, {TErrorPlace::File(FileName), UnsupportedReason(FileName), {}});
   }
 }
 
@@ -203,8 +244,14 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
     if (!IsTimeLineView(line)) {
       continue;
     }
-    const std::string startFrame = SrtFrame(line.substr(0, 12), Fps, FrameOffset);
-    const std::string endFrame = SrtFrame(line.substr(17, 12), Fps, FrameOffset);
+    std::string startFrame;
+    std::string endFrame;
+    try {
+      startFrame = SrtFrame(line.substr(0, 12), Fps, FrameOffset);
+      endFrame = SrtFrame(line.substr(17, 12), Fps, FrameOffset);
+    } catch (const TConvertError &error) {
+      ThrowAtLine(error, lines.LineNumber(), kSrtTimeReason);
+    }
     std::string_view text1 = lines.Next();
     std::string_view text2 = lines.Next();
     std::string_view text3 = lines.Next();
@@ -225,8 +272,14 @@ void TSubtitle::ReadMicroDvd(std::string_view bytes, double FrameOffset) {
   std::string stripped[3];
   while (!lines.AtEnd()) {
     const TFrameLineFields fields = SplitFrameLine(lines.Next());
-    const std::string startFrame = OffsetFrame(ToInt(fields.start), FrameOffset);
-    const std::string endFrame = OffsetFrame(ToInt(fields.end), FrameOffset);
+    std::string startFrame;
+    std::string endFrame;
+    try {
+      startFrame = OffsetFrame(ToInt(fields.start), FrameOffset);
+      endFrame = OffsetFrame(ToInt(fields.end), FrameOffset);
+    } catch (const TConvertError &error) {
+      ThrowAtLine(error, lines.LineNumber(), kFrameReason);
+    }
     Lines.Append(startFrame, endFrame, StripTagsView(fields.text1, stripped[0]),
                  StripTagsView(fields.text2, stripped[1]), StripTagsView(fields.text3, stripped[2]));
   }

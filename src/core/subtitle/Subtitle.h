@@ -108,6 +108,7 @@ public:
   TSubtitleLines Lines;
 
 private:
+  void ReadFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset);
   void ReadSrt(std::string_view bytes, double Fps, double FrameOffset);
   void ReadMicroDvd(std::string_view bytes, double FrameOffset);
 

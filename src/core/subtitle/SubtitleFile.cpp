@@ -150,6 +150,7 @@ std::string_view TLineCursor::Next() {
   if (m_rest.empty()) {
     return {};
   }
+  ++m_lineNumber;
   const void *found = std::memchr(m_rest.data(), '\n', m_rest.size());
   if (found == nullptr) {
     const std::string_view last = m_rest;

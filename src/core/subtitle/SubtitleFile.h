@@ -37,11 +37,14 @@ public:
   explicit TLineCursor(std::string_view bytes);
   bool AtEnd() const { return m_rest.empty(); }
   std::string_view Next();
+  // The 1-based number of the line Next returned last (0 before the first).
+  std::size_t LineNumber() const { return m_lineNumber; }
   // The number of lines still to come (a final line without a line end counts).
   std::size_t CountLines() const;
 
 private:
   std::string_view m_rest;
+  std::size_t m_lineNumber = 0;
 };
 
 } // namespace subtitlefile

@@ -113,7 +113,10 @@ std::string SubPathForIdx(const std::string &idxPath) {
 }
 
 std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frameHeight, const std::string &scriptName,
-                                             const TWarningCallback &warn) {
+                                             const TWarningCallback &warn, const TEntryNamer &nameEntry) {
+  const auto where = [&](const TSonEntry &entry) {
+    return nameEntry ? nameEntry(entry) : EntryWhere(scriptName, entry);
+  };
   const auto report = [&](const std::string &text) {
     if (warn) {
       warn(text);
@@ -127,7 +130,7 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
   const auto byStart = [](const TSonEntry *a, const TSonEntry *b) { return a->startMs < b->startMs; };
   const auto firstOutOfOrder = std::is_sorted_until(ordered.begin(), ordered.end(), byStart);
   if (firstOutOfOrder != ordered.end()) {
-    report(EntryWhere(scriptName, **firstOutOfOrder) +
+    report(where(**firstOutOfOrder) +
            ": starts before the entry above it; the entries are written in start-time order");
     std::stable_sort(ordered.begin(), ordered.end(), byStart);
   }
@@ -140,16 +143,16 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
     const TDisplayArea visible = {std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, kFrameWidth - 1),
                                   std::min(area.bottom, frameHeight - 1)};
     if (visible.right < visible.left || visible.bottom < visible.top) {
-      report(EntryWhere(scriptName, *entry) + ": the display area lies wholly outside the " + frameText +
+      report(where(*entry) + ": the display area lies wholly outside the " + frameText +
              " frame; the entry is left out");
       continue;
     }
     if (!(visible == area)) {
-      report(EntryWhere(scriptName, *entry) + ": the display area reaches outside the " + frameText +
+      report(where(*entry) + ": the display area reaches outside the " + frameText +
              " frame; only the part inside is shown");
     }
     if (entry->startMs > kMaxStartMs) {
-      throw TFormatError(EntryWhere(scriptName, *entry) + ": start time beyond what a VobSub stream can hold");
+      throw TFormatError(where(*entry) + ": start time beyond what a VobSub stream can hold");
     }
     TSubpicturePlan plan;
     plan.entry = entry;
@@ -158,7 +161,7 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
     const std::int64_t duration = entry->endMs - entry->startMs;
     if (duration > kMaxSubpictureMs) {
       const std::int64_t pieces = (duration + kMaxSubpictureMs - 1) / kMaxSubpictureMs;
-      report(EntryWhere(scriptName, *entry) + ": lasts longer than " + std::to_string(kMaxSubpictureMs / 1000) +
+      report(where(*entry) + ": lasts longer than " + std::to_string(kMaxSubpictureMs / 1000) +
              " seconds, the longest one sub-picture can show; it is written as " + std::to_string(pieces) +
              " sub-pictures in a row");
     }
@@ -197,7 +200,7 @@ std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const
 TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
                                       const std::string &pictureDir, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn) {
+                                      const TWarningCallback &warn, const TEntryNamer &nameEntry) {
   CheckArguments(langCode, frameHeight, fps);
   if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
     throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
@@ -219,7 +222,7 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
            std::to_string(frameHeight) + "; the frame height is used");
     }
   }
-  const std::vector<TSubpicturePlan> plans = PlanSubpictures(script, frameHeight, scriptPath, warn);
+  const std::vector<TSubpicturePlan> plans = PlanSubpictures(script, frameHeight, scriptPath, warn, nameEntry);
 
   TSonToVobSubResult result;
   result.idxPath = idxPath;
@@ -236,7 +239,7 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
   std::string picturePath;
   for (const TSubpicturePlan &plan : plans) {
     const TSonEntry &entry = *plan.entry;
-    const std::string where = EntryWhere(scriptPath, entry);
+    const std::string where = nameEntry ? nameEntry(entry) : EntryWhere(scriptPath, entry);
     if (loadedEntry != &entry) {
       std::string name = entry.pictureName;
       std::replace(name.begin(), name.end(), '\\', '/');

@@ -13,6 +13,9 @@
 
 // Receives each warning (a complete sentence naming the file and line or entry).
 using TWarningCallback = std::function<void(const std::string &)>;
+// Names a script entry in the warnings and errors; by default "SCRIPT, line N, entry NNNN".
+// A caller that wrote the script for an input of its own names the input's entry instead.
+using TEntryNamer = std::function<std::string(const TSonEntry &)>;
 
 // The longest time one sub-picture is shown; longer entries become several in a row.
 inline constexpr std::int64_t kMaxSubpictureMs = 745000;
@@ -34,7 +37,7 @@ struct TSonToVobSubResult {
 TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
                                       const std::string &pictureDir, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn = {});
+                                      const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {});
 
 // The .sub path written beside an index path: its extension replaced by ".sub".
 std::string SubPathForIdx(const std::string &idxPath);
@@ -52,7 +55,7 @@ struct TSubpicturePlan {
 // wholly outside and splits those longer than kMaxSubpictureMs, warning about each with
 // scriptName and the line.
 std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frameHeight, const std::string &scriptName,
-                                             const TWarningCallback &warn);
+                                             const TWarningCallback &warn, const TEntryNamer &nameEntry = {});
 
 // The SPU of one planned sub-picture from its entry's whole picture.
 std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const TSubpicturePlan &plan,

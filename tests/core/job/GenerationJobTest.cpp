@@ -224,3 +224,42 @@ TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished
 }
 
 } // namespace
+
+// An entry whose picture would lie wholly outside the frame fails the job and leaves nothing;
+// a picture cut at the frame's edge is converted, its warning naming the input's entry.
+TEST(GenerationJobFrame, UnseenEntriesFailAndCutOnesAreNamedByTheirEntry) {
+  struct TCase {
+    const char *what;
+    int bottomOffset;
+    TJobOutcome outcome;
+    std::string part;
+  };
+  const TCase cases[] = {
+      {"wholly above the frame", 500, TJobOutcome::Refused,
+       "No VobSub was made: entries 1 and 2 would not be seen at all.\rThe picture of entry 1 lies at ("},
+      {"cut at the top edge", 450, TJobOutcome::Done, ": entry 1 (00:00:00,834 --> "},
+  };
+  for (const TCase &c : cases) {
+    qctest::TScratchDir dir;
+    qctest::TFakeJobHost host;
+    host.Load((dir.Path() / "film.srt").string(), kTwoEntries);
+    host.m_isPal = false;
+    host.m_fpsText = "29970";
+    host.m_settings.isPal = false;
+    host.m_settings.bottomOffset = c.bottomOffset;
+    EXPECT_EQ(RunGenerationJob(host), c.outcome) << c.what;
+    std::string messages;
+    for (const std::string &message : host.m_sink.m_messages) {
+      messages += message + "\n";
+    }
+    EXPECT_NE(messages.find(c.part), std::string::npos) << c.what << "\n" << messages;
+    EXPECT_EQ(messages.find("CONVERTED.SON"), std::string::npos) << c.what << "\n" << messages;
+    EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft")) << c.what;
+    const bool done = c.outcome == TJobOutcome::Done;
+    EXPECT_EQ(fs::exists(dir.Path() / "Converted.idx"), done) << c.what;
+    EXPECT_EQ(fs::exists(dir.Path() / "Converted.sub"), done) << c.what;
+    if (done) {
+      EXPECT_NE(messages.find("film.srt: entry 1 ("), std::string::npos) << messages;
+    }
+  }
+}

@@ -71,6 +71,31 @@ TEST(Renderer, MeasuringAnEmptyLineMeasuresASpace) {
   EXPECT_EQ(widths.line2, empty.width);
 }
 
+// A TAB is one character, drawn as the font's box like any character it has no glyph for, not a
+// jump to a tab stop; and a line of millions of characters measures wide, not wrapped around.
+TEST(Renderer, TabIsOneCharacterAndLongLinesDoNotWrap) {
+  const QFont font = MakeSubtitleFont(TRenderSettings{});
+  const QFontMetrics metrics(font);
+  const int box = MeasureLine(font, QString(QChar(0x0001))).width;
+  EXPECT_GT(box, 0);
+  EXPECT_EQ(MeasureLine(font, "A\tB").width, metrics.horizontalAdvance("AB") + box);
+  const TSubtitlePicture withTab = DrawSubtitlePicture("A\tB", "", TRenderSettings{});
+  const TSubtitlePicture withBox = DrawSubtitlePicture("A\x01B", "", TRenderSettings{});
+  EXPECT_EQ(withTab.picture, withBox.picture);
+
+  struct TLongLine {
+    qsizetype length;
+    int atLeast;
+  };
+  for (const TLongLine &line : {TLongLine{5000, 5000 * 10}, TLongLine{3000000, kLongestLineWidth}}) {
+    const int width = MeasureLine(font, QString(line.length, QChar(u'W'))).width;
+    EXPECT_GE(width, std::min(line.atLeast, kLongestLineWidth)) << line.length;
+    EXPECT_LE(width, kLongestLineWidth) << line.length;
+  }
+  const TLineWidths widths = MeasureLineWidths(std::string(3000000, 'W'), "", TRenderSettings{});
+  EXPECT_EQ(widths.line1, kLongestLineWidth);
+}
+
 // The fast drawing must give exactly the pixels of the literal one.
 TEST(Renderer, FastDrawingEqualsLiteralDrawing) {
   const struct {

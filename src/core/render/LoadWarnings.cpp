@@ -1,0 +1,133 @@
+// Warnings about text that a loaded file holds but the pictures would not show.
+#include "core/render/LoadWarnings.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QString>
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "core/common/Errors.h"
+#include "core/render/CharsetDecoding.h"
+#include "core/render/NameTables.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/Subtitle.h"
+
+namespace {
+
+std::string TimeText(long long milliseconds) {
+  const bool negative = milliseconds < 0;
+  const long long ms = negative ? -milliseconds : milliseconds;
+  char text[48];
+  std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld,%03lld", negative ? "-" : "", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return text;
+}
+
+std::string TimeOfFrame(const std::string &frame, double fps) {
+  try {
+    return TimeText(std::llround(StrToInt(frame) * 1000.0 / fps));
+  } catch (const TConvertError &) {
+    return "frame " + CutForMessage(frame, 20);
+  }
+}
+
+std::string QuotedCharacter(char32_t codePoint) {
+  char code[16];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
+  return std::string(code) + " '" + QString::fromUcs4(&codePoint, 1).toStdString() + "'";
+}
+
+// Answers "has the font a glyph for this character" once per character.
+class TGlyphCoverage {
+public:
+  explicit TGlyphCoverage(const QFont &font) : m_metrics(font) {}
+  bool Has(char32_t codePoint) {
+    const auto found = m_known.find(codePoint);
+    if (found != m_known.end()) {
+      return found->second;
+    }
+    const bool has = m_metrics.inFontUcs4(codePoint);
+    m_known.emplace(codePoint, has);
+    return has;
+  }
+
+private:
+  QFontMetrics m_metrics;
+  std::unordered_map<char32_t, bool> m_known;
+};
+
+// The first character of the text that the font cannot draw; 0 when it draws them all.
+char32_t FirstMissingGlyph(const QString &text, TGlyphCoverage &coverage) {
+  for (const char32_t codePoint : text.toUcs4()) {
+    // A TAB is drawn as one box on purpose.
+    if (codePoint == U'\t') {
+      continue;
+    }
+    if (!coverage.Has(codePoint)) {
+      return codePoint;
+    }
+  }
+  return 0;
+}
+
+} // namespace
+
+std::string EntryTimesText(const std::string &startFrame, const std::string &endFrame, double fps) {
+  return TimeOfFrame(startFrame, fps) + " --> " + TimeOfFrame(endFrame, fps);
+}
+
+std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &settings, bool subRip,
+                                              double fps) {
+  std::vector<TLoadWarning> warnings;
+  const QFont font = MakeSubtitleFont(settings);
+  const QString used = QFontInfo(font).family();
+  const QString asked = QString::fromStdString(settings.fontName);
+  // The default font stands for the system's usual sans-serif face: a substitute the system
+  // configures for it (a metric-compatible one) is expected and not worth a word.
+  if (settings.fontName != kDefaultFontName && used.compare(asked, Qt::CaseInsensitive) != 0) {
+    warnings.push_back(
+        {0, {}, "The font '" + settings.fontName + "' is not installed; '" + used.toStdString() + "' is used instead"});
+  }
+  TGlyphCoverage coverage(font);
+  for (int i = 1; i <= subtitle.Count(); ++i) {
+    const SubtitleLine entry = subtitle.GetLine(i);
+    const std::string when = EntryTimesText(entry.StartFrame, entry.EndFrame, fps);
+    const bool swallowed = subRip && (TSubtitle::IsTimeLine(entry.Text2) || TSubtitle::IsTimeLine(entry.Text3));
+    if (swallowed) {
+      warnings.push_back({i, when,
+                          "holds a SubRip time line as text: the blank line after this entry is missing, so the "
+                          "entry that starts there was read as part of this one"});
+    } else if (!entry.Text3.empty()) {
+      warnings.push_back(
+          {i, when, "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
+    }
+    for (const std::string *text : {&entry.Text1, &entry.Text2}) {
+      const char32_t missing = FirstMissingGlyph(DecodeSubtitleText(*text, settings.charset, &font), coverage);
+      if (missing != 0) {
+        warnings.push_back({i, when,
+                            "has a character the font '" + used.toStdString() + "' has no glyph for, " +
+                                QuotedCharacter(missing) + ", which is drawn as a box or from another font"});
+        break;
+      }
+    }
+  }
+  return warnings;
+}
+
+std::string LoadWarningsMessage(const std::vector<TLoadWarning> &warnings) {
+  std::string message;
+  int shown = 0;
+  for (const TLoadWarning &warning : warnings) {
+    if (shown == kMostWarningsShown) {
+      message += "\r... and " + std::to_string(warnings.size() - static_cast<std::size_t>(shown)) + " more";
+      break;
+    }
+    message += (message.empty() ? "" : "\r") +
+               (warning.entry > 0 ? "Entry " + std::to_string(warning.entry) + " " : std::string()) + warning.text;
+    ++shown;
+  }
+  return message;
+}

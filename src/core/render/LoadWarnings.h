@@ -1,0 +1,30 @@
+// What a loaded file holds that would be lost without a word: third lines, entries swallowed by a
+// missing blank line, a font that is not installed, characters the font has no glyph for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/render/RenderSettings.h"
+
+class TSubtitle;
+
+struct TLoadWarning {
+  int entry = 0;    // the entry it is about; 0 for the whole file (the font)
+  std::string when; // the entry's times
+  std::string text; // plain words; after "Entry N " when entry is not 0 ("has a third line...")
+};
+
+// The warnings for a document read from a SubRip file (subRip) or a frame-based one, in entry
+// order, the font first. fps turns frame numbers into the times shown with each entry.
+std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &settings, bool subRip,
+                                              double fps);
+
+// The warnings as one message for the window, lines separated by a bare "\r"; after
+// kMostWarningsShown lines the rest are counted.
+std::string LoadWarningsMessage(const std::vector<TLoadWarning> &warnings);
+inline constexpr int kMostWarningsShown = 20;
+
+// "hh:mm:ss,mmm --> hh:mm:ss,mmm" of two frame numbers at fps; the frame numbers themselves
+// when they are not numbers.
+std::string EntryTimesText(const std::string &startFrame, const std::string &endFrame, double fps);
