@@ -204,7 +204,7 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
   };
   const Case cases[] = {
       {"no document", [](const qctest::TScratchDir &dir) { return dir.Write("film.srt", "just some text\n"); },
-       "Please load an Srt/Sub/Txt file.", false},
+       "<P>film.srt: Unsupported Subtitle Format !: a SubRip file needs its first time line", false},
       {"job folder already there",
        [](const qctest::TScratchDir &dir) {
          fs::create_directory(dir.Path() / "TempQuillcraft");

@@ -148,7 +148,10 @@ TEST(RenderCli, RefusalsAndUsageErrors) {
     int exitCode;
     std::string errPart;
   } cases[] = {
-      {"preview of a line 700 or wider", {"preview", file, "--entry", "2", "--out", out}, 1, "\nis too long.\n"},
+      {"preview of a line 700 or wider",
+       {"preview", file, "--entry", "2", "--out", out},
+       1,
+       "\nis too long.: a line is "},
       {"unsupported file", {"check", junk}, 1, "Unsupported Subtitle Format !"},
       {"missing file", {"check", (dir.Path() / "gone.srt").string()}, 1, "gone.srt"},
       {"missing frame picture", {"preview", "--sample", "--out", out, "--frame-picture", "gone.bmp"}, 1, "gone.bmp"},

@@ -2,7 +2,7 @@
 #include "core/render/LoadWarnings.h"
 
 #include <QFontInfo>
-#include <QFontMetrics>
+#include <QRawFont>
 #include <QString>
 
 #include <cmath>
@@ -43,19 +43,19 @@ std::string QuotedCharacter(char32_t codePoint) {
 // Answers "has the font a glyph for this character" once per character.
 class TGlyphCoverage {
 public:
-  explicit TGlyphCoverage(const QFont &font) : m_metrics(font) {}
+  explicit TGlyphCoverage(const QFont &font) : m_font(QRawFont::fromFont(font)) {}
   bool Has(char32_t codePoint) {
     const auto found = m_known.find(codePoint);
     if (found != m_known.end()) {
       return found->second;
     }
-    const bool has = m_metrics.inFontUcs4(codePoint);
+    const bool has = m_font.supportsCharacter(static_cast<uint>(codePoint));
     m_known.emplace(codePoint, has);
     return has;
   }
 
 private:
-  QFontMetrics m_metrics;
+  QRawFont m_font; // the font itself, without the fallback fonts the text engine would add
   std::unordered_map<char32_t, bool> m_known;
 };
 

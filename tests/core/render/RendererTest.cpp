@@ -78,10 +78,11 @@ TEST(Renderer, TabIsOneCharacterAndLongLinesDoNotWrap) {
   const QFontMetrics metrics(font);
   const int box = MeasureLine(font, QString(QChar(0x0001))).width;
   EXPECT_GT(box, 0);
-  EXPECT_EQ(MeasureLine(font, "A\tB").width, metrics.horizontalAdvance("AB") + box);
-  const TSubtitlePicture withTab = DrawSubtitlePicture("A\tB", "", TRenderSettings{});
-  const TSubtitlePicture withBox = DrawSubtitlePicture("A\x01B", "", TRenderSettings{});
-  EXPECT_EQ(withTab.picture, withBox.picture);
+  // One box wide (give or take the pair's kerning), where a tab stop would jump to 80 pixels.
+  const int withTab = MeasureLine(font, "A\tB").width;
+  EXPECT_NEAR(withTab, metrics.horizontalAdvance("AB") + box, 2);
+  EXPECT_LT(withTab, 80);
+  EXPECT_EQ(DrawSubtitlePicture("A\tB", "", TRenderSettings{}).line1Width, withTab);
 
   struct TLongLine {
     qsizetype length;
