@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include "core/common/Errors.h"
+#include "core/common/MessageSink.h"
 #include "core/render/CharsetDecoding.h"
 #include "core/render/LoadWarnings.h"
 #include "core/subtitle/Subtitle.h"

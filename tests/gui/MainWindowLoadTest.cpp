@@ -83,7 +83,10 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(form.ListBox1->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
   QVERIFY(form.StyleFits());
-  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+  // The third line of entry 2 is not drawn: the load says so after its success.
+  QCOMPARE(window.m_sink.m_messages,
+           std::vector<std::string>(
+               {kStyleLoadedMessage, "Entry 2 has a third line, which is not drawn (only two lines are): 'Three'"}));
   QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle..."}));
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
@@ -97,7 +100,7 @@ void TMainWindowLoadTest::CancelledDialogReadsTheSameFileAgain() {
   const auto first = form.LoadedSubtitle();
   form.Button1->click(); // the dialog is cancelled
   QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
-  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(2));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(4)); // success and warning, twice
   QVERIFY(form.LoadedSubtitle() != first);
 }
 
