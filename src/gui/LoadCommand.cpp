@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <optional>
+
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
 #include "core/render/CharsetDecoding.h"
@@ -51,7 +53,8 @@ void TForm1::Button1Click(QObject *Sender) {
     return;
   }
   QApplication::processEvents();
-  TWorkingCaption caption(*this, kCaptionLoading);
+  std::optional<TWorkingCaption> caption;
+  caption.emplace(*this, kCaptionLoading);
   {
     const QSignalBlocker quiet(ListBox1);
     ListBox1->clear();
@@ -74,6 +77,7 @@ void TForm1::Button1Click(QObject *Sender) {
     return;
   }
   CheckAllLines();
+  caption.reset();
   if (m_styleFits) {
     // What the pictures would not show is told once, after the load has succeeded.
     const std::vector<TLoadWarning> warnings =

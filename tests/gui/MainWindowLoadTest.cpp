@@ -87,7 +87,8 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(window.m_sink.m_messages,
            std::vector<std::string>(
                {kStyleLoadedMessage, "Entry 2 has a third line, which is not drawn (only two lines are): 'Three'"}));
-  QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle..."}));
+  QCOMPARE(window.m_sink.m_captions,
+           std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle...", "Quillcraft By Corvane"}));
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
