@@ -1,0 +1,129 @@
+// Items worked on by all cores and handed back one by one in their own order.
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+// The number of threads that work on items at once: one per core the system reports (at least 1).
+unsigned WorkerThreadCount();
+
+// Runs work(i) for every i from 0 to count - 1 on `threads` worker threads, and hands each result
+// to consume(i, result) on the calling thread in the order 0, 1, 2 ...; so whatever consume
+// writes comes out as a serial loop would write it. At most `ahead` results wait for consume at
+// once, which bounds the memory held. With one thread (or one item) there are no threads at all:
+// work and consume alternate on the calling thread.
+//
+// An exception from work(i) is thrown from this call when consume's turn reaches i (the results
+// before i are consumed first, so an error is reported for the same item as in a serial loop);
+// an exception from consume is thrown at once. Either way the workers stop taking items and are
+// joined before the exception leaves.
+template <typename TResult>
+void RunInOrder(std::size_t count, const std::function<TResult(std::size_t)> &work,
+                const std::function<void(std::size_t, TResult &&)> &consume, unsigned threads = WorkerThreadCount(),
+                std::size_t ahead = 0) {
+  threads = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), count));
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      consume(i, work(i));
+    }
+    return;
+  }
+  if (ahead == 0) {
+    ahead = 4 * std::size_t{threads};
+  }
+  ahead = std::max<std::size_t>(ahead, threads);
+
+  struct TSlot {
+    std::optional<TResult> result;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::vector<TSlot> slots(ahead); // item i waits in slot i % ahead
+  std::mutex mutex;
+  std::condition_variable itemReady; // a slot was filled
+  std::condition_variable slotFreed; // consume took a result, or the run ends
+  std::size_t nextItem = 0;          // the next item a worker takes
+  std::size_t nextConsumed = 0;      // the item consume waits for
+  bool stopping = false;
+
+  const auto workerLoop = [&] {
+    for (;;) {
+      std::size_t item = 0;
+      {
+        std::unique_lock lock(mutex);
+        slotFreed.wait(lock, [&] { return stopping || nextItem >= count || nextItem < nextConsumed + ahead; });
+        if (stopping || nextItem >= count) {
+          return;
+        }
+        item = nextItem++;
+      }
+      std::optional<TResult> result;
+      std::exception_ptr error;
+      try {
+        result.emplace(work(item));
+      } catch (...) {
+        error = std::current_exception();
+      }
+      {
+        std::lock_guard lock(mutex);
+        TSlot &slot = slots[item % ahead];
+        slot.result = std::move(result);
+        slot.error = error;
+        slot.ready = true;
+        if (error) {
+          // Nothing after a failed item is needed.
+          count = std::min(count, item + 1);
+        }
+      }
+      itemReady.notify_all();
+    }
+  };
+
+  std::vector<std::thread> workers;
+  const auto stopAndJoin = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    slotFreed.notify_all();
+    for (std::thread &worker : workers) {
+      worker.join();
+    }
+    workers.clear();
+  };
+  try {
+    for (unsigned t = 0; t < threads; ++t) {
+      workers.emplace_back(workerLoop);
+    }
+    for (std::size_t i = 0;; ++i) {
+      std::optional<TResult> result;
+      {
+        std::unique_lock lock(mutex);
+        if (i >= count) {
+          break;
+        }
+        TSlot &slot = slots[i % ahead];
+        itemReady.wait(lock, [&] { return slot.ready; });
+        if (slot.error) {
+          std::rethrow_exception(slot.error);
+        }
+        result = std::move(slot.result);
+        slot = TSlot{};
+        ++nextConsumed;
+      }
+      slotFreed.notify_all();
+      consume(i, std::move(*result));
+    }
+  } catch (...) {
+    stopAndJoin();
+    throw;
+  }
+  stopAndJoin();
+}
