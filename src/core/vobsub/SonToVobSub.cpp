@@ -8,9 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "core/common/Errors.h"
+#include "core/common/OrderedWork.h"
 #include "core/vobsub/FileLookup.h"
 #include "core/vobsub/IdxWriter.h"
 #include "core/vobsub/ProgramStream.h"
@@ -197,10 +200,44 @@ std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const
   return AssembleSpu(values.data(), control, pictureName);
 }
 
+TPictureSource FolderPictureSource(const std::string &pictureDir) {
+  // The folder is listed once, by whichever worker needs it first.
+  struct TFolder {
+    explicit TFolder(const std::string &path) : lookup(fs::path(path)) {}
+    std::mutex mutex;
+    TFolderLookup lookup;
+  };
+  const auto folder = std::make_shared<TFolder>(pictureDir);
+  return [folder, pictureDir](const TSonEntry &entry, std::size_t) {
+    std::string name = entry.pictureName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const fs::path relative(name);
+    TSourcedPicture sourced;
+    if (relative.has_parent_path()) {
+      TFolderLookup nested(fs::path(pictureDir) / relative.parent_path());
+      sourced.name = nested.Find(relative.filename().string()).string();
+    } else {
+      std::lock_guard lock(folder->mutex);
+      sourced.name = folder->lookup.Find(name).string();
+    }
+    sourced.picture = ReadIndexedBmp(sourced.name);
+    return sourced;
+  };
+}
+
 TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
                                       const std::string &pictureDir, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
                                       const TWarningCallback &warn, const TEntryNamer &nameEntry) {
+  return ConvertSonToVobSub(sonPath, spfPath, FolderPictureSource(pictureDir), idxPath, langCode, frameHeight, fps,
+                            warn, nameEntry);
+}
+
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const TPictureSource &pictures, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn, const TEntryNamer &nameEntry,
+                                      const TEntryWrittenCallback &entryWritten) {
   CheckArguments(langCode, frameHeight, fps);
   if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
     throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
@@ -228,53 +265,72 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
   result.idxPath = idxPath;
   result.subPath = SubPathForIdx(idxPath);
   TPendingFile subFile(result.subPath);
-  TFolderLookup pictures{fs::path(pictureDir)};
   std::vector<TIdxEntry> idxEntries;
   idxEntries.reserve(plans.size());
   std::vector<std::uint8_t> stream;
   stream.reserve(kWriteChunk + 64 * kPackSize);
   std::uint64_t written = 0;
-  const TSonEntry *loadedEntry = nullptr;
-  TIndexedPicture picture;
-  std::string picturePath;
-  for (const TSubpicturePlan &plan : plans) {
-    const TSonEntry &entry = *plan.entry;
-    const std::string where = nameEntry ? nameEntry(entry) : EntryWhere(scriptPath, entry);
-    if (loadedEntry != &entry) {
-      std::string name = entry.pictureName;
-      std::replace(name.begin(), name.end(), '\\', '/');
-      const fs::path relative(name);
-      TFolderLookup nested(fs::path(pictureDir) / relative.parent_path());
-      picturePath =
-          (relative.has_parent_path() ? nested.Find(relative.filename().string()) : pictures.Find(name)).string();
-      try {
-        picture = ReadIndexedBmp(picturePath);
-      } catch (const TFileError &error) {
-        throw TFileError(where + ": " + error.what());
-      } catch (const TFormatError &error) {
-        throw TFormatError(where + ": " + error.what());
-      }
-      if (picture.width != entry.area.Width() || picture.height != entry.area.Height()) {
-        throw TFormatError(where + ": picture " + picturePath + " is " + std::to_string(picture.width) + "x" +
-                           std::to_string(picture.height) + " pixels but its display area is " +
-                           std::to_string(entry.area.Width()) + "x" + std::to_string(entry.area.Height()));
-      }
-      loadedEntry = &entry;
+
+  // The sub-pictures of one entry (several for a long one) follow each other in the plan and
+  // share one picture: an entry's run is one item of work.
+  struct TEntryRun {
+    std::size_t firstPlan;
+    std::size_t endPlan;
+  };
+  std::vector<TEntryRun> runs;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    if (runs.empty() || plans[i].entry != plans[runs.back().firstPlan].entry) {
+      runs.push_back({i, i + 1});
+    } else {
+      runs.back().endPlan = i + 1;
     }
-    std::vector<std::uint8_t> spu;
+  }
+  const auto encodeRun = [&](std::size_t runIndex) {
+    const TEntryRun &run = runs[runIndex];
+    const TSonEntry &entry = *plans[run.firstPlan].entry;
+    const std::string where = nameEntry ? nameEntry(entry) : EntryWhere(scriptPath, entry);
+    TSourcedPicture sourced;
     try {
-      spu = EncodeSubpicture(picture, plan, picturePath);
+      sourced = pictures(entry, static_cast<std::size_t>(&entry - script.entries.data()));
+    } catch (const TFileError &error) {
+      throw TFileError(where + ": " + error.what());
     } catch (const TFormatError &error) {
       throw TFormatError(where + ": " + error.what());
     }
-    idxEntries.push_back({plan.startMs, written + stream.size()});
-    AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(plan.startMs) * kTicksPerMs);
-    if (stream.size() >= kWriteChunk) {
-      subFile.Write(stream.data(), stream.size());
-      written += stream.size();
-      stream.clear();
+    const TIndexedPicture &picture = sourced.picture;
+    if (picture.width != entry.area.Width() || picture.height != entry.area.Height()) {
+      throw TFormatError(where + ": picture " + sourced.name + " is " + std::to_string(picture.width) + "x" +
+                         std::to_string(picture.height) + " pixels but its display area is " +
+                         std::to_string(entry.area.Width()) + "x" + std::to_string(entry.area.Height()));
     }
-  }
+    std::vector<std::vector<std::uint8_t>> spus;
+    for (std::size_t i = run.firstPlan; i < run.endPlan; ++i) {
+      try {
+        spus.push_back(EncodeSubpicture(picture, plans[i], sourced.name));
+      } catch (const TFormatError &error) {
+        throw TFormatError(where + ": " + error.what());
+      }
+    }
+    return spus;
+  };
+  const auto writeRun = [&](std::size_t runIndex, std::vector<std::vector<std::uint8_t>> &&spus) {
+    const TEntryRun &run = runs[runIndex];
+    for (std::size_t i = run.firstPlan; i < run.endPlan; ++i) {
+      const std::vector<std::uint8_t> &spu = spus[i - run.firstPlan];
+      idxEntries.push_back({plans[i].startMs, written + stream.size()});
+      AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(plans[i].startMs) * kTicksPerMs);
+      if (stream.size() >= kWriteChunk) {
+        subFile.Write(stream.data(), stream.size());
+        written += stream.size();
+        stream.clear();
+      }
+    }
+    if (entryWritten) {
+      const TSonEntry *entry = plans[run.firstPlan].entry;
+      entryWritten(static_cast<std::size_t>(entry - script.entries.data()));
+    }
+  };
+  RunInOrder<std::vector<std::vector<std::uint8_t>>>(runs.size(), encodeRun, writeRun);
   subFile.Write(stream.data(), stream.size());
   subFile.Close();
 

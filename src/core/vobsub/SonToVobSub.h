@@ -1,6 +1,7 @@
 // The converter: son script + palette file + pictures into a VobSub index and picture stream.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,6 +17,18 @@ using TWarningCallback = std::function<void(const std::string &)>;
 // Names a script entry in the warnings and errors; by default "SCRIPT, line N, entry NNNN".
 // A caller that wrote the script for an input of its own names the input's entry instead.
 using TEntryNamer = std::function<std::string(const TSonEntry &)>;
+
+// An entry's picture and the name that stands for it in messages (its path, for a file).
+struct TSourcedPicture {
+  TIndexedPicture picture;
+  std::string name;
+};
+// Gives the picture of the script's entry (entryIndex: its place in the script, from 0). Called
+// on worker threads, for several entries at once. The converter puts the script line and entry
+// before the message of a TFileError or TFormatError it throws.
+using TPictureSource = std::function<TSourcedPicture(const TSonEntry &entry, std::size_t entryIndex)>;
+// Told on the caller's thread, in stream order, when an entry's sub-pictures are in the stream.
+using TEntryWrittenCallback = std::function<void(std::size_t entryIndex)>;
 
 // The longest time one sub-picture is shown; longer entries become several in a row.
 inline constexpr std::int64_t kMaxSubpictureMs = 745000;
@@ -38,6 +51,19 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
                                       const std::string &pictureDir, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
                                       const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {});
+
+// The same with the pictures from `pictures` instead of files: they are fetched and encoded on
+// every core, and the stream is written in the order a serial run writes it, so the result is
+// the same bytes. `written` hears of each entry once its sub-pictures are in the stream.
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const TPictureSource &pictures, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {},
+                                      const TEntryWrittenCallback &written = {});
+
+// The picture source of a folder: each entry's picture file as the script names it (a
+// backslash taken as a folder separator), found ignoring letter case, read and decoded.
+TPictureSource FolderPictureSource(const std::string &pictureDir);
 
 // The .sub path written beside an index path: its extension replaced by ".sub".
 std::string SubPathForIdx(const std::string &idxPath);

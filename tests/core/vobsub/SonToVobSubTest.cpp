@@ -250,3 +250,82 @@ TEST_F(SonToVobSubFiles, TvTypeDifferentFromTheFrameHeightIsWarned) {
 }
 
 } // namespace
+
+// Pictures handed over in memory and encoded on every core give the bytes of the pictures read
+// from files, also for entries out of order and entries chained over several sub-pictures.
+TEST_F(SonToVobSubFiles, PicturesFromMemoryGiveTheBytesOfPicturesFromFiles) {
+  std::vector<qctest::TScriptEntry> entries;
+  std::vector<TIndexedPicture> pictures;
+  for (int n = 1; n <= 60; ++n) {
+    const int width = 40 + n % 13 * 20;
+    const int height = 20 + n % 5 * 8;
+    pictures.push_back(n % 4 == 0 ? qctest::MakeNoisePicture(width, height, n)
+                                  : qctest::MakeSubtitlePicture(width, height, n));
+    const std::string name = "Converted_" + std::to_string(n) + ".bmp";
+    WritePicture(name, pictures.back());
+    // Entry 30 starts before entry 29; entry 40 lasts 30 minutes (three sub-pictures).
+    const int second = n == 30 ? 57 : n * 2;
+    char start[16];
+    char end[16];
+    std::snprintf(start, sizeof start, "00:%02d:%02d:00", second / 60, second % 60);
+    std::snprintf(end, sizeof end, "00:%02d:%02d:12", (second + (n == 40 ? 1800 : 1)) / 60,
+                  (second + (n == 40 ? 1800 : 1)) % 60);
+    entries.push_back({{100, 400, 100 + width - 1, 400 + height - 1}, start, end, name});
+  }
+  const std::string script = qctest::MakeSonScript(true, entries);
+  Convert(script);
+  const std::string fromFilesIdx = qctest::ReadBytes(m_idx);
+  const std::string fromFilesSub = qctest::ReadBytes(m_dir.Path() / "Converted.sub");
+  const std::vector<std::string> fromFilesWarnings = m_warnings;
+  fs::remove(m_idx);
+  m_warnings.clear();
+
+  std::vector<std::size_t> writtenOrder;
+  const TSonToVobSubResult result =
+      ConvertSonToVobSub((m_job / "CONVERTED.SON").string(), (m_job / "CONVERTED.SPF").string(),
+                         [&](const TSonEntry &entry, std::size_t entryIndex) {
+                           EXPECT_EQ(entry.pictureName, "Converted_" + std::to_string(entryIndex + 1) + ".bmp");
+                           return TSourcedPicture{pictures.at(entryIndex), entry.pictureName};
+                         },
+                         m_idx, "el", 576, 25, [&](const std::string &warning) { m_warnings.push_back(warning); },
+                         [&](std::size_t entryIndex) { writtenOrder.push_back(entryIndex); });
+  EXPECT_EQ(result.subtitleCount, 62);
+  EXPECT_EQ(qctest::ReadBytes(m_idx), fromFilesIdx);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), fromFilesSub);
+  EXPECT_EQ(m_warnings, fromFilesWarnings);
+  ASSERT_EQ(writtenOrder.size(), 60u);
+  EXPECT_EQ(writtenOrder[27], 27u); // entry 28 at 56 s, then entry 30 at 57 s, then entry 29 at 58 s
+  EXPECT_EQ(writtenOrder[28], 29u);
+  EXPECT_EQ(writtenOrder[29], 28u);
+}
+
+TEST_F(SonToVobSubFiles, APictureSourceErrorNamesTheFirstFailingEntryAndLeavesNoOutput) {
+  std::vector<qctest::TScriptEntry> entries;
+  for (int n = 1; n <= 40; ++n) {
+    entries.push_back({{0, 0, 9, 3},
+                       "00:00:" + std::to_string(10 + n) + ":00",
+                       "00:00:" + std::to_string(10 + n) + ":12",
+                       "Converted_" + std::to_string(n) + ".bmp"});
+  }
+  m_dir.Write("TempQuillcraft/CONVERTED.SON", qctest::MakeSonScript(true, entries));
+  const std::string job = (m_job / "CONVERTED.SON").string();
+  std::vector<std::size_t> written;
+  try {
+    ConvertSonToVobSub(
+        job, (m_job / "CONVERTED.SPF").string(),
+        [](const TSonEntry &entry, std::size_t entryIndex) {
+          if (entryIndex == 17 || entryIndex == 33) {
+            throw TFileError("Cannot write " + entry.pictureName + ": disk full");
+          }
+          return TSourcedPicture{qctest::MakeSubtitlePicture(10, 4, 1), entry.pictureName};
+        },
+        m_idx, "el", 576, 25, {}, {}, [&](std::size_t entryIndex) { written.push_back(entryIndex); });
+    ADD_FAILURE() << "no error";
+  } catch (const TFileError &error) {
+    EXPECT_EQ(std::string(error.what()), job + ", line 46, entry 0018: Cannot write Converted_18.bmp: disk full");
+  }
+  EXPECT_EQ(written.size(), 17u);
+  EXPECT_FALSE(fs::exists(m_idx));
+  EXPECT_FALSE(fs::exists(m_dir.Path() / "Converted.sub"));
+  EXPECT_FALSE(fs::exists(m_dir.Path() / "Converted.sub.part"));
+}
