@@ -13,6 +13,7 @@
 
 #include "core/render/BmpWriter.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/LineMetricsCache.h"
 
 namespace {
 
@@ -27,19 +28,26 @@ struct TPreparedEntry {
   int ascent = 0;
 };
 
-TPreparedEntry PrepareEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+// MeasureLine through the run's cache: the fit check's measurement serves the layout again.
+TLineMetrics MeasureLineOnce(const TRenderSettings &settings, const QFont &font, const QString &text) {
+  return CachedLineMetrics(settings, text, [&] { return MeasureLine(font, text); });
+}
+
+// The font objects of a prepared subtitle, made on the thread that draws it.
+TPreparedEntry WithFont(const TPreparedSubtitle &prepared) {
   TPreparedEntry entry;
-  entry.font = MakeSubtitleFont(settings);
-  entry.line1 = DecodeSubtitleText(text1, settings.charset, &entry.font);
-  entry.line2 = DecodeSubtitleText(text2, settings.charset, &entry.font);
-  const TLineMetrics metrics1 = MeasureLine(entry.font, entry.line1);
-  const TLineMetrics metrics2 = MeasureLine(entry.font, entry.line2);
-  entry.layout =
-      LayoutSubtitle(metrics1, metrics2, !text2.empty(), settings.lineGap, settings.bottomOffset, settings.isPal);
-  entry.line1Width = metrics1.width;
-  entry.line2Width = metrics2.width;
+  entry.font = MakeSubtitleFont(prepared.settings);
+  entry.line1 = prepared.line1;
+  entry.line2 = prepared.line2;
+  entry.layout = prepared.layout;
+  entry.line1Width = prepared.line1Width;
+  entry.line2Width = prepared.line2Width;
   entry.ascent = QFontMetrics(entry.font).ascent();
   return entry;
+}
+
+TPreparedEntry PrepareEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+  return WithFont(PrepareSubtitle(text1, text2, settings));
 }
 
 TSubtitlePicture MakeResult(const TPreparedEntry &entry, QImage picture) {
@@ -364,17 +372,36 @@ QString ShownText(const QString &text) {
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
   const QFont font = MakeSubtitleFont(settings);
   TLineWidths widths;
-  widths.line1 = MeasureLine(font, DecodeSubtitleText(text1, settings.charset, &font)).width;
-  widths.line2 = MeasureLine(font, DecodeSubtitleText(text2, settings.charset, &font)).width;
+  widths.line1 = MeasureLineOnce(settings, font, DecodeSubtitleText(text1, settings.charset, &font)).width;
+  widths.line2 = MeasureLineOnce(settings, font, DecodeSubtitleText(text2, settings.charset, &font)).width;
   return widths;
+}
+
+TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+  TPreparedSubtitle prepared;
+  prepared.settings = settings;
+  const QFont font = MakeSubtitleFont(settings);
+  prepared.line1 = DecodeSubtitleText(text1, settings.charset, &font);
+  prepared.line2 = DecodeSubtitleText(text2, settings.charset, &font);
+  const TLineMetrics metrics1 = MeasureLineOnce(settings, font, prepared.line1);
+  const TLineMetrics metrics2 = MeasureLineOnce(settings, font, prepared.line2);
+  prepared.layout =
+      LayoutSubtitle(metrics1, metrics2, !text2.empty(), settings.lineGap, settings.bottomOffset, settings.isPal);
+  prepared.line1Width = metrics1.width;
+  prepared.line2Width = metrics2.width;
+  return prepared;
+}
+
+TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMethod method) {
+  const TPreparedEntry entry = WithFont(prepared);
+  const int outlineWidth = prepared.settings.outlineWidth;
+  QImage picture = method == TDrawMethod::Fast ? DrawFast(entry, outlineWidth) : DrawLiteral(entry, outlineWidth);
+  return MakeResult(entry, std::move(picture));
 }
 
 TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
                                      const TRenderSettings &settings, TDrawMethod method) {
-  const TPreparedEntry entry = PrepareEntry(text1, text2, settings);
-  QImage picture =
-      method == TDrawMethod::Fast ? DrawFast(entry, settings.outlineWidth) : DrawLiteral(entry, settings.outlineWidth);
-  return MakeResult(entry, std::move(picture));
+  return DrawPreparedSubtitle(PrepareSubtitle(text1, text2, settings), method);
 }
 
 TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::string &text2,

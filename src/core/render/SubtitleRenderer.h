@@ -52,6 +52,21 @@ struct TLineWidths {
 };
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings);
 
+// An entry decoded, measured and laid out, with what drawing it needs but font objects, so that
+// it can be drawn on any thread.
+struct TPreparedSubtitle {
+  TRenderSettings settings;
+  QString line1; // Text1 and Text2 decoded by the charset
+  QString line2;
+  TSubtitleLayout layout;
+  int line1Width = 0;
+  int line2Width = 0;
+};
+TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &text2, const TRenderSettings &settings);
+// Draws a prepared entry as DrawSubtitlePicture does. Safe to call on several threads at once:
+// each call makes its own font.
+TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMethod method = TDrawMethod::Fast);
+
 // Draws the entry: lays out, fills white, draws line 1's black block, red ring and blue text,
 // then line 2's, clipped to the picture. text1/text2 are the entry's 8-bit Text1 and Text2.
 TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
