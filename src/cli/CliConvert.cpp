@@ -112,9 +112,9 @@ private:
 class TCliJobHost : public IJobHost, public IFitCheckHost {
 public:
   TCliJobHost(std::string fileName, const TRenderSettings &settings, std::string fpsText, std::string lang,
-              const IColourChoice &colours, TCliMessages &messages, TProgressBar &progress)
+              const IColourChoice &colours, bool keepJobFolder, TCliMessages &messages, TProgressBar &progress)
       : m_fileName(std::move(fileName)), m_settings(settings), m_fpsText(std::move(fpsText)), m_lang(std::move(lang)),
-        m_colours(colours), m_messages(messages), m_progress(progress) {}
+        m_colours(colours), m_keepJobFolder(keepJobFolder), m_messages(messages), m_progress(progress) {}
 
   void SetDocument(std::shared_ptr<const TSubtitle> document) { m_document = std::move(document); }
 
@@ -134,6 +134,7 @@ public:
   void SetProgressPosition(int position) override { m_progress.SetPosition(position); }
   void ProcessPendingEvents() override {}
   void ShowRenderedPicture(const TSubtitlePicture &) override {}
+  bool KeepJobFolder() const override { return m_keepJobFolder; }
   void JobFinished() override {}
 
   // IFitCheckHost
@@ -149,6 +150,7 @@ private:
   std::string m_fpsText;
   std::string m_lang;
   const IColourChoice &m_colours;
+  bool m_keepJobFolder;
   TCliMessages &m_messages;
   TProgressBar &m_progress;
   std::shared_ptr<const TSubtitle> m_document;
@@ -191,7 +193,8 @@ enum class TCliFormat { VobSub, Sup };
 struct TCliTarget {
   TCliFormat format = TCliFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
-  std::string outBase; // --out BASE as given; empty: "Converted" beside the input
+  std::string outBase;        // --out BASE as given; empty: "Converted" beside the input
+  bool keepJobFolder = false; // VobSub: every picture written into the job folder, which stays
 };
 
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
@@ -214,6 +217,12 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
       throw TUsageError("option --resolution takes one of 1080, 720, 576, 480, not '" + lines + "'");
     }
     target.supFrame = *frame;
+  }
+  if (options.Has("--keep-job-folder")) {
+    if (target.format != TCliFormat::VobSub) {
+      throw TUsageError("option --keep-job-folder is for --format vobsub only");
+    }
+    target.keepJobFolder = true;
   }
   if (options.Has("--out")) {
     if (target.format == TCliFormat::VobSub) {
@@ -257,14 +266,16 @@ void CheckInputFolders(const std::vector<std::string> &inputs) {
 void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render, std::ostream &out);
 
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
-// this command created it, also when the job fails.
+// this command created it, also when the job fails, unless the target keeps it (with every
+// picture in it).
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
                const IColourChoice &colours, const TCliTarget &target) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   TCliMessages messages(input);
   TProgressBar progress(input);
-  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, messages, progress);
+  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, target.keepJobFolder,
+                   messages, progress);
 
   // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
   const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
@@ -300,20 +311,20 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
 
   const std::string jobFolder = JobFolderOf(input);
   std::error_code error;
-  const bool jobFolderWasThere = fs::exists(fs::symlink_status(jobFolder, error));
+  const bool removeJobFolder = !target.keepJobFolder && !fs::exists(fs::symlink_status(jobFolder, error));
   TJobOutcome outcome = TJobOutcome::Refused;
   try {
     outcome = RunGenerationJob(host);
   } catch (...) {
     progress.Finish();
-    if (!jobFolderWasThere) {
+    if (removeJobFolder) {
       DeleteJobFolder(jobFolder);
     }
     messages.Flush(std::cerr);
     throw;
   }
   progress.Finish();
-  if (!jobFolderWasThere && fs::exists(fs::symlink_status(jobFolder, error))) {
+  if (removeJobFolder && fs::exists(fs::symlink_status(jobFolder, error))) {
     DeleteJobFolder(jobFolder);
   }
   if (outcome != TJobOutcome::Done) {
@@ -333,8 +344,10 @@ void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRe
 } // namespace
 
 int CliConvert(const CliArgs &args) {
-  const TCliOptions options(args, WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color",
-                                                     "--outline-color", "--format", "--resolution", "--out"}));
+  const TCliOptions options(args,
+                            WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color",
+                                               "--outline-color", "--format", "--resolution", "--out"}),
+                            {"--keep-job-folder"});
   const std::vector<std::string> &inputs = options.Positional();
   if (inputs.empty()) {
     throw TUsageError("convert needs at least one subtitle FILE");

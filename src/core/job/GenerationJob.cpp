@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -15,15 +16,30 @@
 #include "core/job/JobFolder.h"
 #include "core/job/JobHost.h"
 #include "core/job/SonWriter.h"
+#include "core/render/BmpWriter.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/vobsub/SonScript.h"
+#include "core/vobsub/SonToVobSub.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The colour indices of a key-colour picture, row by row.
+TIndexedPicture IndexedPictureOf(const QImage &picture) {
+  TIndexedPicture indexed;
+  indexed.width = picture.width();
+  indexed.height = picture.height();
+  indexed.pixels.resize(static_cast<std::size_t>(indexed.width) * static_cast<std::size_t>(indexed.height));
+  for (int y = 0; y < indexed.height; ++y) {
+    std::copy_n(picture.constScanLine(y), indexed.width,
+                indexed.pixels.begin() + static_cast<std::ptrdiff_t>(y) * indexed.width);
+  }
+  return indexed;
+}
 
 // The entry's timecode with the frame rate read from the host for this very timecode.
 std::string EntryTimecode(IJobHost &host, const std::string &frames, int n, const std::string &loadedFile) {
@@ -134,17 +150,16 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
     WriteSpfPalette(palettePath, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
   }
 
+  // First pass, quick: every entry laid out with the settings as they stand when its turn
+  // comes, and its block appended to the script.
   TSonScriptWriter script(scriptPath, host.IsPal());
   std::vector<std::pair<int, TDisplayRect>> unseen; // entries whose pictures miss the frame
+  std::vector<TPreparedSubtitle> prepared;
+  prepared.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) {
-    host.ProcessPendingEvents();
-    host.SetProgressPosition(n);
     const SubtitleLine entry = document->GetLine(n);
-    // The job folder is the job's own, made just now: the pictures go straight in.
-    const TSubtitlePicture rendered = RenderSubtitleBitmap(entry.Text1, entry.Text2, host.RenderSettings(),
-                                                           jobFolder + "/" + SonPictureName(n), TFileWriteMode::Direct);
-    host.ShowRenderedPicture(rendered);
-    const TDisplayRect &rect = rendered.displayRect;
+    prepared.push_back(PrepareSubtitle(entry.Text1, entry.Text2, host.RenderSettings()));
+    const TDisplayRect &rect = prepared.back().layout.displayRect;
     if (WhollyOutside(rect, host.IsPal())) {
       unseen.emplace_back(n, rect);
       continue;
@@ -161,10 +176,39 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
     return TJobOutcome::Refused;
   }
 
+  // Second pass: the converter has every entry drawn and encoded on all cores and writes the
+  // stream in order; the pictures reach it in memory, and the job folder gets them as files
+  // only when the host keeps the folder for inspection. Each entry's picture waits in its slot
+  // until the host, on its own thread, has shown it.
+  const bool keepPictures = host.KeepJobFolder();
+  std::vector<std::optional<TSubtitlePicture>> drawn(prepared.size());
+  const TPictureSource pictures = [&](const TSonEntry &, std::size_t entryIndex) {
+    TSubtitlePicture picture = DrawPreparedSubtitle(prepared.at(entryIndex));
+    TSourcedPicture sourced;
+    sourced.name = jobFolder + "/" + SonPictureName(static_cast<int>(entryIndex) + 1);
+    if (keepPictures) {
+      WriteBmp8(picture.picture, sourced.name, TFileWriteMode::Direct);
+    }
+    sourced.picture = IndexedPictureOf(picture.picture);
+    drawn[entryIndex] = std::move(picture);
+    return sourced;
+  };
+  int done = 0;
+  const TEntryWrittenCallback entryWritten = [&](std::size_t entryIndex) {
+    host.ProcessPendingEvents();
+    host.SetProgressPosition(++done);
+    host.ShowRenderedPicture(*drawn[entryIndex]);
+    drawn[entryIndex].reset();
+  };
   std::vector<std::string> warnings;
   const double fps = FrameRateOfText(host.FpsText());
-  ConvertJobFolder(host, jobFolder, resultFolder, warnings,
-                   [&](const TSonEntry &sonEntry) { return InputEntryName(loadedFile, *document, sonEntry, fps); });
+  ConvertJobFolder(
+      host, jobFolder, resultFolder, warnings,
+      [&](const TSonEntry &sonEntry) { return InputEntryName(loadedFile, *document, sonEntry, fps); }, pictures,
+      entryWritten);
+  if (done < count) {
+    host.SetProgressPosition(count); // entries the converter left out (wholly off the frame)
+  }
   if (!warnings.empty()) {
     std::string text;
     for (const std::string &warning : warnings) {
@@ -175,6 +219,8 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
 
   messages.ShowMessage(AllDoneMessage(resultFolder));
   host.JobFinished();
-  DeleteJobFolder(jobFolder);
+  if (!keepPictures) {
+    DeleteJobFolder(jobFolder);
+  }
   return TJobOutcome::Done;
 }

@@ -30,7 +30,8 @@ void RemoveIfPresent(const std::string &path) {
 } // namespace
 
 void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
-                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry) {
+                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry, const TPictureSource &pictures,
+                      const TEntryWrittenCallback &entryWritten) {
   const std::string indexPath = resultFolder + "Converted.idx";
   const std::string streamPath = resultFolder + "Converted.sub";
   // An earlier pair must never pass for this job's result.
@@ -38,9 +39,10 @@ void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::s
   RemoveIfPresent(streamPath);
   try {
     ConvertSonToVobSub(
-        jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName, jobFolder + "/", indexPath,
-        host.VobSubLang(), host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
-        [&warnings](const std::string &warning) { warnings.push_back(warning); }, nameEntry);
+        jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName,
+        pictures ? pictures : FolderPictureSource(jobFolder + "/"), indexPath, host.VobSubLang(),
+        host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
+        [&warnings](const std::string &warning) { warnings.push_back(warning); }, nameEntry, entryWritten);
     RewriteIdxPalette(resultFolder, host.ColourChoice());
   } catch (...) {
     // A half-made or unrewritten pair would look finished: take it away, report the cause.

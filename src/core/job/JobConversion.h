@@ -15,5 +15,8 @@ class IJobHost;
 // warnings are added to warnings. On any failure the pair is removed again and the error
 // (TFileError, TFormatError, TConvertError) goes on to the caller.
 // nameEntry names a script entry in the warnings and errors (the script's own line by default).
+// The pictures come from `pictures` (the job folder's files when it is empty); `entryWritten`
+// hears of each entry once it is in the stream (ConvertSonToVobSub).
 void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
-                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry = {});
+                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry = {},
+                      const TPictureSource &pictures = {}, const TEntryWrittenCallback &entryWritten = {});

@@ -46,6 +46,10 @@ public:
   virtual void ProcessPendingEvents() = 0;
   // The picture just rendered for an entry, with its display rectangle on the frame.
   virtual void ShowRenderedPicture(const TSubtitlePicture &rendered) = 0;
+  // True to have the job write every picture into the job folder as a BMP file and leave the
+  // folder in place at its end, for inspection; otherwise the pictures go to the converter in
+  // memory and the folder is removed.
+  virtual bool KeepJobFolder() const { return false; }
   // After "All Done!" has been acknowledged: empty the entry list and enable loading.
   virtual void JobFinished() = 0;
 

@@ -48,6 +48,7 @@ public:
       m_onPicture(static_cast<int>(m_shown.size()));
     }
   }
+  bool KeepJobFolder() const override { return m_keepJobFolder; }
   void JobFinished() override { ++m_finishedCalls; }
   IMessageSink &Messages() override { return m_messagesOverride ? *m_messagesOverride : m_sink; }
 
@@ -69,6 +70,7 @@ public:
   std::string m_fpsText = "25000";
   bool m_isPal = true;
   std::string m_lang = "el";
+  bool m_keepJobFolder = false;
   TFixedColourChoice m_paletteChoice;
   TFixedColourChoice m_rewriteChoice;
   TRecordingSink m_sink;

@@ -8,6 +8,7 @@
 #include "core/job/GenerationJob.h"
 #include "core/job/IdxPaletteRewrite.h"
 #include "core/job/SonWriter.h"
+#include "core/vobsub/SonToVobSub.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -134,7 +135,7 @@ TEST_F(GenerationJob, WritesThePairReportsAllDoneAndRemovesTheJobFolder) {
                                    "\r\nColor (1 2 0 3)\r\n0001 00:00:01:00 00:00:03:00 Converted_1.bmp\r\n" +
                                    SonDisplayAreaLine(r2.left, r2.top, r2.right, r2.bottom) +
                                    "\r\n0002 00:00:04:00 00:00:06:12 Converted_2.bmp\r\n");
-  EXPECT_TRUE(m_captured.firstPicture);
+  EXPECT_FALSE(m_captured.firstPicture) << "the pictures went to the converter in memory";
 
   // Progress 0..count, events let through and settings read once per entry, list emptied.
   EXPECT_EQ(m_host.m_progressMin, 0);
@@ -150,20 +151,67 @@ TEST_F(GenerationJob, WritesThePairReportsAllDoneAndRemovesTheJobFolder) {
   EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), index);
 }
 
+// Reads the settings anew for every entry it lays out; one font size for the first entry, another
+// for every later one.
+class TGrowingFontHost : public qctest::TFakeJobHost {
+public:
+  TRenderSettings RenderSettings() const override {
+    TRenderSettings settings = TFakeJobHost::RenderSettings();
+    settings.fontSize = m_settingsReads == 1 ? 22 : 40;
+    return settings;
+  }
+};
+
 TEST_F(GenerationJob, ReadsSettingsPerEntryAndKeepsItsDocument) {
-  m_host.Load((m_dir.Path() / "film.srt").string(), {{"25", "75", "Same", "", ""}, {"100", "150", "Same", "", ""}});
-  m_host.m_onPendingEvents = [this](int call) {
-    if (call == 2) {
-      m_host.m_settings.fontSize = 40;                         // takes effect from entry 2
-      m_host.m_document = std::make_shared<const TSubtitle>(); // another file loaded meanwhile
+  TGrowingFontHost host;
+  host.Load((m_dir.Path() / "film.srt").string(), {{"25", "75", "Same", "", ""}, {"100", "150", "Same", "", ""}});
+  host.m_onPendingEvents = [&host](int call) {
+    if (call == 1) {
+      host.m_document = std::make_shared<const TSubtitle>(); // another file loaded meanwhile
     }
   };
-  ASSERT_EQ(RunGenerationJob(m_host), TJobOutcome::Done);
-  ASSERT_EQ(m_host.m_shown.size(), 2u);
-  const TDisplayRect &small = m_host.m_shown[0];
-  const TDisplayRect &large = m_host.m_shown[1];
+  ASSERT_EQ(RunGenerationJob(host), TJobOutcome::Done);
+  EXPECT_EQ(host.m_settingsReads, 2);
+  ASSERT_EQ(host.m_shown.size(), 2u);
+  const TDisplayRect &small = host.m_shown[0];
+  const TDisplayRect &large = host.m_shown[1];
   EXPECT_GT(large.bottom - large.top, small.bottom - small.top);
   EXPECT_GT(large.right - large.left, small.right - small.left);
+}
+
+// The pictures through files in the kept job folder, as the converter reads them from a folder,
+// give the bytes of the pictures handed over in memory.
+TEST_F(GenerationJob, KeptJobFolderHoldsEveryPictureAndThePairIsTheSame) {
+  const std::vector<SubtitleLine> entries = {
+      {"25", "75", "The lighthouse has been dark", "for nine nights.", ""},
+      {"100", "162", "Somebody has to climb up there.", "", ""},
+      {"200", "400", "Not me. Not in this wind.", "Ask the keeper's daughter.", ""},
+      {"150", "190", "An entry out of order", "", ""},
+  };
+  m_host.Load((m_dir.Path() / "film.srt").string(), entries);
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+  const std::string inMemoryIdx = qctest::ReadBytes(m_dir.Path() / "Converted.idx");
+  const std::string inMemorySub = qctest::ReadBytes(m_dir.Path() / "Converted.sub");
+  EXPECT_FALSE(fs::exists(JobDir()));
+
+  m_host.m_keepJobFolder = true;
+  m_host.m_colourReads = 0;
+  m_host.m_shown.clear();
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), inMemoryIdx);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), inMemorySub);
+  ASSERT_TRUE(fs::is_directory(JobDir()));
+  for (int n = 1; n <= 4; ++n) {
+    EXPECT_TRUE(fs::is_regular_file(JobDir() / ("Converted_" + std::to_string(n) + ".bmp"))) << n;
+  }
+  // Shown in stream order: entry 4 starts before entry 3.
+  ASSERT_EQ(m_host.m_shown.size(), 4u);
+  EXPECT_EQ(m_host.m_positions.back(), 4);
+
+  const std::string folderIdx = (m_dir.Path() / "from-files.idx").string();
+  ConvertSonToVobSub((JobDir() / "CONVERTED.SON").string(), (JobDir() / "CONVERTED.SPF").string(),
+                     JobDir().string() + "/", folderIdx, "el", 576, 25);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "from-files.sub"), inMemorySub);
 }
 
 TEST_F(GenerationJob, NtscScriptAndFrameRateText) {
@@ -194,11 +242,12 @@ TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished
     std::function<void(qctest::TFakeJobHost &, const fs::path &jobDir)> arrange;
   };
   const Case cases[] = {
-      {"picture gone before the conversion",
-       [](qctest::TFakeJobHost &host, const fs::path &jobDir) {
-         host.m_onPicture = [jobDir](int entry) {
+      {"language code the converter refuses", [](qctest::TFakeJobHost &host, const fs::path &) { host.m_lang = "e"; }},
+      {"host failing while it shows the second picture",
+       [](qctest::TFakeJobHost &host, const fs::path &) {
+         host.m_onPicture = [](int entry) {
            if (entry == 2) {
-             fs::remove(jobDir / "Converted_1.bmp");
+             throw TFileError("Cannot show the picture");
            }
          };
        }},
