@@ -1,0 +1,99 @@
+// The window's "Generate VobSub" on the 1,500-entry two-line film, offscreen: every entry shown on
+// the white frame and the progress bar moved as the job goes, the pair written, the job folder
+// removed. The film is loaded (and fit-checked) once, outside the timing.
+#include <QApplication>
+#include <QPushButton>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "core/common/MessageSink.h"
+#include "gui/MainWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kEntries = 1500;
+
+std::string Stamp(int ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d,%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
+  return text;
+}
+
+// The film of bench/convert_vs_spumux.sh.
+void WriteFilm(const fs::path &path) {
+  std::ofstream out(path, std::ios::binary);
+  for (int n = 1; n <= kEntries; ++n) {
+    out << n << "\n" << Stamp(n * 1000) << " --> " << Stamp(n * 1000 + 800) << "\n";
+    out << "Entry " << n << ": the harbour lights came on\nand the boats turned slowly home\n\n";
+  }
+}
+
+// Messages are kept, not shown in boxes; the last one tells whether the job was done.
+class TQuietSink : public IMessageSink {
+public:
+  void ShowMessage(const std::string &text) override { m_last = text; }
+  void ShowError(const std::string &caption, const std::string &text) override { m_last = caption + ": " + text; }
+  bool AskYesNo(const std::string &) override { return false; }
+  std::string m_last;
+};
+
+// The load dialog answers with the film.
+class TFilmPicker : public IFilePicker {
+public:
+  explicit TFilmPicker(std::string film) : m_film(std::move(film)) {}
+  std::optional<std::string> PickFileToOpen(const std::string &, const std::string &, const std::string &) override {
+    return m_film;
+  }
+
+private:
+  std::string m_film;
+};
+
+void BM_WindowGeneration(benchmark::State &state) {
+  const fs::path folder = fs::temp_directory_path() / "quillcraft-bench-window";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path film = folder / "film.srt";
+  WriteFilm(film);
+  TQuietSink sink;
+  TFilmPicker picker(film.string());
+  TForm1Setup setup;
+  setup.messages = &sink;
+  setup.files = &picker;
+  setup.unforeseenError = [&sink](const std::string &message) { sink.m_last = "error: " + message; };
+  TForm1 form(setup);
+  form.show();
+  form.Button1->click();
+  for (auto _ : state) {
+    form.Button2->click();
+    if (sink.m_last.rfind("All Done!", 0) != 0) {
+      state.SkipWithError(sink.m_last.c_str());
+      break;
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  fs::remove_all(folder);
+}
+
+} // namespace
+
+BENCHMARK(BM_WindowGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
