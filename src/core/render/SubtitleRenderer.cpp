@@ -171,34 +171,32 @@ private:
   std::vector<std::uint64_t> m_bits;
 };
 
-// Eight pixels at once: bit k of the result for byte k of the little-endian word.
-constexpr std::uint64_t kHighBitOfEachByte = 0x8080808080808080ULL;
-// Moves the high bit of byte k to bit 56 + k; no two products meet, so nothing carries.
-constexpr std::uint64_t kGatherHighBits = 0x0002040810204081ULL;
+// Two 32-bit mask pixels in one word (the first in the low half on a little-endian machine): the
+// high bit of each one's blue byte, where a glyph pixel (white) differs from the background (black).
+constexpr std::uint64_t kBlueHighBits = 0x0000008000000080ULL;
+constexpr std::uint64_t kBlueHighBitsShifted = kBlueHighBits >> 7;
 
-std::uint64_t LoadLittleEndian64(const uchar *bytes) {
-  std::uint64_t word = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, bytes, sizeof word);
-  } else {
-    for (int k = 7; k >= 0; --k) {
-      word = word << 8 | bytes[k];
-    }
-  }
-  return word;
-}
-
-// One mask row (255 = glyph, 0 = none) as plane words, 64 pixels to a word.
-void PackMaskRow(const uchar *pixels, int width, std::uint64_t *words) {
+// One mask row (white glyph pixels on black, 32 bits each) as plane words, 64 pixels to a word,
+// eight pixels at a step; a step without glyph pixels costs one test.
+void PackMaskRow(const QRgb *pixels, int width, std::uint64_t *words) {
   int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    const std::uint64_t eight = LoadLittleEndian64(pixels + x) & kHighBitOfEachByte;
-    if (eight != 0) {
-      words[x >> 6] |= ((eight * kGatherHighBits) >> 56) << (x & 63);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 8 <= width; x += 8) {
+      std::uint64_t pairs[4];
+      std::memcpy(pairs, pixels + x, sizeof pairs);
+      if (((pairs[0] | pairs[1] | pairs[2] | pairs[3]) & kBlueHighBits) == 0) {
+        continue;
+      }
+      std::uint64_t eight = 0;
+      for (int k = 0; k < 4; ++k) {
+        const std::uint64_t pair = (pairs[k] >> 7) & kBlueHighBitsShifted;
+        eight |= ((pair | (pair >> 31)) & 3) << (2 * k);
+      }
+      words[x >> 6] |= eight << (x & 63);
     }
   }
   for (; x < width; ++x) {
-    words[x >> 6] |= static_cast<std::uint64_t>(pixels[x] >> 7) << (x & 63);
+    words[x >> 6] |= static_cast<std::uint64_t>((pixels[x] >> 7) & 1) << (x & 63);
   }
 }
 
@@ -209,8 +207,10 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX
   const TSubtitleLayout &layout = entry.layout;
   const int width = layout.pictureWidth + 2 * marginX;
   const int height = layout.pictureHeight + 2 * marginY;
-  QImage mask(width, height, QImage::Format_Grayscale8);
-  mask.fill(0);
+  // 32-bit pixels: the painter blits two-level glyphs straight into them, where an 8-bit mask
+  // takes its slow general path for every glyph row.
+  QImage mask(width, height, QImage::Format_RGB32);
+  mask.fill(qRgb(0, 0, 0));
   {
     QPainter painter(&mask);
     PreparePainter(painter, entry.font);
@@ -219,7 +219,7 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX
   }
   TBitPlane plane(width, height);
   for (int y = 0; y < height; ++y) {
-    PackMaskRow(mask.constScanLine(y), width, plane.MutableRowWords(y));
+    PackMaskRow(reinterpret_cast<const QRgb *>(mask.constScanLine(y)), width, plane.MutableRowWords(y));
   }
   return plane;
 }
