@@ -168,19 +168,28 @@ void BM_StageEncode(benchmark::State &state) {
   }
 }
 
-// mux: every SPU into 2048-byte program stream packs, and the index text.
+// mux: every SPU into 2048-byte program stream packs, and the index text; the packs go into a
+// buffer handed on (here: emptied) every megabyte, as the converter does.
 void BM_StageMux(benchmark::State &state) {
   const TFilm &film = Film();
+  constexpr std::size_t kChunk = 1 << 20;
+  std::vector<std::uint8_t> stream;
+  stream.reserve(kChunk + 64 * kPackSize);
   for (auto _ : state) {
-    std::vector<std::uint8_t> stream;
     std::vector<TIdxEntry> index;
+    std::uint64_t written = 0;
     for (std::size_t i = 0; i < film.spus.size(); ++i) {
-      index.push_back({film.sonEntries[i].startMs, stream.size()});
+      index.push_back({film.sonEntries[i].startMs, written + stream.size()});
       AppendSpuPacks(stream, film.spus[i].data(), film.spus[i].size(),
                      static_cast<std::uint64_t>(film.sonEntries[i].startMs) * kTicksPerMs);
+      if (stream.size() >= kChunk) {
+        written += stream.size();
+        benchmark::DoNotOptimize(stream.data());
+        stream.clear();
+      }
     }
+    stream.clear();
     benchmark::DoNotOptimize(IdxText(TRgbPalette{}, 576, "el", index));
-    benchmark::DoNotOptimize(stream);
   }
 }
 
