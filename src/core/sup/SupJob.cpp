@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
+#include "core/common/OrderedWork.h"
 #include "core/job/JobHost.h"
 #include "core/render/SubtitleLayout.h"
 #include "core/render/SubtitleRenderer.h"
@@ -166,6 +168,48 @@ TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string 
   const std::vector<TPgsPaletteEntry> palette = SubtitlePgsPalette(
       colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(), ColourStandardForHeight(frame.height));
 
+  // First pass, in entry order: times, the settings as they stand for each entry, the layout and
+  // its place on the frame; every refusal comes from here, for the first entry that has one.
+  struct TSupEntry {
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    TPreparedSubtitle prepared;
+    TDisplayRect place;
+  };
+  std::vector<TSupEntry> entries(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) {
+    TSupEntry &supEntry = entries[static_cast<std::size_t>(n - 1)];
+    const SubtitleLine entry = document->GetLine(n);
+    const int fpsThousandths = StrToInt(host.FpsText());
+    supEntry.start = EntryTicks(entry.StartFrame, fpsThousandths, n, loadedFile);
+    supEntry.end = EntryTicks(entry.EndFrame, fpsThousandths, n, loadedFile);
+    if (supEntry.end <= supEntry.start) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "it ends at frame " + entry.EndFrame +
+                         ", not after its start at frame " + entry.StartFrame);
+    }
+    if (n > 1 && supEntry.start < entries[static_cast<std::size_t>(n - 2)].start) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "it starts before entry " + std::to_string(n - 1) +
+                         "; a Blu-ray subtitle stream needs its entries in time order");
+    }
+    const TRenderSettings settings = ScaledRenderSettings(host.RenderSettings(), frame.height);
+    supEntry.prepared = PrepareSubtitle(entry.Text1, entry.Text2, settings);
+    const int width = supEntry.prepared.layout.pictureWidth;
+    const int height = supEntry.prepared.layout.pictureHeight;
+    if (width > frame.width || height > frame.height) {
+      throw TFormatError(EntryPrefix(n, loadedFile) + "its picture (" + std::to_string(width) + " x " +
+                         std::to_string(height) + ") is larger than the " + std::to_string(frame.width) + " x " +
+                         std::to_string(frame.height) + " frame");
+    }
+    supEntry.place = KeepInsideFrame(PlaceOnFrame(width, height, frame.width, frame.height, settings.bottomOffset),
+                                     frame.width, frame.height);
+  }
+
+  // Second pass: the pictures drawn and run-length coded on every core, the display sets written
+  // in entry order as each one's turn comes.
+  struct TCodedEntry {
+    TSubtitlePicture rendered;
+    std::string rle;
+  };
   TSupStreamFile file(supPath);
   std::string stream;
   stream.reserve(kWriteChunk + (kWriteChunk >> 2));
@@ -177,53 +221,36 @@ TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string 
     TPgsObject window;
   };
   std::optional<TPendingClear> pendingClear;
-  std::uint32_t previousStart = 0;
-  for (int n = 1; n <= count; ++n) {
-    host.ProcessPendingEvents();
-    host.SetProgressPosition(n);
-    const SubtitleLine entry = document->GetLine(n);
-    const int fpsThousandths = StrToInt(host.FpsText());
-    const std::uint32_t start = EntryTicks(entry.StartFrame, fpsThousandths, n, loadedFile);
-    const std::uint32_t end = EntryTicks(entry.EndFrame, fpsThousandths, n, loadedFile);
-    if (end <= start) {
-      throw TFormatError(EntryPrefix(n, loadedFile) + "it ends at frame " + entry.EndFrame +
-                         ", not after its start at frame " + entry.StartFrame);
-    }
-    if (n > 1 && start < previousStart) {
-      throw TFormatError(EntryPrefix(n, loadedFile) + "it starts before entry " + std::to_string(n - 1) +
-                         "; a Blu-ray subtitle stream needs its entries in time order");
-    }
-    previousStart = start;
-    if (pendingClear && pendingClear->ticks < start) {
-      AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
-                               pendingClear->window);
-    }
-
-    const TRenderSettings settings = ScaledRenderSettings(host.RenderSettings(), frame.height);
-    const TSubtitlePicture rendered = DrawSubtitlePicture(entry.Text1, entry.Text2, settings);
-    host.ShowRenderedPicture(rendered);
-    const int width = rendered.picture.width();
-    const int height = rendered.picture.height();
-    if (width > frame.width || height > frame.height) {
-      throw TFormatError(EntryPrefix(n, loadedFile) + "its picture (" + std::to_string(width) + " x " +
-                         std::to_string(height) + ") is larger than the " + std::to_string(frame.width) + " x " +
-                         std::to_string(frame.height) + " frame");
-    }
-    const TDisplayRect place = KeepInsideFrame(
-        PlaceOnFrame(width, height, frame.width, frame.height, settings.bottomOffset), frame.width, frame.height);
-    object.x = place.left;
-    object.y = place.top;
-    object.width = width;
-    object.height = height;
-    object.rle.clear(); // keeps its capacity from one entry to the next
-    AppendPgsRleOfKeyPicture(object.rle, rendered.picture);
-    AppendPgsShowDisplaySet(stream, start, compositionNumber++, frame.width, frame.height, palette, object);
-    if (stream.size() >= kWriteChunk) {
-      file.Write(stream);
-      stream.clear();
-    }
-    pendingClear = TPendingClear{end, {object.x, object.y, width, height, {}}};
-  }
+  RunInOrder<TCodedEntry>(
+      entries.size(),
+      [&entries](std::size_t index) {
+        TCodedEntry coded;
+        coded.rendered = DrawPreparedSubtitle(entries[index].prepared);
+        AppendPgsRleOfKeyPicture(coded.rle, coded.rendered.picture);
+        return coded;
+      },
+      [&](std::size_t index, TCodedEntry &&coded) {
+        const TSupEntry &supEntry = entries[index];
+        host.ProcessPendingEvents();
+        host.SetProgressPosition(static_cast<int>(index) + 1);
+        if (pendingClear && pendingClear->ticks < supEntry.start) {
+          AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
+                                   pendingClear->window);
+        }
+        host.ShowRenderedPicture(coded.rendered);
+        object.x = supEntry.place.left;
+        object.y = supEntry.place.top;
+        object.width = coded.rendered.picture.width();
+        object.height = coded.rendered.picture.height();
+        object.rle = std::move(coded.rle);
+        AppendPgsShowDisplaySet(stream, supEntry.start, compositionNumber++, frame.width, frame.height, palette,
+                                object);
+        if (stream.size() >= kWriteChunk) {
+          file.Write(stream);
+          stream.clear();
+        }
+        pendingClear = TPendingClear{supEntry.end, {object.x, object.y, object.width, object.height, {}}};
+      });
   if (pendingClear) {
     AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
                              pendingClear->window);
