@@ -8,10 +8,15 @@
 
 namespace {
 
+// What the measurement depends on: the font as the renderer makes it, and the text.
 struct TLineKey {
-  std::string fontName;
-  int fontSize = 0;
-  TStyleSet style = 0;
+  QString family;
+  int pixelSize = 0;
+  int weight = 0;
+  bool italic = false;
+  bool underline = false;
+  bool strikeOut = false;
+  int styleStrategy = 0;
   QString text;
   bool operator==(const TLineKey &) const = default;
 };
@@ -19,9 +24,11 @@ struct TLineKey {
 struct TLineKeyHash {
   std::size_t operator()(const TLineKey &key) const {
     std::size_t hash = qHash(key.text);
-    hash = hash * 31 + std::hash<std::string>{}(key.fontName);
-    hash = hash * 31 + static_cast<std::size_t>(key.fontSize);
-    return hash * 31 + static_cast<std::size_t>(key.style);
+    hash = hash * 31 + qHash(key.family);
+    hash = hash * 31 + static_cast<std::size_t>(key.pixelSize);
+    hash = hash * 31 + static_cast<std::size_t>(key.weight);
+    hash = hash * 31 + static_cast<std::size_t>(key.styleStrategy);
+    return hash * 8 + (key.italic ? 4u : 0u) + (key.underline ? 2u : 0u) + (key.strikeOut ? 1u : 0u);
   }
 };
 
@@ -37,9 +44,15 @@ TCache &Cache() {
 
 } // namespace
 
-TLineMetrics CachedLineMetrics(const TRenderSettings &settings, const QString &text,
-                               const std::function<TLineMetrics()> &measure) {
-  TLineKey key{settings.fontName, settings.fontSize, settings.style, text};
+TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std::function<TLineMetrics()> &measure) {
+  TLineKey key{font.family(),
+               font.pixelSize(),
+               font.weight(),
+               font.italic(),
+               font.underline(),
+               font.strikeOut(),
+               static_cast<int>(font.styleStrategy()),
+               text};
   TCache &cache = Cache();
   {
     std::lock_guard lock(cache.mutex);

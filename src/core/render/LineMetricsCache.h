@@ -2,20 +2,19 @@
 // measured (fit check, layout, preview).
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <functional>
-#include <string>
 
-#include "core/render/RenderSettings.h"
 #include "core/render/SubtitleLayout.h"
 
-// The metrics of `text` in the font of `settings` (name, size, style; the charset has made the
-// text already): the cached ones when this line was measured before, else measure() once.
+// The metrics of `text` in `font` (family, pixel size, weight, slant, lines, strategy; the
+// charset has made the text already): the cached ones when this line was measured in such a
+// font before, else measure() once.
 // Safe on any thread. The cache forgets everything when it reaches kMaxCachedLines, so that a
 // long session's memory stays bounded.
-TLineMetrics CachedLineMetrics(const TRenderSettings &settings, const QString &text,
-                               const std::function<TLineMetrics()> &measure);
+TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std::function<TLineMetrics()> &measure);
 
 inline constexpr std::size_t kMaxCachedLines = 100000;
 

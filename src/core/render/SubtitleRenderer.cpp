@@ -29,8 +29,8 @@ struct TPreparedEntry {
 };
 
 // MeasureLine through the run's cache: the fit check's measurement serves the layout again.
-TLineMetrics MeasureLineOnce(const TRenderSettings &settings, const QFont &font, const QString &text) {
-  return CachedLineMetrics(settings, text, [&] { return MeasureLine(font, text); });
+TLineMetrics MeasureLineOnce(const QFont &font, const QString &text) {
+  return CachedLineMetrics(font, text, [&] { return MeasureLine(font, text); });
 }
 
 // The font objects of a prepared subtitle, made on the thread that draws it.
@@ -372,8 +372,8 @@ QString ShownText(const QString &text) {
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
   const QFont font = MakeSubtitleFont(settings);
   TLineWidths widths;
-  widths.line1 = MeasureLineOnce(settings, font, DecodeSubtitleText(text1, settings.charset, &font)).width;
-  widths.line2 = MeasureLineOnce(settings, font, DecodeSubtitleText(text2, settings.charset, &font)).width;
+  widths.line1 = MeasureLineOnce(font, DecodeSubtitleText(text1, settings.charset, &font)).width;
+  widths.line2 = MeasureLineOnce(font, DecodeSubtitleText(text2, settings.charset, &font)).width;
   return widths;
 }
 
@@ -383,8 +383,8 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
   const QFont font = MakeSubtitleFont(settings);
   prepared.line1 = DecodeSubtitleText(text1, settings.charset, &font);
   prepared.line2 = DecodeSubtitleText(text2, settings.charset, &font);
-  const TLineMetrics metrics1 = MeasureLineOnce(settings, font, prepared.line1);
-  const TLineMetrics metrics2 = MeasureLineOnce(settings, font, prepared.line2);
+  const TLineMetrics metrics1 = MeasureLineOnce(font, prepared.line1);
+  const TLineMetrics metrics2 = MeasureLineOnce(font, prepared.line2);
   prepared.layout =
       LayoutSubtitle(metrics1, metrics2, !text2.empty(), settings.lineGap, settings.bottomOffset, settings.isPal);
   prepared.line1Width = metrics1.width;
