@@ -287,7 +287,7 @@ TEST_F(SonToVobSubFiles, PicturesFromMemoryGiveTheBytesOfPicturesFromFiles) {
                            EXPECT_EQ(entry.pictureName, "Converted_" + std::to_string(entryIndex + 1) + ".bmp");
                            return TSourcedPicture{pictures.at(entryIndex), entry.pictureName};
                          },
-                         m_idx, "el", 576, 25, [&](const std::string &warning) { m_warnings.push_back(warning); },
+                         m_idx, "el", 576, 25, [&](const std::string &warning) { m_warnings.push_back(warning); }, {},
                          [&](std::size_t entryIndex) { writtenOrder.push_back(entryIndex); });
   EXPECT_EQ(result.subtitleCount, 62);
   EXPECT_EQ(qctest::ReadBytes(m_idx), fromFilesIdx);
