@@ -1,5 +1,5 @@
-// quillcraft-cli convert: the generation job for each input, its VobSub pair (or Blu-ray stream)
-// beside the input.
+// quillcraft-cli convert: the generation job for each input, its VobSub pair (or Blu-ray stream,
+// or spumux script and pictures) beside the input.
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
+#include "core/spumux/SpumuxJob.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/sup/SupJob.h"
 
@@ -188,7 +189,7 @@ std::string LanguageOption(const TCliOptions &options) {
 
 // What convert writes: the VobSub pair (through the job folder), a Blu-ray stream, or a
 // DVD-authoring script with its pictures.
-enum class TCliFormat { VobSub, Sup };
+enum class TCliFormat { VobSub, Sup, Spumux };
 
 struct TCliTarget {
   TCliFormat format = TCliFormat::VobSub;
@@ -202,8 +203,10 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   const std::string format = options.Value("--format", "vobsub");
   if (format == "sup") {
     target.format = TCliFormat::Sup;
+  } else if (format == "spumux") {
+    target.format = TCliFormat::Spumux;
   } else if (format != "vobsub") {
-    throw TUsageError("option --format takes one of vobsub, sup, not '" + format + "'");
+    throw TUsageError("option --format takes one of vobsub, sup, spumux, not '" + format + "'");
   }
   if (options.Has("--resolution")) {
     if (target.format != TCliFormat::Sup) {
@@ -226,7 +229,7 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   }
   if (options.Has("--out")) {
     if (target.format == TCliFormat::VobSub) {
-      throw TUsageError("option --out is offered with --format sup only");
+      throw TUsageError("option --out is offered with --format sup and spumux only");
     }
     if (inputCount != 1) {
       throw TUsageError("option --out names the result of one input; give one FILE");
@@ -295,18 +298,20 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
   TCliMessages checkMessages(input); // the fit check's success message is not repeated on the terminal
   std::swap(checkMessages, messages);
 
-  if (target.format == TCliFormat::Sup) {
-    TJobOutcome supOutcome = TJobOutcome::Refused;
+  if (target.format != TCliFormat::VobSub) {
+    TJobOutcome targetOutcome = TJobOutcome::Refused;
     try {
-      supOutcome = RunSupJob(host, target.supFrame, ResultBase(target, input) + ".sup");
+      const std::string base = ResultBase(target, input);
+      targetOutcome =
+          target.format == TCliFormat::Sup ? RunSupJob(host, target.supFrame, base + ".sup") : RunSpumuxJob(host, base);
     } catch (...) {
       progress.Finish();
       messages.Flush(std::cerr);
       throw;
     }
     progress.Finish();
-    messages.Flush(supOutcome == TJobOutcome::Done ? std::cout : std::cerr);
-    return supOutcome == TJobOutcome::Done ? kExitOk : kExitRefused;
+    messages.Flush(targetOutcome == TJobOutcome::Done ? std::cout : std::cerr);
+    return targetOutcome == TJobOutcome::Done ? kExitOk : kExitRefused;
   }
 
   const std::string jobFolder = JobFolderOf(input);

@@ -21,7 +21,7 @@ const char *const kUsage =
     "  quillcraft-cli preview (FILE --entry N | --sample) --out FRAME.png [render options] [--frame-picture IMAGE]\n"
     "  quillcraft-cli convert FILE... [render options] [--lang CODE] [--method pc|dvd|two-palettes|safe]\n"
     "                 [--text-color RRGGBB] [--antialias-color RRGGBB] [--outline-color RRGGBB]\n"
-    "                 [--format vobsub|sup] [--resolution 1080|720|576|480 (sup: 1080)] [--out BASE]\n"
+    "                 [--format vobsub|sup|spumux] [--resolution 1080|720|576|480 (sup: 1080)] [--out BASE]\n"
     "                 [--keep-job-folder]\n"
     "  quillcraft-cli son2vobsub SCRIPT --palette SPF --pictures DIR --idx OUT.idx --lang CODE\n"
     "                 --height 576|480 --fps RATE\n"

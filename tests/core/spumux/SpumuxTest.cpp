@@ -1,0 +1,135 @@
+// The DVD-authoring writer: times, the script's text, the pictures' palette, and the job's
+// files on success and on failure.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/common/Errors.h"
+#include "core/job/FakeJobHost.h"
+#include "core/render/BmpWriter.h"
+#include "core/spumux/SpumuxJob.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(SpumuxTimes, HundredthsOfASecond) {
+  EXPECT_EQ(SpumuxTime(0), "00:00:00.00");
+  EXPECT_EQ(SpumuxTime(120), "00:00:01.20");
+  EXPECT_EQ(SpumuxTime(6205), "00:01:02.05");
+  EXPECT_EQ(SpumuxTime(360000LL * 123 + 1), "123:00:00.01");
+  EXPECT_EQ(FrameToHundredths("30", 25000), 120);
+  EXPECT_EQ(FrameToHundredths("1", 23976), 4);    // 4.17
+  EXPECT_EQ(FrameToHundredths("24", 23976), 100); // 100.10
+  EXPECT_EQ(FrameToHundredths("2", 29970), 7);    // 6.67
+  EXPECT_THROW(FrameToHundredths("-1", 25000), TFormatError);
+  EXPECT_THROW(FrameToHundredths("x", 25000), TConvertError);
+}
+
+TEST(SpumuxScript, OneSpuPerEntryWithEscapedPaths) {
+  const std::vector<TSpumuxEntry> entries = {{"00:00:01.20", "00:00:04.00", "/films/a&b/film-pngs/0001.png", 204, 474},
+                                             {"00:00:05.00", "00:00:06.00", "/films/\"q\"/0002.png", 260, 504}};
+  EXPECT_EQ(SpumuxXml(entries, true),
+            "<subpictures format=\"PAL\">\n"
+            "  <stream>\n"
+            "    <spu start=\"00:00:01.20\" end=\"00:00:04.00\" image=\"/films/a&amp;b/film-pngs/0001.png\" "
+            "xoffset=\"204\" yoffset=\"474\"/>\n"
+            "    <spu start=\"00:00:05.00\" end=\"00:00:06.00\" image=\"/films/&quot;q&quot;/0002.png\" "
+            "xoffset=\"260\" yoffset=\"504\"/>\n"
+            "  </stream>\n"
+            "</subpictures>\n");
+  EXPECT_EQ(SpumuxXml({}, false), "<subpictures format=\"NTSC\">\n  <stream>\n  </stream>\n</subpictures>\n");
+}
+
+TEST(SpumuxPictures, FourColoursWithATransparentBackground) {
+  QImage key(4, 2, QImage::Format_Indexed8);
+  key.setColorTable(KeyColourTable());
+  key.fill(kIndexBackground);
+  key.scanLine(0)[0] = kIndexText;
+  key.scanLine(0)[1] = kIndexAntialias;
+  key.scanLine(0)[2] = kIndexOutline;
+  const QImage picture = SpumuxPicture(key, 0x00FFFF, 0x808080, 0x800000); // yellow, grey, navy
+  qctest::TScratchDir dir;
+  const std::string file = (dir.Path() / "p.png").string();
+  ASSERT_TRUE(picture.save(QString::fromStdString(file), "PNG"));
+  const QImage back(QString::fromStdString(file));
+  EXPECT_EQ(back.format(), QImage::Format_Indexed8) << "an indexed PNG";
+  EXPECT_EQ(back.colorCount(), 4);
+  EXPECT_EQ(back.pixel(0, 0), qRgb(255, 255, 0));
+  EXPECT_EQ(back.pixel(1, 0), qRgb(128, 128, 128));
+  EXPECT_EQ(back.pixel(2, 0), qRgb(0, 0, 128));
+  EXPECT_EQ(qAlpha(back.pixel(3, 0)), 0);
+  EXPECT_EQ(qAlpha(back.pixel(0, 1)), 0);
+}
+
+std::vector<SubtitleLine> Entries() {
+  return {{"30", "100", "First line", "second line", ""},
+          {"150", "260", "Only one line", "", ""},
+          {"250", "300", "Overlapping", "", ""}};
+}
+
+TEST(SpumuxJob, WritesPicturesAndScriptAndCutsAnOverlap) {
+  qctest::TScratchDir dir;
+  qctest::TFakeJobHost host;
+  host.Load((dir.Path() / "film.sub").string(), Entries());
+  const std::string base = (dir.Path() / "out").string();
+  ASSERT_EQ(RunSpumuxJob(host, base), TJobOutcome::Done);
+  const std::string xml = qctest::ReadBytes(base + ".xml");
+  EXPECT_NE(xml.find("start=\"00:00:01.20\" end=\"00:00:04.00\" image=\"" + base + "-pngs/0001.png\""),
+            std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("start=\"00:00:06.00\" end=\"00:00:10.00\" image=\"" + base + "-pngs/0002.png\""),
+            std::string::npos)
+      << "entry 2 ends where entry 3 starts\n"
+      << xml;
+  EXPECT_NE(xml.find("start=\"00:00:10.00\" end=\"00:00:12.00\""), std::string::npos) << xml;
+  std::vector<std::string> names;
+  for (const auto &file : fs::directory_iterator(dir.Path())) {
+    names.push_back(file.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"out-pngs", "out.xml"})) << "no scratch names left";
+  for (const char *name : {"0001.png", "0002.png", "0003.png"}) {
+    const QImage picture(QString::fromStdString(base + "-pngs/" + name));
+    EXPECT_EQ(picture.colorCount(), 4) << name;
+  }
+  EXPECT_EQ(host.m_sink.m_messages.back(), SpumuxDoneMessage(base + ".xml", base + "-pngs"));
+
+  // A second run finds the picture folder and leaves everything as it was.
+  const std::string before = qctest::ReadBytes(base + ".xml");
+  qctest::TFakeJobHost again;
+  again.Load((dir.Path() / "film.sub").string(), Entries());
+  EXPECT_EQ(RunSpumuxJob(again, base), TJobOutcome::Refused);
+  EXPECT_EQ(again.m_sink.m_messages.back(), base + "-pngs exists already; remove it or choose another --out BASE");
+  EXPECT_EQ(qctest::ReadBytes(base + ".xml"), before);
+}
+
+TEST(SpumuxJob, AFailingEntryLeavesNothing) {
+  const struct {
+    const char *what;
+    std::vector<SubtitleLine> entries;
+    std::string message;
+  } cases[] = {
+      {"out of order", {{"300", "400", "late", "", ""}, {"30", "60", "early", "", ""}}, "Entry 2 of "},
+      {"ends before it starts", {{"30", "60", "fine", "", ""}, {"90", "80", "backwards", "", ""}}, "Entry 2 of "},
+      {"negative", {{"-5", "60", "early", "", ""}}, "Entry 1 of "},
+  };
+  for (const auto &c : cases) {
+    qctest::TScratchDir dir;
+    qctest::TFakeJobHost host;
+    host.Load((dir.Path() / "film.sub").string(), c.entries);
+    try {
+      RunSpumuxJob(host, (dir.Path() / "out").string());
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const TQuillcraftError &error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+    }
+    EXPECT_TRUE(fs::is_empty(dir.Path())) << c.what;
+  }
+}
+
+} // namespace
