@@ -10,9 +10,10 @@ class TSubtitle;
 struct TRenderSettings;  // core/render/RenderSettings.h
 struct TSubtitlePicture; // core/render/SubtitleRenderer.h
 
-// Each front end (main window, command line, tests) implements this. The job reads every value
-// at the moment it needs it, so a setting changed while a job runs takes effect from the next
-// entry, or at the index rewrite for the colour choice.
+// Each front end (main window, command line, tests) implements this. The job reads the render
+// settings once per entry in its layout pass, before any picture is drawn (pictures are then drawn
+// ahead on every core), so a setting changed while pictures are drawn applies to the next job; the
+// colour choice is read when the palette is written and again at the index rewrite.
 class IJobHost {
 public:
   virtual ~IJobHost() = default;
