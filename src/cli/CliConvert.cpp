@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/CliCommands.h"
@@ -20,7 +20,9 @@
 #include "cli/CliRenderOptions.h"
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
+#include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
 #include "core/job/JobFolder.h"
 #include "core/job/JobHost.h"
@@ -51,6 +53,9 @@ public:
     m_messages.push_back(ConsolePlacedText(text, detail, m_file));
   }
   bool AskYesNo(const std::string &) override { return false; }
+  bool LastContains(std::string_view part) const {
+    return !m_messages.empty() && m_messages.back().find(part) != std::string::npos;
+  }
   void Flush(std::ostream &out) {
     for (const std::string &text : m_messages) {
       out << text << "\n";
@@ -315,22 +320,37 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
   }
 
   const std::string jobFolder = JobFolderOf(input);
-  std::error_code error;
-  const bool removeJobFolder = !target.keepJobFolder && !fs::exists(fs::symlink_status(jobFolder, error));
+  const std::string staleRun = JobFolderRunText(jobFolder);
+  if (RemoveStaleJobFolder(jobFolder)) {
+    messages.ShowMessage("Removed " + jobFolder + ", left behind by an earlier conversion (" + staleRun +
+                         ") that has ended");
+  }
   TJobOutcome outcome = TJobOutcome::Refused;
   try {
+    // A signal now lets the job unwind and take its files with it.
+    const TStopDeferral cleanUpFirst;
     outcome = RunGenerationJob(host);
   } catch (...) {
     progress.Finish();
-    if (removeJobFolder) {
-      DeleteJobFolder(jobFolder);
+    if (!target.keepJobFolder) {
+      RemoveJobFolderOfThisProcess(jobFolder);
     }
     messages.Flush(std::cerr);
     throw;
   }
   progress.Finish();
-  if (removeJobFolder && fs::exists(fs::symlink_status(jobFolder, error))) {
-    DeleteJobFolder(jobFolder);
+  if (!target.keepJobFolder) {
+    RemoveJobFolderOfThisProcess(jobFolder);
+  }
+  std::error_code error;
+  if (outcome != TJobOutcome::Done && messages.LastContains("TempQuillcraft exists already") &&
+      fs::is_directory(fs::symlink_status(jobFolder, error))) {
+    const TJobFolderOwner owner = JobFolderOwner(jobFolder);
+    if (owner == TJobFolderOwner::LiveRun) {
+      messages.ShowMessage("It is in use by the conversion running as " + JobFolderRunText(jobFolder) + ".");
+    } else if (owner == TJobFolderOwner::Unknown) {
+      messages.ShowMessage("It was not made by a conversion of this program on this machine, so it is left alone.");
+    }
   }
   if (outcome != TJobOutcome::Done) {
     messages.Flush(std::cerr);
@@ -372,9 +392,12 @@ int CliConvert(const CliArgs &args) {
   TCliQt qt;
   std::vector<std::string> refused;
   for (const std::string &input : inputs) {
+    ThrowIfStopRequested();
     int status = kExitRefused;
     try {
       status = ConvertOne(input, render, lang, colours, target);
+    } catch (const TStopRequested &) {
+      throw; // a signal ends the whole run
     } catch (const std::exception &error) {
       // One input's failure does not stop the others.
       const auto *placed = dynamic_cast<const TQuillcraftError *>(&error);

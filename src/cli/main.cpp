@@ -1,4 +1,5 @@
 // quillcraft-cli: the command-line front end; dispatches to one sub-command.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -8,7 +9,9 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliSignals.h"
 #include "core/common/Errors.h"
+#include "core/common/StopRequest.h"
 #include "generated_version.h"
 
 namespace {
@@ -46,6 +49,7 @@ int main(int argc, char **argv) {
     std::cerr << kUsage;
     return kExitUsage;
   }
+  InstallStopHandlers();
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
     std::cout << kUsage;
@@ -61,7 +65,14 @@ int main(int argc, char **argv) {
     }
     const CliArgs args(argv + 2, argv + argc);
     try {
-      return entry.run(args);
+      const int status = entry.run(args);
+      // A stop that came too late to cut the work short still ends the run as stopped.
+      return StopExitStatus() != 0 ? StopExitStatus() : status;
+    } catch (const TStopRequested &error) {
+      std::cerr << "quillcraft-cli " << command << ": stopped by "
+                << (error.SignalNumber() == SIGINT ? "SIGINT" : "SIGTERM")
+                << "; the files of the unfinished work were removed\n";
+      return 128 + error.SignalNumber();
     } catch (const TUsageError &error) {
       std::cerr << "quillcraft-cli " << command << ": " << error.what() << "\n" << kUsage;
       return kExitUsage;

@@ -158,12 +158,16 @@ void TForm1::FormActivate() {
 // Glyphs are drawn two-level by the renderer itself, so no system font setting is switched here.
 void TForm1::FormClose() {}
 
-// The job folder beside the loaded file goes with the window. Without a loaded file there is no
-// job folder of ours to remove.
+// A job folder beside the loaded file that a job of this window left, or that a run of ours
+// which has ended left, goes with the window; a folder another running job or the user owns
+// stays. Without a loaded file there is no job folder of ours to remove.
 void TForm1::FormDestroy() {
   m_destroyed = true;
   if (!m_openDialogSub.FileName().empty()) {
-    DeleteJobFolder(JobFolderOf(m_openDialogSub.FileName()));
+    const std::string jobFolder = JobFolderOf(m_openDialogSub.FileName());
+    if (!RemoveJobFolderOfThisProcess(jobFolder)) {
+      RemoveStaleJobFolder(jobFolder);
+    }
   }
 }
 

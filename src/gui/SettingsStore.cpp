@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
 
 struct TSettingsStore::TIni {
   CSimpleIniA ini{false, false, false};
@@ -286,25 +287,7 @@ void TSettingsStore::Write() const {
   if (m_file.has_parent_path()) {
     std::filesystem::create_directories(m_file.parent_path(), error);
   }
-  const std::filesystem::path temporary = m_file.string() + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      throw TFileError("Cannot create the settings file " + temporary.string() + ": " + std::strerror(errno));
-    }
-    out << crlf;
-    out.close();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      throw TFileError("Cannot write the settings file " + temporary.string() + ": " + std::strerror(errno));
-    }
-  }
-  std::filesystem::rename(temporary, m_file, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(temporary, ignored);
-    throw TFileError("Cannot replace the settings file " + m_file.string() + ": " + error.message());
-  }
+  WriteFileAtomically(m_file.string(), crlf);
 }
 
 std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFolder) {

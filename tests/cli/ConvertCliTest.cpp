@@ -188,11 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
                         "SafePalette", {"--method", "safe"}, "palette: ffe614, 7f7f7f, 001e00, 0000ff", kCustomOff}),
     [](const testing::TestParamInfo<TMethodCase> &test) { return std::string(test.param.name); });
 
-// What a refused or failed convert must leave: no pair, no temp.idx, and no job folder of its own.
+// What a refused or failed convert must leave: no pair and no scratch file (their names start
+// with a dot).
 void ExpectNothingThatLooksFinished(const fs::path &folder, const std::string &what) {
   EXPECT_FALSE(fs::exists(folder / "Converted.idx")) << what;
   EXPECT_FALSE(fs::exists(folder / "Converted.sub")) << what;
-  EXPECT_FALSE(fs::exists(folder / "temp.idx")) << what;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().filename().string().front(), '.') << what << ": " << entry.path();
+  }
 }
 
 TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
@@ -224,12 +227,12 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
          return dir.Write("film.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(120, 'W') + "\n\n");
        },
        "is too long.", false},
-      {"an earlier index that cannot be removed",
+      {"a folder in the index's place",
        [](const qctest::TScratchDir &dir) {
          dir.Write("Converted.idx/keep", "x");
          return dir.Write("film.srt", kSubRip);
        },
-       "Cannot remove <P>Converted.idx", false},
+       "Cannot write <P>Converted.idx: it is a folder", false},
   };
   for (const Case &c : cases) {
     qctest::TScratchDir dir;
@@ -242,7 +245,7 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
     EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
     EXPECT_NE(run.err.find(message), std::string::npos) << c.name << "\n" << run.err;
     EXPECT_EQ(run.out.find("All Done!"), std::string::npos) << c.name;
-    if (std::string(c.name) != "an earlier index that cannot be removed") {
+    if (std::string(c.name) != "a folder in the index's place") {
       ExpectNothingThatLooksFinished(dir.Path(), c.name);
     }
     EXPECT_FALSE(fs::exists(dir.Path() / "Converted.sub")) << c.name;

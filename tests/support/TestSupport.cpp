@@ -2,6 +2,7 @@
 #include "support/TestSupport.h"
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -37,8 +38,7 @@ TScratchDir::TScratchDir() {
 
 TScratchDir::~TScratchDir() {
   std::error_code ignored;
-  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                               ignored);
+  std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(m_path, ignored);
 }
 
@@ -74,16 +74,18 @@ std::string ReadAll(int fd) {
 
 } // namespace
 
-TRunResult RunProgram(const std::string &program, const std::vector<std::string> &args) {
+TRunningProgram::TRunningProgram(const std::string &program, const std::vector<std::string> &args) {
   // stdout and stderr go to temporary files so a large output cannot block the child.
   char outName[] = "/tmp/qcrun-out-XXXXXX";
   char errName[] = "/tmp/qcrun-err-XXXXXX";
-  int outFd = mkstemp(outName);
-  int errFd = mkstemp(errName);
+  m_outFd = mkstemp(outName);
+  m_errFd = mkstemp(errName);
+  unlink(outName);
+  unlink(errName);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outFd, 1);
-  posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+  posix_spawn_file_actions_adddup2(&actions, m_outFd, 1);
+  posix_spawn_file_actions_adddup2(&actions, m_errFd, 2);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   std::vector<char *> argv;
   argv.push_back(const_cast<char *>(program.c_str()));
@@ -91,28 +93,54 @@ TRunResult RunProgram(const std::string &program, const std::vector<std::string>
     argv.push_back(const_cast<char *>(arg.c_str()));
   }
   argv.push_back(nullptr);
-  pid_t pid = 0;
-  TRunResult result;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (posix_spawnp(&m_pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) {
+    m_pid = 0;
   }
   posix_spawn_file_actions_destroy(&actions);
-  lseek(outFd, 0, SEEK_SET);
-  lseek(errFd, 0, SEEK_SET);
-  result.out = ReadAll(outFd);
-  result.err = ReadAll(errFd);
-  close(outFd);
-  close(errFd);
-  unlink(outName);
-  unlink(errName);
+}
+
+TRunningProgram::~TRunningProgram() {
+  if (m_pid > 0) {
+    kill(m_pid, SIGKILL);
+    Wait();
+  }
+  close(m_outFd);
+  close(m_errFd);
+}
+
+void TRunningProgram::Signal(int signalNumber) {
+  if (m_pid > 0) {
+    kill(m_pid, signalNumber);
+  }
+}
+
+TRunResult TRunningProgram::Wait() {
+  TRunResult result;
+  if (m_pid > 0) {
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+    m_pid = 0;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  lseek(m_outFd, 0, SEEK_SET);
+  lseek(m_errFd, 0, SEEK_SET);
+  result.out = ReadAll(m_outFd);
+  result.err = ReadAll(m_errFd);
   return result;
 }
 
-TRunResult RunCli(const std::vector<std::string> &args) {
+TRunResult RunProgram(const std::string &program, const std::vector<std::string> &args) {
+  TRunningProgram running(program, args);
+  return running.Wait();
+}
+
+std::string CliPath() {
   const char *cli = std::getenv("QC_CLI");
-  return RunProgram(cli ? cli : "quillcraft-cli", args);
+  return cli ? cli : "quillcraft-cli";
+}
+
+TRunResult RunCli(const std::vector<std::string> &args) {
+  return RunProgram(CliPath(), args);
 }
 
 bool HaveProgram(const std::string &program) {

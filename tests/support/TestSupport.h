@@ -35,8 +35,29 @@ struct TRunResult {
   std::string err;
 };
 
+// A program started with arguments (no shell), its stdout and stderr captured; killed and
+// waited for when the object goes.
+class TRunningProgram {
+public:
+  TRunningProgram(const std::string &program, const std::vector<std::string> &args);
+  ~TRunningProgram();
+  TRunningProgram(const TRunningProgram &) = delete;
+  TRunningProgram &operator=(const TRunningProgram &) = delete;
+  int Pid() const { return m_pid; }
+  void Signal(int signalNumber);
+  // Waits for the end; the exit code is 128 + the signal for a program a signal ended.
+  TRunResult Wait();
+
+private:
+  int m_pid = 0;
+  int m_outFd = -1;
+  int m_errFd = -1;
+};
+
 // Runs a program with arguments (no shell), capturing stdout and stderr.
 TRunResult RunProgram(const std::string &program, const std::vector<std::string> &args);
+// The quillcraft-cli to run (QC_CLI).
+std::string CliPath();
 // Runs quillcraft-cli (from QC_CLI).
 TRunResult RunCli(const std::vector<std::string> &args);
 // True when a program is on PATH.

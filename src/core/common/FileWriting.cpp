@@ -1,9 +1,11 @@
-// Writing a whole file, straight or through a temporary name renamed into place.
+// Writing files without clobbering: results through a private scratch name renamed into place,
+// a job's own files created exclusively.
 #include "core/common/FileWriting.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,47 +14,138 @@
 
 namespace {
 
-// Writes bytes to writePath as they are, in as few system calls as the kernel allows; a file
-// left half-written is removed. The error names `path`.
-void WriteWholeFile(const std::string &writePath, const std::string &path, const std::string &bytes) {
-  const int file = ::open(writePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file < 0) {
-    throw TFileError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+constexpr std::size_t kFlushSize = 1 << 20;
+constexpr int kNameAttempts = 100;
+constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+
+std::string Reason(int error) {
+  return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+[[noreturn]] void Fail(const std::string &what, const std::string &path, int error) {
+  throw TFileError("Cannot " + what + " file \"" + path + "\". " + Reason(error));
+}
+
+// ".<name>.<six random letters>" in the path's folder: hidden, and never a name anyone else uses
+// for long, since it is taken with O_EXCL.
+std::string ScratchNameFor(const std::string &path) {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::string scratch = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
+  for (int i = 0; i < 6; ++i) {
+    scratch += kLetters[random() % (sizeof(kLetters) - 1)];
   }
-  std::size_t done = 0;
-  int reason = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::write(file, bytes.data() + done, bytes.size() - done);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written <= 0) {
-      reason = written < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  if (::close(file) != 0 && reason == 0) {
-    reason = errno;
-  }
-  if (reason != 0) {
-    std::remove(writePath.c_str());
-    throw TFileError("Cannot write file \"" + path + "\". " + std::strerror(reason));
-  }
+  return scratch;
 }
 
 } // namespace
 
-void WriteFileAtomically(const std::string &path, const std::string &bytes) {
-  const std::string partPath = path + ".part";
-  WriteWholeFile(partPath, path, bytes);
-  if (std::rename(partPath.c_str(), path.c_str()) != 0) {
-    const int reason = errno;
-    std::remove(partPath.c_str());
-    throw TFileError("Cannot write file \"" + path + "\". " + std::strerror(reason));
+TOutputFile::TOutputFile(std::string path, TFileWriteMode mode) : m_path(std::move(path)) {
+  if (mode == TFileWriteMode::Direct) {
+    m_writePath = m_path;
+    m_file = ::open(m_writePath.c_str(), kCreateFlags, 0666);
+    if (m_file < 0) {
+      Fail("create", m_path, errno);
+    }
+    return;
+  }
+  for (int attempt = 0; attempt < kNameAttempts && m_file < 0; ++attempt) {
+    m_writePath = ScratchNameFor(m_path);
+    m_file = ::open(m_writePath.c_str(), kCreateFlags, 0666);
+    if (m_file < 0 && errno != EEXIST) {
+      Fail("create", m_path, errno);
+    }
+  }
+  if (m_file < 0) {
+    Fail("create", m_path, EEXIST);
   }
 }
 
+TOutputFile::~TOutputFile() {
+  if (!m_committed) {
+    Abandon();
+  }
+}
+
+void TOutputFile::Abandon() noexcept {
+  if (m_file >= 0) {
+    ::close(m_file);
+    m_file = -1;
+  }
+  if (!m_writePath.empty()) {
+    ::unlink(m_writePath.c_str());
+    m_writePath.clear();
+  }
+}
+
+void TOutputFile::Write(const void *data, std::size_t size) {
+  if (m_file < 0) {
+    throw TFileError("Cannot write file \"" + m_path + "\". It is closed already");
+  }
+  m_buffer.append(static_cast<const char *>(data), size);
+  if (m_buffer.size() >= kFlushSize) {
+    Flush();
+  }
+}
+
+void TOutputFile::Flush() {
+  std::size_t done = 0;
+  while (done < m_buffer.size()) {
+    const ssize_t written = ::write(m_file, m_buffer.data() + done, m_buffer.size() - done);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written <= 0) {
+      const int reason = written < 0 ? errno : EIO;
+      Abandon();
+      Fail("write", m_path, reason);
+    }
+    done += static_cast<std::size_t>(written);
+  }
+  m_buffer.clear();
+}
+
+void TOutputFile::Close() {
+  if (m_file < 0) {
+    return;
+  }
+  Flush();
+  const int file = m_file;
+  m_file = -1;
+  if (::close(file) != 0) {
+    const int reason = errno;
+    Abandon();
+    Fail("write", m_path, reason);
+  }
+}
+
+void TOutputFile::Commit() {
+  if (m_committed) {
+    return;
+  }
+  Close();
+  if (m_writePath.empty()) {
+    throw TFileError("Cannot write file \"" + m_path + "\". It was given up after an error");
+  }
+  ThrowIfStopRequested();
+  if (m_writePath != m_path && std::rename(m_writePath.c_str(), m_path.c_str()) != 0) {
+    const int reason = errno;
+    Abandon();
+    Fail("write", m_path, reason);
+  }
+  m_committed = true;
+}
+
+void WriteFileAtomically(const std::string &path, const std::string &bytes) {
+  TOutputFile file(path, TFileWriteMode::Atomic);
+  file.Write(bytes);
+  file.Commit();
+}
+
 void WriteFileDirectly(const std::string &path, const std::string &bytes) {
-  WriteWholeFile(path, path, bytes);
+  TOutputFile file(path, TFileWriteMode::Direct);
+  file.Write(bytes);
+  file.Commit();
 }

@@ -12,6 +12,7 @@
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
+#include "core/common/StopRequest.h"
 #include "core/job/JobConversion.h"
 #include "core/job/JobFolder.h"
 #include "core/job/JobHost.h"
@@ -101,6 +102,19 @@ void ShowUnseenEntries(IMessageSink &messages, const std::string &loadedFile, co
   messages.ShowPlacedMessage(text + ".\rThe" + reason.substr(3) + ".", detail);
 }
 
+// The result ("P/Converted.idx" or "P/Converted.sub") that is the loaded file itself, "" when none.
+std::string InputAResultWouldReplace(const std::string &loadedFile, const std::string &resultFolder) {
+  for (const char *name : {"Converted.idx", "Converted.sub"}) {
+    const std::string result = resultFolder + name;
+    std::error_code error;
+    if (fs::path(loadedFile).lexically_normal() == fs::path(result).lexically_normal() ||
+        fs::equivalent(loadedFile, result, error)) {
+      return result;
+    }
+  }
+  return "";
+}
+
 } // namespace
 
 std::string AllDoneMessage(const std::string &resultFolder) {
@@ -125,18 +139,28 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   const std::string loadedFile = host.LoadedFileName();
   const std::string resultFolder = ResultFolderOf(loadedFile);
   const std::string jobFolder = JobFolderOf(loadedFile);
-  std::error_code error;
-  if (fs::is_directory(jobFolder, error)) {
+  const std::string overwritten = InputAResultWouldReplace(loadedFile, resultFolder);
+  if (!overwritten.empty()) {
+    messages.ShowMessage(loadedFile + " would be overwritten by the result " + overwritten +
+                         "; rename it or move it to another folder first");
+    return TJobOutcome::Refused;
+  }
+  std::string claimFailure;
+  switch (ClaimJobFolder(jobFolder, claimFailure)) {
+  case TJobFolderClaim::Created:
+    break;
+  case TJobFolderClaim::ExistsAlready: {
     TMessageDetail detail;
     detail.reason = "another job is working there, or an earlier one stopped; remove the folder when no job runs";
     messages.ShowPlacedMessage(resultFolder + "TempQuillcraft exists already", detail);
     return TJobOutcome::Refused;
   }
-  if (!fs::create_directory(jobFolder, error) || error) {
+  case TJobFolderClaim::Failed: {
     TMessageDetail detail;
-    detail.reason = error ? error.message() : "a file of that name is in the way";
+    detail.reason = claimFailure.empty() ? "a file of that name is in the way" : claimFailure;
     messages.ShowPlacedMessage("Could not create " + jobFolder, detail);
     return TJobOutcome::Refused;
+  }
   }
 
   const int count = document->Count();
@@ -157,6 +181,7 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   std::vector<TPreparedSubtitle> prepared;
   prepared.reserve(static_cast<std::size_t>(count));
   for (int n = 1; n <= count; ++n) {
+    ThrowIfStopRequested();
     const SubtitleLine entry = document->GetLine(n);
     prepared.push_back(PrepareSubtitle(entry.Text1, entry.Text2, host.RenderSettings()));
     const TDisplayRect &rect = prepared.back().layout.displayRect;

@@ -13,12 +13,14 @@ enum class TJobOutcome {
 
 // Runs one job for the host's loaded document. The converter's warnings (pictures cut at the
 // frame's edge and the like), when there are any, are shown as one message before "All Done!".
-// Foreseen refusals are shown on the host's
-// message sink and give Refused. A file that cannot be written or read, a frame number or
-// frame-rate text that is not a number, and a conversion error raise TQuillcraftError
-// (TFileError, TConvertError, TFormatError) naming the file and the cause; the job then ends
-// without "All Done!", leaves no "Converted.idx"/"Converted.sub" in the result folder and leaves
-// the job folder for the front end to remove.
+// Foreseen refusals are shown on the host's message sink and give Refused: no document, a
+// loaded file that a result would overwrite, a job folder already there (one atomic mkdir
+// decides, so of two jobs started at once exactly one runs) or one that cannot be made. A file
+// that cannot be written or read, a frame number or frame-rate text that is not a number, a
+// conversion error, and a stop asked for (TStopRequested, checked once per entry) raise
+// TQuillcraftError naming the file and the cause; the job then ends without "All Done!",
+// leaves the earlier "Converted.idx"/"Converted.sub" pair as it was (never a new stream under
+// an old index) and leaves the job folder, marked as this process's, for the front end.
 TJobOutcome RunGenerationJob(IJobHost &host);
 
 // "All Done!\rThe Generated VobSub  files :\r" + P + "Converted.idx\r" + P + "Converted.sub".

@@ -1,28 +1,20 @@
 // The palette rewrite of a produced VobSub index for the chosen colour method.
 #include "core/job/IdxPaletteRewrite.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <string_view>
 
-#include "core/common/Errors.h"
-#include "core/job/JobOutputFile.h"
+#include "core/common/FileReading.h"
+#include "core/common/FileWriting.h"
 
 namespace {
 
-std::string ReadIndex(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw TFileError("Cannot open " + path + ": " + std::strerror(errno));
-  }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    throw TFileError("Cannot read " + path + ": " + std::strerror(errno));
-  }
-  return bytes;
+// An index names one line per sub-picture; this is far above any film's.
+constexpr std::size_t kMaxIndexBytes = std::size_t{64} << 20;
+
+std::string RewrittenIndex(const std::string &indexPath, const IColourChoice &choice) {
+  return RewriteIdxText(ReadRegularFile(indexPath, kMaxIndexBytes, "index"), choice.Method(), choice.TextColor(),
+                        choice.AntialiasColor(), choice.OutlineColor());
 }
 
 } // namespace
@@ -73,21 +65,12 @@ std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor t
 
 void RewriteIdxPalette(const std::string &resultFolder, const IColourChoice &choice) {
   const std::string indexPath = resultFolder + "Converted.idx";
-  const std::string tempPath = resultFolder + "temp.idx";
-  const ColourMethod method = choice.Method();
-  const TColor text = choice.TextColor();
-  const TColor antialias = choice.AntialiasColor();
-  const TColor outline = choice.OutlineColor();
-  TJobOutputFile temp(tempPath);
-  try {
-    temp.Write(RewriteIdxText(ReadIndex(indexPath), method, text, antialias, outline));
-    temp.Close();
-    // One rename: the index is either the converter's or the rewritten one, never missing.
-    if (std::rename(tempPath.c_str(), indexPath.c_str()) != 0) {
-      throw TFileError("Cannot rename " + tempPath + " to " + indexPath + ": " + std::strerror(errno));
-    }
-  } catch (...) {
-    std::remove(tempPath.c_str());
-    throw;
-  }
+  WriteFileAtomically(indexPath, RewrittenIndex(indexPath, choice));
+}
+
+void RewriteIdxPalette(TPendingVobSub &pending, const IColourChoice &choice) {
+  auto rewritten = std::make_unique<TOutputFile>(pending.idxPath, TFileWriteMode::Atomic);
+  rewritten->Write(RewrittenIndex(pending.idx->WritePath(), choice));
+  rewritten->Close();
+  pending.idx = std::move(rewritten);
 }

@@ -9,10 +9,11 @@
 
 class IJobHost;
 
-// Removes an earlier "Converted.idx"/"Converted.sub" in resultFolder, converts the script and
-// palette of jobFolder into that pair (language, frame height and frame rate read from the host
-// now), then rewrites the index for the host's colour choice as it stands then. The converter's
-// warnings are added to warnings. On any failure the pair is removed again and the error
+// Converts the script and palette of jobFolder into a "Converted.idx"/"Converted.sub" pair for
+// resultFolder (language, frame height and frame rate read from the host now), rewrites the
+// index for the host's colour choice as it stands then, and only then puts the pair in place,
+// the index last. The converter's warnings are added to warnings. On any failure the earlier
+// pair is left as it was (or, failing during the final renames, no pair) and the error
 // (TFileError, TFormatError, TConvertError) goes on to the caller.
 // nameEntry names a script entry in the warnings and errors (the script's own line by default).
 // The pictures come from `pictures` (the job folder's files when it is empty); `entryWritten`

@@ -1,14 +1,10 @@
 // Uncompressed 8-bit and 4-bit BMP decoding.
 #include "core/vobsub/BmpReader.h"
 
-#include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 
 namespace {
 
@@ -16,6 +12,8 @@ constexpr std::size_t kFileHeaderSize = 14; // "BM", file size, 2 reserved words
 constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kBiRgb = 0; // no compression
 constexpr std::int64_t kMaxSide = 65535;
+// Room after the pixel rows for what some writers append (padding, a colour profile).
+constexpr std::size_t kMaxTrailingBytes = 4096;
 
 std::uint32_t Le32(const std::uint8_t *p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -68,6 +66,10 @@ TIndexedPicture DecodeIndexedBmp(const std::uint8_t *data, std::size_t size, con
   if (pixelOffset < kFileHeaderSize + infoSize || pixelOffset > size || size - pixelOffset < dataSize) {
     Refuse(fileName, "truncated BMP picture (pixel data missing)");
   }
+  if (size - pixelOffset - dataSize > kMaxTrailingBytes) {
+    Refuse(fileName, "the file holds " + std::to_string(size) + " bytes, far more than its " + std::to_string(width) +
+                         "x" + std::to_string(height) + " pixels need");
+  }
 
   TIndexedPicture picture;
   picture.width = width;
@@ -90,31 +92,6 @@ TIndexedPicture DecodeIndexedBmp(const std::uint8_t *data, std::size_t size, con
 }
 
 TIndexedPicture ReadIndexedBmp(const std::string &path) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (file < 0) {
-    throw TFileError("Cannot open picture " + path + ": " + std::strerror(errno));
-  }
-  struct stat info {};
-  std::vector<std::uint8_t> bytes;
-  bool complete = ::fstat(file, &info) == 0 && info.st_size >= 0;
-  if (complete) {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t got = ::read(file, bytes.data() + done, bytes.size() - done);
-      if (got < 0 && errno == EINTR) {
-        continue;
-      }
-      if (got <= 0) {
-        break;
-      }
-      done += static_cast<std::size_t>(got);
-    }
-    complete = done == bytes.size();
-  }
-  ::close(file);
-  if (!complete) {
-    throw TFileError("Cannot read picture " + path);
-  }
-  return DecodeIndexedBmp(bytes.data(), bytes.size(), path);
+  const std::string bytes = ReadRegularFile(path, kMaxPictureFileBytes, "picture");
+  return DecodeIndexedBmp(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size(), path);
 }

@@ -19,5 +19,9 @@ struct TIndexedPicture {
 // uncompressed 8-bit or 4-bit picture is refused with TFormatError.
 TIndexedPicture DecodeIndexedBmp(const std::uint8_t *data, std::size_t size, const std::string &fileName);
 
-// Reads and decodes a BMP file; TFileError when it cannot be read.
+// The largest picture file read: far above a whole frame's 8-bit picture (about 420 KB).
+inline constexpr std::size_t kMaxPictureFileBytes = std::size_t{64} << 20;
+
+// Reads and decodes a BMP file; TFileError when it is not a regular file, is larger than
+// kMaxPictureFileBytes or cannot be read. A file much longer than its pixels is refused too.
 TIndexedPicture ReadIndexedBmp(const std::string &path);

@@ -12,9 +12,11 @@ std::string Folded(std::string name) {
   return name;
 }
 
+// Anything that is there counts, so that reading it refuses it with its reason (a FIFO, a folder)
+// instead of a "no such file" about another letter case.
 bool IsFile(const std::filesystem::path &path) {
   std::error_code error;
-  return std::filesystem::is_regular_file(path, error);
+  return std::filesystem::exists(path, error);
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 #include "core/common/OrderedWork.h"
+#include "core/common/StopRequest.h"
 #include "core/vobsub/FileLookup.h"
 #include "core/vobsub/IdxWriter.h"
 #include "core/vobsub/ProgramStream.h"
@@ -24,73 +27,34 @@ namespace fs = std::filesystem;
 namespace {
 
 // PTS values are 33 bits of 90 kHz ticks.
-constexpr std::int64_t kMaxStartMs = ((std::int64_t{1} << 33) - 1) / 90 - kMaxSubpictureMs;
+constexpr std::int64_t kMaxClockMs = ((std::int64_t{1} << 33) - 1) / 90;
 constexpr std::size_t kWriteChunk = 1 << 20;
+
+// "H:MM:SS" of a time in milliseconds.
+std::string ClockText(std::int64_t ms) {
+  const std::int64_t seconds = ms / 1000;
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return text;
+}
 
 std::string EntryWhere(const std::string &scriptName, const TSonEntry &entry) {
   return scriptName + ", line " + std::to_string(entry.lineNumber) + ", entry " + entry.number;
 }
 
-std::string ReadWholeFile(const fs::path &path, const std::string &what) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw TFileError("Cannot open " + what + " " + path.string() + ": " + std::strerror(errno));
+// Refuses an output path that names a folder, and an input that the output would replace.
+void CheckOutputPath(const std::string &output, const std::vector<std::string> &inputs) {
+  std::error_code error;
+  if (fs::is_directory(fs::symlink_status(output, error))) {
+    throw TFileError("Cannot write " + output + ": it is a folder");
   }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    throw TFileError("Cannot read " + what + " " + path.string());
+  for (const std::string &input : inputs) {
+    if (fs::equivalent(input, output, error)) {
+      throw TFileError("Cannot write " + output + ": it is the input " + input + ", which would be overwritten");
+    }
   }
-  return bytes.str();
 }
-
-// Writes one output file under a temporary name; Commit renames it into place, and an
-// uncommitted file is removed when the object goes.
-class TPendingFile {
-public:
-  explicit TPendingFile(std::string finalPath) : m_finalPath(std::move(finalPath)), m_tempPath(m_finalPath + ".part") {
-    m_out.open(m_tempPath, std::ios::binary | std::ios::trunc);
-    if (!m_out) {
-      throw TFileError("Cannot create " + m_tempPath + ": " + std::strerror(errno));
-    }
-  }
-  ~TPendingFile() {
-    if (!m_committed) {
-      m_out.close();
-      std::error_code ignored;
-      fs::remove(m_tempPath, ignored);
-    }
-  }
-  TPendingFile(const TPendingFile &) = delete;
-  TPendingFile &operator=(const TPendingFile &) = delete;
-
-  void Write(const void *data, std::size_t size) {
-    m_out.write(static_cast<const char *>(data), static_cast<std::streamsize>(size));
-    if (!m_out) {
-      throw TFileError("Cannot write " + m_tempPath + ": " + std::strerror(errno));
-    }
-  }
-  void Close() {
-    m_out.close();
-    if (m_out.fail()) {
-      throw TFileError("Cannot write " + m_tempPath + ": " + std::strerror(errno));
-    }
-  }
-  void Commit() {
-    std::error_code error;
-    fs::rename(m_tempPath, m_finalPath, error);
-    if (error) {
-      throw TFileError("Cannot rename " + m_tempPath + " to " + m_finalPath + ": " + error.message());
-    }
-    m_committed = true;
-  }
-
-private:
-  std::string m_finalPath;
-  std::string m_tempPath;
-  std::ofstream m_out;
-  bool m_committed = false;
-};
 
 void CheckArguments(const std::string &langCode, int frameHeight, double fps) {
   if (frameHeight != 576 && frameHeight != 480) {
@@ -154,8 +118,10 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
       report(where(*entry) + ": the display area reaches outside the " + frameText +
              " frame; only the part inside is shown");
     }
-    if (entry->startMs > kMaxStartMs) {
-      throw TFormatError(where(*entry) + ": start time beyond what a VobSub stream can hold");
+    if (entry->endMs > kMaxClockMs) {
+      throw TFormatError(where(*entry) + ": ends at " + ClockText(entry->endMs) +
+                         ", past the end of the 33-bit presentation clock (" + ClockText(kMaxClockMs) +
+                         ") a VobSub stream can hold");
     }
     TSubpicturePlan plan;
     plan.entry = entry;
@@ -171,6 +137,13 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
     for (std::int64_t start = entry->startMs;;) {
       plan.startMs = start;
       plan.endMs = std::min(entry->endMs, start + kMaxSubpictureMs);
+      if (plan.endMs > kMaxClockMs) {
+        throw TFormatError(where(*entry) + ": a piece ends past the end of the 33-bit presentation clock");
+      }
+      if (plans.size() >= kMaxSubpictures) {
+        throw TFormatError(where(*entry) + ": the script would need more than " + std::to_string(kMaxSubpictures) +
+                           " sub-pictures");
+      }
       plans.push_back(plan);
       start = plan.endMs;
       if (start >= entry->endMs) {
@@ -225,27 +198,23 @@ TPictureSource FolderPictureSource(const std::string &pictureDir) {
   };
 }
 
-TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
-                                      const std::string &pictureDir, const std::string &idxPath,
-                                      const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn, const TEntryNamer &nameEntry) {
-  return ConvertSonToVobSub(sonPath, spfPath, FolderPictureSource(pictureDir), idxPath, langCode, frameHeight, fps,
-                            warn, nameEntry);
-}
-
-TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
-                                      const TPictureSource &pictures, const std::string &idxPath,
-                                      const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn, const TEntryNamer &nameEntry,
-                                      const TEntryWrittenCallback &entryWritten) {
+TPendingVobSub PrepareVobSub(const std::string &sonPath, const std::string &spfPath, const TPictureSource &pictures,
+                             const std::string &idxPath, const std::string &langCode, int frameHeight, double fps,
+                             const TWarningCallback &warn, const TEntryNamer &nameEntry,
+                             const TEntryWrittenCallback &entryWritten) {
   CheckArguments(langCode, frameHeight, fps);
   if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
     throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
   }
+  TPendingVobSub pending;
+  pending.idxPath = idxPath;
+  pending.subPath = SubPathForIdx(idxPath);
   const std::string scriptPath = FindFileIgnoringCase(sonPath).string();
-  const std::string scriptText = ReadWholeFile(scriptPath, "son script");
   const std::string palettePath = FindFileIgnoringCase(spfPath).string();
-  const TRgbPalette palette = DecodeSpfPalette(ReadWholeFile(palettePath, "palette file"), palettePath);
+  CheckOutputPath(pending.idxPath, {scriptPath, palettePath});
+  CheckOutputPath(pending.subPath, {scriptPath, palettePath});
+  const std::string scriptText = ReadRegularFile(scriptPath, kMaxSonScriptBytes, "son script");
+  const TRgbPalette palette = ReadSpfPalette(palettePath);
   const TSonScript script = ParseSonScript(scriptText, scriptPath, fps);
   for (const std::string &warning : script.warnings) {
     if (warn) {
@@ -261,10 +230,7 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
   }
   const std::vector<TSubpicturePlan> plans = PlanSubpictures(script, frameHeight, scriptPath, warn, nameEntry);
 
-  TSonToVobSubResult result;
-  result.idxPath = idxPath;
-  result.subPath = SubPathForIdx(idxPath);
-  TPendingFile subFile(result.subPath);
+  pending.sub = std::make_unique<TOutputFile>(pending.subPath, TFileWriteMode::Atomic);
   std::vector<TIdxEntry> idxEntries;
   idxEntries.reserve(plans.size());
   std::vector<std::uint8_t> stream;
@@ -292,6 +258,9 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
     TSourcedPicture sourced;
     try {
       sourced = pictures(entry, static_cast<std::size_t>(&entry - script.entries.data()));
+      // A picture file that is one of the outputs would be gone once they are in place.
+      CheckOutputPath(pending.idxPath, {sourced.name});
+      CheckOutputPath(pending.subPath, {sourced.name});
     } catch (const TFileError &error) {
       throw TFileError(where + ": " + error.what());
     } catch (const TFormatError &error) {
@@ -316,11 +285,12 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
   const auto writeRun = [&](std::size_t runIndex, std::vector<std::vector<std::uint8_t>> &&spus) {
     const TEntryRun &run = runs[runIndex];
     for (std::size_t i = run.firstPlan; i < run.endPlan; ++i) {
+      ThrowIfStopRequested();
       const std::vector<std::uint8_t> &spu = spus[i - run.firstPlan];
       idxEntries.push_back({plans[i].startMs, written + stream.size()});
       AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(plans[i].startMs) * kTicksPerMs);
       if (stream.size() >= kWriteChunk) {
-        subFile.Write(stream.data(), stream.size());
+        pending.sub->Write(stream.data(), stream.size());
         written += stream.size();
         stream.clear();
       }
@@ -331,18 +301,49 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
     }
   };
   RunInOrder<std::vector<std::vector<std::uint8_t>>>(runs.size(), encodeRun, writeRun);
-  subFile.Write(stream.data(), stream.size());
-  subFile.Close();
+  pending.sub->Write(stream.data(), stream.size());
+  pending.sub->Close();
 
   std::string lang = langCode;
   std::transform(lang.begin(), lang.end(), lang.begin(),
                  [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-  const std::string idxText = IdxText(palette, frameHeight, lang, idxEntries);
-  TPendingFile idxFile(idxPath);
-  idxFile.Write(idxText.data(), idxText.size());
-  idxFile.Close();
-  subFile.Commit();
-  idxFile.Commit();
-  result.subtitleCount = static_cast<int>(idxEntries.size());
+  pending.idx = std::make_unique<TOutputFile>(pending.idxPath, TFileWriteMode::Atomic);
+  pending.idx->Write(IdxText(palette, frameHeight, lang, idxEntries));
+  pending.idx->Close();
+  pending.subtitleCount = static_cast<int>(idxEntries.size());
+  return pending;
+}
+
+void CommitVobSubPair(TPendingVobSub &pending) {
+  ThrowIfStopRequested();
+  // The index names the stream: the earlier one goes first, so that a stop between the two
+  // renames leaves no pair rather than a new stream under an old index.
+  if (::unlink(pending.idxPath.c_str()) != 0 && errno != ENOENT) {
+    throw TFileError("Cannot replace " + pending.idxPath + ": " + std::strerror(errno));
+  }
+  pending.sub->Commit();
+  pending.idx->Commit();
+}
+
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const TPictureSource &pictures, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn, const TEntryNamer &nameEntry,
+                                      const TEntryWrittenCallback &entryWritten) {
+  TPendingVobSub pending =
+      PrepareVobSub(sonPath, spfPath, pictures, idxPath, langCode, frameHeight, fps, warn, nameEntry, entryWritten);
+  CommitVobSubPair(pending);
+  TSonToVobSubResult result;
+  result.idxPath = pending.idxPath;
+  result.subPath = pending.subPath;
+  result.subtitleCount = pending.subtitleCount;
   return result;
+}
+
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const std::string &pictureDir, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn, const TEntryNamer &nameEntry) {
+  return ConvertSonToVobSub(sonPath, spfPath, FolderPictureSource(pictureDir), idxPath, langCode, frameHeight, fps,
+                            warn, nameEntry);
 }

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/common/FileWriting.h"
 #include "core/common/FrameSize.h"
 #include "core/vobsub/BmpReader.h"
 #include "core/vobsub/SonScript.h"
@@ -32,6 +34,10 @@ using TEntryWrittenCallback = std::function<void(std::size_t entryIndex)>;
 
 // The longest time one sub-picture is shown; longer entries become several in a row.
 inline constexpr std::int64_t kMaxSubpictureMs = 745000;
+// The most sub-pictures one script may need; a film has a few thousand.
+inline constexpr std::size_t kMaxSubpictures = 200000;
+// The largest son script read (some two million entry lines).
+inline constexpr std::size_t kMaxSonScriptBytes = std::size_t{128} << 20;
 
 struct TSonToVobSubResult {
   std::string idxPath;
@@ -39,27 +45,49 @@ struct TSonToVobSubResult {
   int subtitleCount = 0; // sub-pictures written (entries left out or chained change this)
 };
 
-// Reads the script (sonPath, also found when its name differs only in letter case), the
-// 16-entry palette file and the pictures the script names in pictureDir (names matched
-// ignoring case as well), and writes idxPath and, beside it, the same name with ".sub".
-// frameHeight is 576 (PAL) or 480 (NTSC); fps is the script's frame rate (23.976, 24, 25,
-// 29.97 or 30); langCode two letters. Both outputs are written under temporary names and
-// renamed into place when both are complete. Throws TFileError or TFormatError naming the
-// file and the line or entry; what it can repair (areas outside the frame, entries out of
-// order, over-long entries) it repairs and reports through warn.
-TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
-                                      const std::string &pictureDir, const std::string &idxPath,
-                                      const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {});
+// Both outputs of a conversion, complete under private names beside their paths, not yet in
+// place. Dropping it uncommitted removes them and leaves the paths as they were.
+struct TPendingVobSub {
+  std::string idxPath;
+  std::string subPath;
+  std::unique_ptr<TOutputFile> sub;
+  std::unique_ptr<TOutputFile> idx;
+  int subtitleCount = 0;
+};
 
-// The same with the pictures from `pictures` instead of files: they are fetched and encoded on
-// every core, and the stream is written in the order a serial run writes it, so the result is
-// the same bytes. `written` hears of each entry once its sub-pictures are in the stream.
+// Reads the script (sonPath, also found when its name differs only in letter case) and the
+// 16-entry palette file, takes each entry's picture from `pictures` (fetched and encoded on
+// every core, the stream written in the order a serial run writes it), and writes the index for
+// idxPath and the stream for the same name with ".sub", both under private names. frameHeight
+// is 576 (PAL) or 480 (NTSC); fps is the script's frame rate (23.976, 24, 25, 29.97 or 30);
+// langCode two letters. Throws TFileError or TFormatError naming the file and the line or
+// entry: also, before any work, for an output path that is a folder or one of the inputs, and
+// for inputs that are not regular files or are larger than their kind can be. What it can
+// repair (areas outside the frame, entries out of order, over-long entries) it repairs and
+// reports through warn. nameEntry names a script entry in the warnings and errors (the
+// script's own line by default); `written` hears of each entry once its sub-pictures are in
+// the stream.
+TPendingVobSub PrepareVobSub(const std::string &sonPath, const std::string &spfPath, const TPictureSource &pictures,
+                             const std::string &idxPath, const std::string &langCode, int frameHeight, double fps,
+                             const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {},
+                             const TEntryWrittenCallback &written = {});
+
+// Puts a prepared pair in place: the earlier index is removed, the stream renamed into place,
+// the index last. A failure or stop at any point leaves the earlier pair or no pair.
+void CommitVobSubPair(TPendingVobSub &pending);
+
+// PrepareVobSub, then CommitVobSubPair.
 TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
                                       const TPictureSource &pictures, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
                                       const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {},
                                       const TEntryWrittenCallback &written = {});
+
+// The same with the pictures the script names in pictureDir (FolderPictureSource).
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const std::string &pictureDir, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {});
 
 // The picture source of a folder: each entry's picture file as the script names it (a
 // backslash taken as a folder separator), found ignoring letter case, read and decoded.
@@ -79,7 +107,8 @@ struct TSubpicturePlan {
 
 // Orders the entries by start time (stably), clips their areas to the frame, leaves out those
 // wholly outside and splits those longer than kMaxSubpictureMs, warning about each with
-// scriptName and the line.
+// scriptName and the line. An entry that ends past the 33-bit presentation clock, or a script
+// that would need more than kMaxSubpictures, is refused with TFormatError naming the entry.
 std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frameHeight, const std::string &scriptName,
                                              const TWarningCallback &warn, const TEntryNamer &nameEntry = {});
 

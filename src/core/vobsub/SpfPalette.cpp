@@ -1,12 +1,8 @@
 // Palette file reading.
 #include "core/vobsub/SpfPalette.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 
 TRgbPalette DecodeSpfPalette(const std::string &bytes, const std::string &fileName) {
   if (bytes.size() != kSpfFileSize) {
@@ -22,14 +18,5 @@ TRgbPalette DecodeSpfPalette(const std::string &bytes, const std::string &fileNa
 }
 
 TRgbPalette ReadSpfPalette(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw TFileError("Cannot open palette file " + path + ": " + std::strerror(errno));
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) {
-    throw TFileError("Cannot read palette file " + path);
-  }
-  return DecodeSpfPalette(bytes.str(), path);
+  return DecodeSpfPalette(ReadRegularFile(path, kSpfFileSize, "palette file"), path);
 }

@@ -1,12 +1,14 @@
 // The generation job through a recording host: refusals, the files it writes, what it reads when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/common/Errors.h"
 #include "core/job/FakeJobHost.h"
 #include "core/job/GenerationJob.h"
 #include "core/job/IdxPaletteRewrite.h"
+#include "core/job/JobFolder.h"
 #include "core/job/SonWriter.h"
 #include "core/vobsub/SonToVobSub.h"
 #include "support/TestSupport.h"
@@ -14,6 +16,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Every file under a folder (links not followed) with its bytes, in name order.
+std::vector<std::pair<fs::path, std::string>> Contents(const fs::path &folder) {
+  std::vector<std::pair<fs::path, std::string>> contents;
+  for (const auto &entry : fs::recursive_directory_iterator(folder)) {
+    const bool file = entry.is_regular_file() && !entry.is_symlink();
+    contents.emplace_back(entry.path(), file ? qctest::ReadBytes(entry.path()) : std::string());
+  }
+  std::sort(contents.begin(), contents.end());
+  return contents;
+}
 
 const std::vector<SubtitleLine> kTwoEntries = {
     {"25", "75", "Hello", "World", ""},
@@ -80,6 +93,30 @@ TEST_F(GenerationJob, RefusesWithoutTouchingAnything) {
       {"a file in the job folder's place",
        [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) { dir.Write("TempQuillcraft", "x"); },
        "Could not create <P>TempQuillcraft"},
+      {"a link to a folder in the job folder's place",
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) {
+         fs::create_directory(dir.Path() / "elsewhere");
+         fs::create_directory_symlink(dir.Path() / "elsewhere", dir.Path() / "TempQuillcraft");
+       },
+       "Could not create <P>TempQuillcraft"},
+      {"the job folder of a run still going",
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) {
+         dir.Write(std::string("TempQuillcraft/") + kJobMarkerName, "quillcraft job folder\npid 1\nhost x\n");
+         dir.Write("TempQuillcraft/Converted_1.bmp", "theirs");
+       },
+       "<P>TempQuillcraft exists already"},
+      {"the loaded file is named as a result",
+       [](qctest::TFakeJobHost &host, const qctest::TScratchDir &dir) {
+         host.m_fileName = dir.Write("Converted.sub", "{1}{2}mine\n").string();
+       },
+       "<P>Converted.sub would be overwritten by the result <P>Converted.sub; rename it or move it to another "
+       "folder first"},
+      {"the loaded file is a link to a result",
+       [](qctest::TFakeJobHost &, const qctest::TScratchDir &dir) {
+         fs::create_symlink(dir.Write("Converted.idx", "mine"), dir.Path() / "film.srt");
+       },
+       "<P>film.srt would be overwritten by the result <P>Converted.idx; rename it or move it to another folder "
+       "first"},
       {"folder of the loaded file gone",
        [](qctest::TFakeJobHost &host, const qctest::TScratchDir &dir) {
          host.m_fileName = (dir.Path() / "gone" / "film.srt").string();
@@ -92,16 +129,14 @@ TEST_F(GenerationJob, RefusesWithoutTouchingAnything) {
     host.Load((dir.Path() / "film.srt").string(), kTwoEntries);
     c.arrange(host, dir);
     std::string expected = c.expected;
-    if (expected.find("<P>") != std::string::npos) {
-      expected.replace(expected.find("<P>"), 3, dir.Path().string() + "/");
+    for (auto at = expected.find("<P>"); at != std::string::npos; at = expected.find("<P>")) {
+      expected.replace(at, 3, dir.Path().string() + "/");
     }
+    const std::vector<std::pair<fs::path, std::string>> before = Contents(dir.Path());
     EXPECT_EQ(RunGenerationJob(host), TJobOutcome::Refused) << c.what;
     EXPECT_EQ(host.m_sink.m_messages, std::vector<std::string>{expected}) << c.what;
     EXPECT_TRUE(host.m_positions.empty()) << c.what;
-    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.idx")) << c.what;
-    if (fs::is_directory(dir.Path() / "TempQuillcraft")) {
-      EXPECT_TRUE(fs::is_empty(dir.Path() / "TempQuillcraft")) << c.what;
-    }
+    EXPECT_EQ(Contents(dir.Path()), before) << c.what << ": nothing touched";
   }
 }
 
@@ -149,6 +184,20 @@ TEST_F(GenerationJob, WritesThePairReportsAllDoneAndRemovesTheJobFolder) {
   m_host.m_colourReads = 0;
   EXPECT_EQ(RunGenerationJob(m_host), TJobOutcome::Done);
   EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), index);
+}
+
+TEST_F(GenerationJob, LeavesEveryOtherFileOfTheFolderAlone) {
+  const fs::path victim = m_dir.Write("victim.txt", "keep");
+  fs::create_symlink(victim, m_dir.Path() / "temp.idx");
+  m_dir.Write("Converted.idx.part", "mine");
+  m_dir.Write("Converted.sub.part", "mine too");
+  ASSERT_EQ(Run(), TJobOutcome::Done);
+  EXPECT_EQ(qctest::ReadBytes(victim), "keep");
+  EXPECT_TRUE(fs::is_symlink(m_dir.Path() / "temp.idx"));
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx.part"), "mine");
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub.part"), "mine too");
+  EXPECT_FALSE(fs::is_symlink(m_dir.Path() / "Converted.idx"));
+  EXPECT_EQ(Contents(m_dir.Path()).size(), 6u) << "the pair and the four files that were there";
 }
 
 // Reads the settings anew for every entry it lays out; one font size for the first entry, another
@@ -236,7 +285,7 @@ TEST_F(GenerationJob, AnEmptyDocumentRunsTheWholeJob) {
   EXPECT_TRUE(fs::exists(m_dir.Path() / "Converted.idx"));
 }
 
-TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished) {
+TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndLeavesTheEarlierPair) {
   struct Case {
     const char *what;
     std::function<void(qctest::TFakeJobHost &, const fs::path &jobDir)> arrange;
@@ -262,13 +311,22 @@ TEST_F(GenerationJob, AFailureEndsWithoutAllDoneAndWithoutAPairThatLooksFinished
     qctest::TFakeJobHost host;
     host.Load((dir.Path() / "film.srt").string(), kTwoEntries);
     c.arrange(host, dir.Path() / "TempQuillcraft");
+    dir.Write("Converted.idx", "earlier index");
+    dir.Write("Converted.sub", "earlier stream");
     EXPECT_THROW(RunGenerationJob(host), TQuillcraftError) << c.what;
     EXPECT_TRUE(host.m_sink.m_messages.empty()) << c.what;
     EXPECT_EQ(host.m_finishedCalls, 0) << c.what;
-    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.idx")) << c.what;
-    EXPECT_FALSE(fs::exists(dir.Path() / "Converted.sub")) << c.what;
-    EXPECT_FALSE(fs::exists(dir.Path() / "temp.idx")) << c.what;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), "earlier index") << c.what;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.sub"), "earlier stream") << c.what;
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Converted.idx", "Converted.sub", "TempQuillcraft"}))
+        << c.what << ": no scratch file left";
     EXPECT_TRUE(fs::is_directory(dir.Path() / "TempQuillcraft")) << c.what << ": left for the front end";
+    EXPECT_EQ(JobFolderOwner((dir.Path() / "TempQuillcraft").string()), TJobFolderOwner::ThisProcess) << c.what;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
@@ -95,13 +96,18 @@ TEST(IdxPaletteRewrite, EdgesOfTheText) {
   EXPECT_EQ(RewriteIdxText("\n\r\na\rb\r\n", ColourMethod::PcOnly, kWhite, kGray, kBlack), "\r\n\r\na\rb\r\n");
 }
 
-TEST(IdxPaletteRewrite, ReplacesTheIndexThroughTempIdx) {
+TEST(IdxPaletteRewrite, ReplacesTheIndexThroughAPrivateName) {
   qctest::TScratchDir dir;
   dir.Write("Converted.idx", ConverterIndex());
+  const std::filesystem::path victim = dir.Write("victim.txt", "keep");
+  std::filesystem::create_symlink(victim, dir.Path() / "temp.idx");
   const std::string folder = dir.Path().string() + "/";
   RewriteIdxPalette(folder, TFixedColourChoice());
   EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), ExpectedIndex(kYCrCbPalette, kCustomOn, kYCrCbPalette));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp.idx"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path() / "temp.idx")) << "a user's temp.idx is no business of ours";
+  EXPECT_EQ(qctest::ReadBytes(victim), "keep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 3)
+      << "no scratch file left";
 
   // The choice is read when the rewrite runs: safe palette copies.
   dir.Write("Converted.idx", "palette: 1\n");
@@ -109,7 +115,7 @@ TEST(IdxPaletteRewrite, ReplacesTheIndexThroughTempIdx) {
   EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), "palette: 1\r\n");
 }
 
-TEST(IdxPaletteRewrite, AMissingIndexRaisesAndLeavesNoTempIdx) {
+TEST(IdxPaletteRewrite, AMissingIndexRaisesAndLeavesNoScratchFile) {
   qctest::TScratchDir dir;
   const std::string folder = dir.Path().string() + "/";
   try {
@@ -118,8 +124,7 @@ TEST(IdxPaletteRewrite, AMissingIndexRaisesAndLeavesNoTempIdx) {
   } catch (const TFileError &error) {
     EXPECT_NE(std::string(error.what()).find(folder + "Converted.idx"), std::string::npos) << error.what();
   }
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "temp.idx"));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Converted.idx"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path()));
 }
 
 } // namespace

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include <sys/stat.h>
 
 #include "SpuTestDecoder.h"
 #include "VobSubTestFiles.h"
@@ -27,6 +32,18 @@ struct TPlanRun {
   std::vector<TSubpicturePlan> plans;
   std::vector<std::string> warnings;
 };
+
+void Overwrite(const fs::path &file, const std::string &bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::set<std::string> Names(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
 
 TPlanRun Plan(const TSonScript &script, int frameHeight) {
   TPlanRun run;
@@ -85,6 +102,55 @@ TEST(SubpicturePlan, ChainsEntriesLongerThanOneSubpictureCanShow) {
   EXPECT_EQ(run.warnings, (std::vector<std::string>{"s.son, line 7, entry 7: lasts longer than 745 seconds, the "
                                                     "longest one sub-picture can show; it is written as 3 "
                                                     "sub-pictures in a row"}));
+}
+
+// Presentation times are 33 bits of 90 kHz ticks: 95443717 ms, a little over 26.5 hours. Every
+// piece of a long entry must end inside that, and no script may need an absurd number of pieces.
+TEST(SubpicturePlan, RefusesTimesPastThePresentationClockNamingTheEntry) {
+  constexpr std::int64_t kClockEnd = ((std::int64_t{1} << 33) - 1) / 90;
+  struct Case {
+    std::int64_t startMs;
+    std::int64_t endMs;
+    const char *refusal; // nullptr: planned
+  };
+  const Case cases[] = {
+      {kClockEnd - 1000, kClockEnd, nullptr},
+      {0, kClockEnd, nullptr}, // 129 pieces, the last ending at the clock's end
+      {kClockEnd - 1000, kClockEnd + 1,
+       "s.son, line 7, entry 7: ends at 26:30:43, past the end of the 33-bit "
+       "presentation clock (26:30:43) a VobSub stream can hold"},
+      {0, 99 * 3600000LL + 59 * 60000 + 59000,
+       "s.son, line 7, entry 7: ends at 99:59:59, past the end of the 33-bit "
+       "presentation clock (26:30:43) a VobSub stream can hold"},
+  };
+  for (const Case &c : cases) {
+    TSonScript script;
+    script.entries = {Entry(7, {0, 0, 1, 1}, c.startMs, c.endMs)};
+    try {
+      const TPlanRun run = Plan(script, 576);
+      EXPECT_EQ(c.refusal, nullptr) << c.endMs;
+      EXPECT_EQ(run.plans.back().endMs, c.endMs);
+      for (const TSubpicturePlan &plan : run.plans) {
+        EXPECT_LE(plan.endMs - plan.startMs, kMaxSubpictureMs);
+      }
+    } catch (const TFormatError &error) {
+      ASSERT_NE(c.refusal, nullptr) << c.endMs;
+      EXPECT_EQ(error.what(), std::string(c.refusal));
+    }
+  }
+
+  // Many entries of a whole day each would need millions of sub-pictures.
+  TSonScript script;
+  for (int line = 1; line <= 2000; ++line) {
+    script.entries.push_back(Entry(line, {0, 0, 1, 1}, 0, 24 * 3600000LL));
+  }
+  try {
+    Plan(script, 576);
+    ADD_FAILURE() << "planned millions of sub-pictures";
+  } catch (const TFormatError &error) {
+    EXPECT_EQ(error.what(), "s.son, line 1725, entry 1725: the script would need more than " +
+                                std::to_string(kMaxSubpictures) + " sub-pictures");
+  }
 }
 
 // A job folder with palette and pictures, and the converter's outputs beside it.
@@ -211,8 +277,7 @@ TEST_F(SonToVobSubFiles, FailuresNameFileAndEntryAndLeaveEarlierOutputsAlone) {
     }
     EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), "old index");
     EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), "old stream");
-    EXPECT_FALSE(fs::exists(m_dir.Path() / "Converted.sub.part"));
-    EXPECT_FALSE(fs::exists(m_dir.Path() / "Converted.idx.part"));
+    EXPECT_EQ(Names(m_dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "TempQuillcraft"}));
   }
 }
 
@@ -247,6 +312,134 @@ TEST_F(SonToVobSubFiles, TvTypeDifferentFromTheFrameHeightIsWarned) {
   EXPECT_EQ(m_warnings, (std::vector<std::string>{(m_job / "CONVERTED.SON").string() +
                                                   ": TV_Type PAL does not match the frame height 480; the frame "
                                                   "height is used"}));
+}
+
+// Inputs that are not regular files are refused before they are opened, so nothing waits on a
+// FIFO or reads a device to its (absent) end; the earlier pair stays as it was.
+TEST_F(SonToVobSubFiles, ReadsOnlyRegularFilesOfTheirSize) {
+  WritePicture("Converted_1.bmp", qctest::MakeSubtitlePicture(10, 4, 1));
+  const std::string script =
+      qctest::MakeSonScript(true, {{{0, 0, 9, 3}, "00:00:01:00", "00:00:02:00", "Converted_1.bmp"}});
+  struct Case {
+    const char *what;
+    std::function<void(const fs::path &job)> arrange;
+    std::string spf = "Converted.spf";
+    std::string expected; // part of the message
+  };
+  const Case cases[] = {
+      {"palette is a FIFO",
+       [](const fs::path &job) {
+         fs::remove(job / "CONVERTED.SPF");
+         mkfifo((job / "CONVERTED.SPF").c_str(), 0600);
+       },
+       "Converted.spf", "CONVERTED.SPF: it is a FIFO, not a regular file"},
+      {"palette is /dev/zero", [](const fs::path &) {}, "/dev/zero",
+       "Cannot read palette file /dev/zero: it is a device, not a regular file"},
+      {"palette too long", [](const fs::path &job) { Overwrite(job / "CONVERTED.SPF", std::string(1 << 20, 'x')); },
+       "Converted.spf", "more than the 64 a palette file can hold"},
+      {"script is a FIFO",
+       [](const fs::path &job) {
+         fs::remove(job / "CONVERTED.SON");
+         mkfifo((job / "CONVERTED.SON").c_str(), 0600);
+       },
+       "Converted.spf", "CONVERTED.SON: it is a FIFO, not a regular file"},
+      {"picture is a FIFO",
+       [](const fs::path &job) {
+         fs::remove(job / "Converted_1.bmp");
+         mkfifo((job / "Converted_1.bmp").c_str(), 0600);
+       },
+       "Converted.spf", "Converted_1.bmp: it is a FIFO, not a regular file"},
+      {"picture longer than its pixels",
+       [](const fs::path &job) {
+         const std::string picture = qctest::ReadBytes(job / "Converted_1.bmp");
+         Overwrite(job / "Converted_1.bmp", picture + std::string(1 << 20, '\0'));
+       },
+       "Converted.spf", "far more than its 10x4 pixels need"},
+  };
+  for (const Case &c : cases) {
+    m_dir.Write("TempQuillcraft/CONVERTED.SPF", qctest::MakeSpfBytes(0xFFFFFF, 0x808080, 0));
+    m_dir.Write("TempQuillcraft/CONVERTED.SON", script);
+    WritePicture("Converted_1.bmp", qctest::MakeSubtitlePicture(10, 4, 1));
+    m_dir.Write("Converted.idx", "old index");
+    m_dir.Write("Converted.sub", "old stream");
+    c.arrange(m_job);
+    const std::string spf = c.spf.front() == '/' ? c.spf : (m_job / c.spf).string();
+    try {
+      ConvertSonToVobSub((m_job / "Converted.son").string(), spf, m_job.string() + "/", m_idx, "el", 576, 25);
+      ADD_FAILURE() << c.what;
+    } catch (const TQuillcraftError &error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << c.what << ": " << error.what();
+    }
+    EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.idx"), "old index") << c.what;
+    EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), "old stream") << c.what;
+    EXPECT_EQ(Names(m_dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "TempQuillcraft"}))
+        << c.what;
+    for (const char *name : {"CONVERTED.SPF", "CONVERTED.SON", "Converted_1.bmp"}) {
+      fs::remove(m_job / name);
+    }
+  }
+}
+
+// Output paths that are folders or inputs are refused before any output is written.
+TEST_F(SonToVobSubFiles, NeverWritesOverAnInputOrIntoAFolder) {
+  WritePicture("Converted_1.bmp", qctest::MakeSubtitlePicture(10, 4, 1));
+  m_dir.Write("TempQuillcraft/CONVERTED.SON",
+              qctest::MakeSonScript(true, {{{0, 0, 9, 3}, "00:00:01:00", "00:00:02:00", "Converted_1.bmp"}}));
+  struct Case {
+    const char *what;
+    std::string idx;
+    std::string expected;
+  };
+  const std::string out = (m_dir.Path() / "out").string();
+  const Case cases[] = {
+      {"the index names a folder", out + "/folder.idx", "Cannot write " + out + "/folder.idx: it is a folder"},
+      {"the index is the palette", (m_job / "CONVERTED.SPF").string(),
+       "Cannot write " + (m_job / "CONVERTED.SPF").string() + ": it is the input "},
+      {"the stream would be the script", (m_job / "CONVERTED.idx").string(),
+       "Cannot write " + (m_job / "CONVERTED.sub").string() + ": it is the input "},
+      {"the stream would be a picture", (m_job / "Converted_1.idx").string(),
+       "Cannot write " + (m_job / "Converted_1.sub").string() + ": it is the input "},
+  };
+  m_dir.Write("out/folder.idx/keep", "x");
+  m_dir.Write("out/folder.sub", "older stream");
+  fs::create_symlink(m_job / "CONVERTED.SON", m_job / "CONVERTED.sub");
+  fs::create_symlink(m_job / "Converted_1.bmp", m_job / "Converted_1.sub");
+  const std::string script = qctest::ReadBytes(m_job / "CONVERTED.SON");
+  const std::string palette = qctest::ReadBytes(m_job / "CONVERTED.SPF");
+  for (const Case &c : cases) {
+    try {
+      ConvertSonToVobSub((m_job / "CONVERTED.SON").string(), (m_job / "CONVERTED.SPF").string(), m_job.string() + "/",
+                         c.idx, "el", 576, 25);
+      ADD_FAILURE() << c.what;
+    } catch (const TFileError &error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << c.what << ": " << error.what();
+    }
+    EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "out" / "folder.sub"), "older stream") << c.what;
+    EXPECT_EQ(qctest::ReadBytes(m_job / "CONVERTED.SON"), script) << c.what;
+    EXPECT_EQ(qctest::ReadBytes(m_job / "CONVERTED.SPF"), palette) << c.what;
+    EXPECT_EQ(Names(m_dir.Path() / "out"), (std::set<std::string>{"folder.idx", "folder.sub"})) << c.what;
+  }
+}
+
+// The index names the stream, so it goes last: the earlier index first, then the new stream,
+// then the new index. Stopped in between, the folder holds no pair, never a mixed one.
+TEST_F(SonToVobSubFiles, ThePairIsPutInPlaceIndexLast) {
+  WritePicture("Converted_1.bmp", qctest::MakeSubtitlePicture(10, 4, 1));
+  m_dir.Write("TempQuillcraft/CONVERTED.SON",
+              qctest::MakeSonScript(true, {{{0, 0, 9, 3}, "00:00:01:00", "00:00:02:00", "Converted_1.bmp"}}));
+  m_dir.Write("Converted.idx", "old index");
+  m_dir.Write("Converted.sub", "old stream");
+  {
+    TPendingVobSub pending = PrepareVobSub((m_job / "Converted.son").string(), (m_job / "Converted.spf").string(),
+                                           FolderPictureSource(m_job.string() + "/"), m_idx, "el", 576, 25);
+    EXPECT_EQ(qctest::ReadBytes(m_idx), "old index") << "nothing in place before the commit";
+    // The stream's rename fails: something put a folder in its way meanwhile.
+    fs::remove(m_dir.Path() / "Converted.sub");
+    m_dir.Write("Converted.sub/inside", "x");
+    EXPECT_THROW(CommitVobSubPair(pending), TFileError);
+    EXPECT_FALSE(fs::exists(m_idx)) << "no index naming a stream that is not there";
+  }
+  EXPECT_EQ(Names(m_dir.Path()), (std::set<std::string>{"Converted.sub", "TempQuillcraft"})) << "no scratch file";
 }
 
 } // namespace

@@ -1,0 +1,34 @@
+// SIGINT and SIGTERM on the command line: work that leaves files unwinds and removes them.
+#include "cli/CliSignals.h"
+
+#include <csignal>
+
+#include <unistd.h>
+
+#include "core/common/StopRequest.h"
+
+namespace {
+
+void OnStopSignal(int signalNumber) {
+  if (StopSignal() != 0 || !StopIsDeferred()) {
+    ::_exit(128 + signalNumber);
+  }
+  RequestStop(signalNumber);
+}
+
+} // namespace
+
+void InstallStopHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    ::sigaction(signalNumber, &action, nullptr);
+  }
+}
+
+int StopExitStatus() {
+  const int signalNumber = StopSignal();
+  return signalNumber != 0 ? 128 + signalNumber : 0;
+}

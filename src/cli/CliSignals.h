@@ -1,0 +1,11 @@
+// SIGINT and SIGTERM on the command line: work that leaves files unwinds and removes them.
+#pragma once
+
+// Installs the handlers. A signal that arrives while files of the run exist (scratch files, a
+// job folder) asks the work to stop at its next safe point; it then removes them and the command
+// exits with 128 + the signal's number. With nothing to clean, or at a second signal, the
+// process ends at once with that status.
+void InstallStopHandlers();
+
+// 128 + the signal of a stop asked for, or 0 when none was.
+int StopExitStatus();

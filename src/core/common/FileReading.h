@@ -1,0 +1,15 @@
+// Reading a whole input file: regular files only, and no more than its kind can hold.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// The bytes of the regular file at path. `what` names the kind of file in messages ("palette
+// file"). A FIFO, device, socket or folder is refused before it is opened, and a file larger
+// than maxBytes before it is read; both raise TFileError "Cannot read <what> <path>: <reason>",
+// a file that cannot be opened "Cannot open <what> <path>: <reason>".
+std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const std::string &what);
+
+// Refuses (TFileError naming the file) anything at path that exists but is not a regular file,
+// following links; a missing path passes.
+void RefuseIfNotRegularFile(const std::string &path, const std::string &what);

@@ -1,0 +1,315 @@
+// quillcraft-cli on hostile and careless file system states: FIFOs, links, names of results,
+// job folders of other runs, two conversions at once, and SIGINT/SIGTERM in the middle.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <thread>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "VobSubTestFiles.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
+                            "2\n00:00:04,800 --> 00:00:07,520\nSomebody has to climb\nup there tonight.\n\n";
+
+// A SubRip file of many entries, long enough that a conversion takes a while.
+std::string LongSubRip(int entries) {
+  std::string text;
+  for (int n = 1; n <= entries; ++n) {
+    const int start = n * 2;
+    char times[64];
+    std::snprintf(times, sizeof times, "%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\n", start / 3600, start / 60 % 60,
+                  start % 60, start / 3600, start / 60 % 60, start % 60);
+    text += std::to_string(n) + "\n" + times + "Entry number " + std::to_string(n) +
+            " of the long film\nand its second line\n\n";
+  }
+  return text;
+}
+
+std::set<std::string> Names(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+std::string Marker(long long pid) {
+  char host[256] = {};
+  gethostname(host, sizeof host - 1);
+  return "quillcraft job folder\npid " + std::to_string(pid) + "\nhost " + host + "\n";
+}
+
+// A job folder as the job leaves it for son2vobsub: palette, script and one picture.
+void WriteJobFolder(const qctest::TScratchDir &dir) {
+  dir.Write("job/CONVERTED.SPF", qctest::MakeSpfBytes(0xFFFFFF, 0x808080, 0));
+  dir.Write("job/Converted_1.bmp", qctest::EncodeBmp(qctest::MakeSubtitlePicture(10, 4, 1), 8));
+  dir.Write("job/CONVERTED.SON",
+            qctest::MakeSonScript(true, {{{0, 0, 9, 3}, "00:00:01:00", "00:00:02:00", "Converted_1.bmp"}}));
+}
+
+std::vector<std::string> Son2VobSubArgs(const fs::path &folder, const std::string &script, const std::string &palette,
+                                        const std::string &idx) {
+  return {"son2vobsub", script, "--palette", palette, "--pictures", (folder / "job").string(),
+          "--idx",      idx,    "--lang",    "en",    "--height",   "576",
+          "--fps",      "25"};
+}
+
+// Every input that is not a regular file is refused at once, named with what it is; nothing waits
+// for a FIFO's writer or reads a device to its end.
+TEST(CliInputs, OnlyRegularFilesAreRead) {
+  struct Case {
+    const char *what;
+    std::function<std::vector<std::string>(const qctest::TScratchDir &)> arrange; // the command line
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"convert of a FIFO",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         mkfifo((dir.Path() / "film.srt").c_str(), 0600);
+         return {"convert", (dir.Path() / "film.srt").string()};
+       },
+       "film.srt: it is a FIFO, not a regular file"},
+      {"son2vobsub with a FIFO script",
+       [](const qctest::TScratchDir &dir) {
+         mkfifo((dir.Path() / "fifo.son").c_str(), 0600);
+         return Son2VobSubArgs(dir.Path(), (dir.Path() / "fifo.son").string(),
+                               (dir.Path() / "job/CONVERTED.SPF").string(), (dir.Path() / "OUT.idx").string());
+       },
+       "fifo.son: it is a FIFO, not a regular file"},
+      {"son2vobsub with a FIFO palette",
+       [](const qctest::TScratchDir &dir) {
+         mkfifo((dir.Path() / "fifo.spf").c_str(), 0600);
+         return Son2VobSubArgs(dir.Path(), (dir.Path() / "job/CONVERTED.SON").string(),
+                               (dir.Path() / "fifo.spf").string(), (dir.Path() / "OUT.idx").string());
+       },
+       "fifo.spf: it is a FIFO, not a regular file"},
+      {"son2vobsub with the palette /dev/zero",
+       [](const qctest::TScratchDir &dir) {
+         return Son2VobSubArgs(dir.Path(), (dir.Path() / "job/CONVERTED.SON").string(), "/dev/zero",
+                               (dir.Path() / "OUT.idx").string());
+       },
+       "Cannot read palette file /dev/zero: it is a device, not a regular file"},
+      {"son2vobsub with a FIFO picture",
+       [](const qctest::TScratchDir &dir) {
+         fs::remove(dir.Path() / "job/Converted_1.bmp");
+         mkfifo((dir.Path() / "job/Converted_1.bmp").c_str(), 0600);
+         return Son2VobSubArgs(dir.Path(), (dir.Path() / "job/CONVERTED.SON").string(),
+                               (dir.Path() / "job/CONVERTED.SPF").string(), (dir.Path() / "OUT.idx").string());
+       },
+       "Converted_1.bmp: it is a FIFO, not a regular file"},
+  };
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    WriteJobFolder(dir);
+    dir.Write("OUT.idx", "older index");
+    dir.Write("OUT.sub", "older stream");
+    const qctest::TRunResult run = qctest::RunCli(c.arrange(dir));
+    EXPECT_EQ(run.exitCode, 1) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "OUT.idx"), "older index") << c.what;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "OUT.sub"), "older stream") << c.what;
+    EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft")) << c.what;
+  }
+}
+
+// Only the two result files themselves are ever replaced; an input named like a result, a folder
+// named as the output, and links in the way are refused or left alone.
+TEST(CliResults, NothingTheUserOwnsIsOverwritten) {
+  struct Case {
+    const char *what;
+    std::function<std::vector<std::string>(const qctest::TScratchDir &)> arrange;
+    int exitCode;
+    std::string expected; // in stderr when refused
+  };
+  const Case cases[] = {
+      {"an input named Converted.sub",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         return {"convert", dir.Write("Converted.sub", "{25}{75}Hello|World\n").string()};
+       },
+       1, "Converted.sub would be overwritten by the result"},
+      {"an input named Converted.idx through a link",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         fs::create_symlink(dir.Write("Converted.idx", kSubRip), dir.Path() / "film.srt");
+         return {"convert", (dir.Path() / "film.srt").string()};
+       },
+       1, "film.srt would be overwritten by the result"},
+      {"son2vobsub --idx naming a folder",
+       [](const qctest::TScratchDir &dir) {
+         WriteJobFolder(dir);
+         dir.Write("OUT.idx/keep", "x");
+         return Son2VobSubArgs(dir.Path(), (dir.Path() / "job/CONVERTED.SON").string(),
+                               (dir.Path() / "job/CONVERTED.SPF").string(), (dir.Path() / "OUT.idx").string());
+       },
+       1, "OUT.idx: it is a folder"},
+      {"a temp.idx link and .part files beside the input",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "temp.idx");
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "Converted.sub.part");
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "Converted.idx.part");
+         return {"convert", dir.Write("film.srt", kSubRip).string()};
+       },
+       0, ""},
+      {"render to a link",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "out.bmp");
+         return {"render", dir.Write("film.srt", kSubRip).string(), "--entry", "1",
+                 "--out",  (dir.Path() / "out.bmp").string()};
+       },
+       0, ""},
+      {"preview to a link",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "out.png");
+         fs::create_symlink(dir.Path() / "victim.txt", dir.Path() / "out.png.part");
+         return {"preview", "--sample", "--out", (dir.Path() / "out.png").string()};
+       },
+       0, ""},
+  };
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    dir.Write("victim.txt", "keep");
+    dir.Write("OUT.sub", "older stream");
+    std::vector<std::pair<std::string, std::string>> before;
+    const std::vector<std::string> args = c.arrange(dir);
+    for (const auto &entry : fs::directory_iterator(dir.Path())) {
+      if (entry.is_regular_file()) {
+        before.emplace_back(entry.path().filename().string(), qctest::ReadBytes(entry.path()));
+      }
+    }
+    const std::set<std::string> namesBefore = Names(dir.Path());
+    const qctest::TRunResult run = qctest::RunCli(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "victim.txt"), "keep") << c.what;
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "OUT.sub"), "older stream") << c.what;
+    if (c.exitCode != 0) {
+      EXPECT_EQ(Names(dir.Path()), namesBefore) << c.what << ": nothing made, nothing taken";
+      for (const auto &[name, bytes] : before) {
+        EXPECT_EQ(qctest::ReadBytes(dir.Path() / name), bytes) << c.what << ": " << name;
+      }
+    } else {
+      for (const std::string &name : Names(dir.Path())) {
+        EXPECT_TRUE(namesBefore.count(name) || name == "Converted.idx" || name == "Converted.sub")
+            << c.what << ": " << name << " left behind";
+      }
+    }
+  }
+}
+
+// The command line clears a job folder that a dead run of ours left, and says so; it refuses any
+// other, saying whose it is, and leaves it as it was.
+TEST(CliJobFolder, AStaleFolderOfOursGoesOthersAreRefused) {
+  const pid_t ended = [] {
+    const pid_t child = fork();
+    if (child == 0) {
+      _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+  }();
+  struct Case {
+    const char *what;
+    std::string marker; // "" for none
+    int exitCode;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a dead run's", Marker(ended), 0,
+       "left behind by an earlier conversion (process " + std::to_string(ended) + ")"},
+      {"a running conversion's", Marker(getpid()), 1,
+       "It is in use by the conversion running as process " + std::to_string(getpid())},
+      {"the user's", "", 1, "It was not made by a conversion of this program on this machine, so it is left alone."},
+  };
+  for (const Case &c : cases) {
+    qctest::TScratchDir dir;
+    const fs::path input = dir.Write("film.srt", kSubRip);
+    dir.Write("TempQuillcraft/Converted_1.bmp", "left over");
+    if (!c.marker.empty()) {
+      dir.Write("TempQuillcraft/.quillcraft-job", c.marker);
+    }
+    const qctest::TRunResult run = qctest::RunCli({"convert", input.string()});
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+    EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.expected), std::string::npos) << c.what << "\n"
+                                                                                         << run.out << run.err;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}));
+    } else {
+      EXPECT_NE(run.err.find(dir.Path().string() + "/TempQuillcraft exists already"), std::string::npos) << run.err;
+      EXPECT_EQ(qctest::ReadBytes(dir.Path() / "TempQuillcraft" / "Converted_1.bmp"), "left over") << c.what;
+      EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"TempQuillcraft", "film.srt"})) << c.what;
+    }
+  }
+}
+
+// Two conversions started in one folder at the same moment: one makes the pair, the other is
+// refused by the job folder, every time, and neither takes the other's files.
+TEST(CliJobFolder, TwoConversionsAtOnceOneRunsOneIsRefused) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", LongSubRip(2000));
+  for (int round = 0; round < 6; ++round) {
+    fs::remove(dir.Path() / "Converted.idx");
+    fs::remove(dir.Path() / "Converted.sub");
+    qctest::TRunningProgram first(qctest::CliPath(), {"convert", input.string()});
+    qctest::TRunningProgram second(qctest::CliPath(), {"convert", input.string()});
+    const qctest::TRunResult runs[] = {first.Wait(), second.Wait()};
+    int done = 0;
+    for (const qctest::TRunResult &run : runs) {
+      if (run.exitCode == 0) {
+        ++done;
+        EXPECT_NE(run.out.find("All Done!"), std::string::npos) << run.out;
+      } else {
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find(dir.Path().string() + "/TempQuillcraft exists already"), std::string::npos)
+            << "round " << round << ": " << run.err;
+      }
+    }
+    EXPECT_EQ(done, 1) << "round " << round;
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}))
+        << "round " << round;
+    const std::string index = qctest::ReadBytes(dir.Path() / "Converted.idx");
+    EXPECT_NE(index.find("timestamp: 00:00:02:000, filepos: 000000000"), std::string::npos) << index.substr(0, 400);
+    EXPECT_GT(fs::file_size(dir.Path() / "Converted.sub"), 2000u * 2048u) << "round " << round;
+  }
+}
+
+// SIGINT and SIGTERM in the middle of drawing: the job folder and every scratch file go, the
+// earlier pair stays, and the exit status is 128 + the signal.
+TEST(CliSignals, AStoppedConversionLeavesNothingBehind) {
+  for (const int signalNumber : {SIGINT, SIGTERM}) {
+    qctest::TScratchDir dir;
+    const fs::path input = dir.Write("film.srt", LongSubRip(20000));
+    dir.Write("Converted.idx", "earlier index");
+    dir.Write("Converted.sub", "earlier stream");
+    qctest::TRunningProgram run(qctest::CliPath(), {"convert", input.string()});
+    const fs::path job = dir.Path() / "TempQuillcraft";
+    // Wait until the job is drawing: its folder holds some pictures.
+    bool drawing = false;
+    for (int wait = 0; wait < 6000 && !drawing; ++wait) {
+      std::error_code error;
+      drawing = fs::exists(job / "Converted_20.bmp", error);
+      if (!drawing) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ASSERT_TRUE(drawing) << "the job never started drawing";
+    run.Signal(signalNumber);
+    const qctest::TRunResult result = run.Wait();
+    EXPECT_EQ(result.exitCode, 128 + signalNumber) << result.err;
+    EXPECT_NE(result.err.find("the files of the unfinished work were removed"), std::string::npos) << result.err;
+    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}));
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), "earlier index");
+    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.sub"), "earlier stream");
+  }
+}
+
+} // namespace
