@@ -128,8 +128,10 @@ TEST(SpfPalette, SixtyFourBytesTextAntialiasOutlineBlueThenBlack) {
 
   qctest::TScratchDir dir;
   const std::string path = (dir.Path() / "CONVERTED.SPF").string();
-  dir.Write("CONVERTED.SPF", std::string(100, 'x')); // an earlier, longer file is replaced
   WriteSpfPalette(path, kWhite, kGray, kBlack);
+  EXPECT_EQ(qctest::ReadBytes(path), expected);
+  // The job folder is the job's own: a file already there is never written over.
+  EXPECT_THROW(WriteSpfPalette(path, kGray, kGray, kGray), TFileError);
   EXPECT_EQ(qctest::ReadBytes(path), expected);
   EXPECT_THROW(WriteSpfPalette((dir.Path() / "missing" / "CONVERTED.SPF").string(), kWhite, kGray, kBlack), TFileError);
 }

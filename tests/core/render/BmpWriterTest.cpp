@@ -4,6 +4,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <iterator>
 
 #include "core/common/Errors.h"
 #include "core/render/BmpWriter.h"
@@ -105,6 +106,7 @@ TEST(BmpWriter, FileBytes) {
 
 // Both ways of writing replace a longer file whole, leave no temporary file and name the file
 // they cannot write.
+// Atomic replaces an earlier file; Direct, for the job folder's own new files, never does.
 TEST(BmpWriter, ReplacesAnExistingFileAndReportsAFolderThatIsMissing) {
   QImage picture(4, 1, QImage::Format_Indexed8);
   picture.setColorTable(KeyColourTable());
@@ -113,9 +115,14 @@ TEST(BmpWriter, ReplacesAnExistingFileAndReportsAFolderThatIsMissing) {
     SCOPED_TRACE(mode == TFileWriteMode::Atomic ? "atomic" : "direct");
     qctest::TScratchDir dir;
     const std::filesystem::path path = dir.Write("Converted_2.bmp", std::string(5000, 'x'));
-    WriteBmp8(picture, path.string(), mode);
-    EXPECT_EQ(qctest::ReadBytes(path), EncodeBmp8(picture));
-    EXPECT_FALSE(std::filesystem::exists(path.string() + ".part"));
+    if (mode == TFileWriteMode::Atomic) {
+      WriteBmp8(picture, path.string(), mode);
+      EXPECT_EQ(qctest::ReadBytes(path), EncodeBmp8(picture));
+    } else {
+      EXPECT_THROW(WriteBmp8(picture, path.string(), mode), TFileError);
+      EXPECT_EQ(qctest::ReadBytes(path), std::string(5000, 'x'));
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 1);
 
     const std::string missing = (dir.Path() / "no-such-folder" / "Converted_3.bmp").string();
     try {
