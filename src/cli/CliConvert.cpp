@@ -280,6 +280,8 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
                const IColourChoice &colours, const TCliTarget &target) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
+  // Only regular files: a FIFO would keep the load waiting for a writer.
+  RefuseIfNotRegularFile(input, "subtitle file");
   TCliMessages messages(input);
   TProgressBar progress(input);
   TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, target.keepJobFolder,
