@@ -292,11 +292,12 @@ TEST(CliSignals, AStoppedConversionLeavesNothingBehind) {
     dir.Write("Converted.sub", "earlier stream");
     qctest::TRunningProgram run(qctest::CliPath(), {"convert", input.string()});
     const fs::path job = dir.Path() / "TempQuillcraft";
-    // Wait until the job is drawing: its folder holds some pictures.
+    // Wait until the job is drawing: the stream's scratch file is there beside the input.
     bool drawing = false;
     for (int wait = 0; wait < 6000 && !drawing; ++wait) {
-      std::error_code error;
-      drawing = fs::exists(job / "Converted_20.bmp", error);
+      for (const std::string &name : Names(dir.Path())) {
+        drawing = drawing || name.rfind(".Converted.sub.", 0) == 0;
+      }
       if (!drawing) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
       }
