@@ -1,19 +1,13 @@
 // The Blu-ray subtitle job: render, place, code and write every entry.
 #include "core/sup/SupJob.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
 #include "core/common/MessageSink.h"
 #include "core/common/OrderedWork.h"
 #include "core/job/JobHost.h"
@@ -28,67 +22,6 @@ namespace {
 constexpr std::int64_t kTicksPerSecond = 90000;
 // The stream goes to its file in pieces of about this size, through one reused buffer.
 constexpr std::size_t kWriteChunk = 1 << 20;
-
-// The stream's file while it is written: a private scratch name beside the path, created
-// exclusively (never through a link), renamed onto the path by Commit; removed when given up.
-class TSupStreamFile {
-public:
-  explicit TSupStreamFile(std::string path) : m_path(std::move(path)), m_scratchPath(m_path + ".XXXXXX") {
-    m_file = ::mkostemp(m_scratchPath.data(), O_CLOEXEC);
-    if (m_file < 0) {
-      throw TFileError("Cannot create file \"" + m_path + "\". " + std::strerror(errno));
-    }
-    // mkostemp makes the file for its owner alone; a result is as readable as any other file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(m_file, 0666 & ~mask);
-  }
-  ~TSupStreamFile() {
-    if (m_file >= 0) {
-      ::close(m_file);
-    }
-    if (!m_committed) {
-      ::unlink(m_scratchPath.c_str());
-    }
-  }
-  TSupStreamFile(const TSupStreamFile &) = delete;
-  TSupStreamFile &operator=(const TSupStreamFile &) = delete;
-
-  void Write(const std::string &bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = ::write(m_file, bytes.data() + done, bytes.size() - done);
-      if (written < 0 && errno == EINTR) {
-        continue;
-      }
-      if (written <= 0) {
-        Fail(written < 0 ? errno : EIO);
-      }
-      done += static_cast<std::size_t>(written);
-    }
-  }
-  void Commit() {
-    const int file = m_file;
-    m_file = -1;
-    if (::close(file) != 0) {
-      Fail(errno);
-    }
-    if (::rename(m_scratchPath.c_str(), m_path.c_str()) != 0) {
-      Fail(errno);
-    }
-    m_committed = true;
-  }
-
-private:
-  [[noreturn]] void Fail(int reason) {
-    throw TFileError("Cannot write file \"" + m_path + "\". " + std::strerror(reason));
-  }
-
-  std::string m_path;
-  std::string m_scratchPath;
-  int m_file = -1;
-  bool m_committed = false;
-};
 
 std::string EntryPrefix(int n, const std::string &loadedFile) {
   return "Entry " + std::to_string(n) + " of " + loadedFile + ": ";
@@ -210,7 +143,7 @@ TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string 
     TSubtitlePicture rendered;
     std::string rle;
   };
-  TSupStreamFile file(supPath);
+  TOutputFile file(supPath, TFileWriteMode::Atomic);
   std::string stream;
   stream.reserve(kWriteChunk + (kWriteChunk >> 2));
   TPgsObject object;
