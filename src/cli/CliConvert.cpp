@@ -1,5 +1,5 @@
 // quillcraft-cli convert: the generation job for each input, its VobSub pair (or Blu-ray stream,
-// or spumux script and pictures) beside the input.
+// or spumux script and pictures) beside the input or at --out BASE; several languages in one pair.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "core/spumux/SpumuxJob.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/sup/SupJob.h"
+#include "core/vobsub/SonToVobSub.h"
 
 namespace fs = std::filesystem;
 
@@ -56,6 +58,7 @@ public:
   bool LastContains(std::string_view part) const {
     return !m_messages.empty() && m_messages.back().find(part) != std::string::npos;
   }
+  void Clear() { m_messages.clear(); }
   void Flush(std::ostream &out) {
     for (const std::string &text : m_messages) {
       out << text << "\n";
@@ -118,11 +121,14 @@ private:
 class TCliJobHost : public IJobHost, public IFitCheckHost {
 public:
   TCliJobHost(std::string fileName, const TRenderSettings &settings, std::string fpsText, std::string lang,
-              const IColourChoice &colours, bool keepJobFolder, TCliMessages &messages, TProgressBar &progress)
+              std::string outputBase, bool forced, const IColourChoice &colours, bool keepJobFolder,
+              TCliMessages &messages, TProgressBar &progress)
       : m_fileName(std::move(fileName)), m_settings(settings), m_fpsText(std::move(fpsText)), m_lang(std::move(lang)),
-        m_colours(colours), m_keepJobFolder(keepJobFolder), m_messages(messages), m_progress(progress) {}
+        m_outputBase(std::move(outputBase)), m_forced(forced), m_colours(colours), m_keepJobFolder(keepJobFolder),
+        m_messages(messages), m_progress(progress) {}
 
   void SetDocument(std::shared_ptr<const TSubtitle> document) { m_document = std::move(document); }
+  void SetExtraTracks(std::vector<TJobTrack> tracks) { m_extraTracks = std::move(tracks); }
 
   // Shared by both interfaces.
   bool SubtitleReady() const override { return m_ready; }
@@ -135,6 +141,9 @@ public:
   std::string FpsText() const override { return m_fpsText; }
   bool IsPal() const override { return m_settings.isPal; }
   std::string VobSubLang() const override { return m_lang; }
+  std::string OutputBase() const override { return m_outputBase; }
+  bool ForcedDisplay() const override { return m_forced; }
+  std::vector<TJobTrack> ExtraTracks() const override { return m_extraTracks; }
   const IColourChoice &ColourChoice() const override { return m_colours; }
   void SetProgressRange(int minimum, int maximum) override { m_progress.SetRange(minimum, maximum); }
   void SetProgressPosition(int position) override { m_progress.SetPosition(position); }
@@ -155,11 +164,14 @@ private:
   TRenderSettings m_settings;
   std::string m_fpsText;
   std::string m_lang;
+  std::string m_outputBase;
+  bool m_forced;
   const IColourChoice &m_colours;
   bool m_keepJobFolder;
   TCliMessages &m_messages;
   TProgressBar &m_progress;
   std::shared_ptr<const TSubtitle> m_document;
+  std::vector<TJobTrack> m_extraTracks;
   bool m_ready = false;
   bool m_styleFits = true;
 };
@@ -182,11 +194,13 @@ TColor ColourOption(const TCliOptions &options, const std::string &name, ColourM
   return *colour;
 }
 
+bool IsLanguageCode(const std::string &lang) {
+  return lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
 std::string LanguageOption(const TCliOptions &options) {
   const std::string lang = options.Value("--lang", kDefaultLang);
-  const bool twoLetters =
-      lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  if (!twoLetters) {
+  if (!IsLanguageCode(lang)) {
     throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
   }
   return lang;
@@ -201,6 +215,7 @@ struct TCliTarget {
   TSupFrame supFrame{1920, 1080};
   std::string outBase;        // --out BASE as given; empty: "Converted" beside the input
   bool keepJobFolder = false; // VobSub: every picture written into the job folder, which stays
+  bool forced = false;        // every sub-picture shown also to players that show forced ones only
 };
 
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
@@ -232,17 +247,18 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
     }
     target.keepJobFolder = true;
   }
-  if (options.Has("--out")) {
-    if (target.format == TCliFormat::VobSub) {
-      throw TUsageError("option --out is offered with --format sup and spumux only");
-    }
-    if (inputCount != 1) {
-      throw TUsageError("option --out names the result of one input; give one FILE");
-    }
-    target.outBase = options.Value("--out", "");
-    if (target.outBase.empty()) {
-      throw TUsageError("option --out needs a BASE name");
-    }
+  if (options.Has("--out") && inputCount != 1) {
+    throw TUsageError("option --out names one result, so convert takes one FILE with it, not " +
+                      std::to_string(inputCount));
+  }
+  // Every format's result is BASE + its extensions; BASE's folder must be there already.
+  target.outBase = OutputBaseOption(options);
+  target.forced = options.Has("--forced");
+  if (target.format == TCliFormat::Sup && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
+    throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
+                      std::to_string(target.supFrame.height) +
+                      " lines has square pixels and needs no squeeze (leave out --aspect, or choose --resolution 576 "
+                      "or 480)");
   }
   return target;
 }
@@ -253,6 +269,32 @@ std::string ResultBase(const TCliTarget &target, const std::string &input) {
     return fs::absolute(target.outBase).lexically_normal().string();
   }
   return (fs::path(input).parent_path() / "Converted").string();
+}
+
+// One stream of the pair: a subtitle file and its language.
+struct TCliTrack {
+  std::string file;
+  std::string lang;
+};
+
+// --track CODE=FILE, once per stream, in stream order.
+std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
+  std::vector<TCliTrack> tracks;
+  for (const std::string &spec : options.Values("--track")) {
+    const std::size_t equals = spec.find('=');
+    const std::string lang = spec.substr(0, std::min(equals, spec.size()));
+    if (equals == std::string::npos || !IsLanguageCode(lang) || equals + 1 == spec.size()) {
+      throw TUsageError("option --track takes CODE=FILE with a two-letter lower-case language code (--track "
+                        "en=film.en.srt), not '" +
+                        spec + "'");
+    }
+    tracks.push_back({spec.substr(equals + 1), lang});
+  }
+  if (tracks.size() > kMaxSubpictureStreams) {
+    throw TUsageError("a VobSub pair holds at most " + std::to_string(kMaxSubpictureStreams) + " tracks, not " +
+                      std::to_string(tracks.size()));
+  }
+  return tracks;
 }
 
 // No two inputs may share a folder: their pairs would carry the same names. Checked before any
@@ -273,19 +315,52 @@ void CheckInputFolders(const std::vector<std::string> &inputs) {
 // Prints what a load left to tell: every entry that is too wide, and the warnings.
 void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render, std::ostream &out);
 
+// Loads and fits the streams after the first, each on its own, reporting what each load left to
+// tell under its own file's name; nothing when one of them is refused.
+std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrack> &tracks,
+                                                      const TCliRenderOptions &render, TCliJobHost &host,
+                                                      TCliMessages &messages) {
+  std::vector<TJobTrack> loaded;
+  for (const TCliTrack &track : tracks) {
+    const std::string file = fs::absolute(track.file).lexically_normal().string();
+    RefuseIfNotRegularFile(file, "subtitle file");
+    const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, render);
+    if (!document) {
+      return std::nullopt;
+    }
+    if (document->Count() > 0) {
+      // The fit check's flags start as a fresh load leaves them, for every stream.
+      const bool wasReady = host.SubtitleReady();
+      host.SetStyleFits(true);
+      host.SetSubtitleReady(false);
+      CheckAllLines(host, *document);
+      const bool fits = host.SubtitleReady();
+      host.SetSubtitleReady(wasReady);
+      messages.Clear(); // the fit check's own messages name the first file; its report follows
+      ReportLoad(file, *document, render, std::cerr);
+      if (!fits) {
+        return std::nullopt;
+      }
+    }
+    loaded.push_back({document, file, track.lang});
+  }
+  return loaded;
+}
+
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
 // this command created it, also when the job fails, unless the target keeps it (with every
-// picture in it).
+// picture in it). extraTracks: the streams after the input's own (--track), each fitted on its own.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
-               const IColourChoice &colours, const TCliTarget &target) {
+               const IColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   // Only regular files: a FIFO would keep the load waiting for a writer.
   RefuseIfNotRegularFile(input, "subtitle file");
   TCliMessages messages(input);
   TProgressBar progress(input);
-  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, colours, target.keepJobFolder,
-                   messages, progress);
+  const std::string outputBase = target.outBase.empty() ? std::string() : ResultBase(target, input);
+  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, outputBase, target.forced,
+                   colours, target.keepJobFolder, messages, progress);
 
   // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
   const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
@@ -304,6 +379,13 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render,
   }
   TCliMessages checkMessages(input); // the fit check's success message is not repeated on the terminal
   std::swap(checkMessages, messages);
+  if (!extraTracks.empty()) {
+    std::optional<std::vector<TJobTrack>> loaded = LoadExtraTracks(extraTracks, render, host, messages);
+    if (!loaded) {
+      return kExitRefused;
+    }
+    host.SetExtraTracks(std::move(*loaded));
+  }
 
   if (target.format != TCliFormat::VobSub) {
     TJobOutcome targetOutcome = TJobOutcome::Refused;
@@ -372,16 +454,27 @@ void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRe
 
 int CliConvert(const CliArgs &args) {
   const TCliOptions options(args,
-                            WithRenderOptions({"--lang", "--method", "--text-color", "--antialias-color",
-                                               "--outline-color", "--format", "--resolution", "--out"}),
-                            {"--keep-job-folder"});
-  const std::vector<std::string> &inputs = options.Positional();
+                            WithRenderOptions({"--out", "--lang", "--track", "--method", "--text-color",
+                                               "--antialias-color", "--outline-color", "--format", "--resolution"}),
+                            WithRenderFlags({"--forced", "--keep-job-folder"}));
+  const std::vector<TCliTrack> tracks = TrackOptions(options);
+  if (!tracks.empty() && (!options.Positional().empty() || options.Has("--lang"))) {
+    throw TUsageError("with --track, every subtitle file and its language come as --track CODE=FILE; give no FILE "
+                      "and no --lang");
+  }
+  // With --track the first track is the input; the others become the pair's further streams.
+  const std::vector<std::string> inputs = tracks.empty() ? options.Positional() : std::vector{tracks.front().file};
+  const std::vector<TCliTrack> extraTracks = tracks.empty() ? tracks : std::vector(tracks.begin() + 1, tracks.end());
   if (inputs.empty()) {
     throw TUsageError("convert needs at least one subtitle FILE");
   }
   const TCliRenderOptions render = ParseRenderOptions(options);
   const TCliTarget target = TargetOptions(options, inputs.size());
-  const std::string lang = LanguageOption(options);
+  if (target.format != TCliFormat::VobSub && !extraTracks.empty()) {
+    throw TUsageError("option --track names several streams of one VobSub pair; --format sup and spumux write one "
+                      "stream, so give them one --track or one FILE");
+  }
+  const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
   const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::TwoPalettes));
   const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
   if (!method) {
@@ -397,7 +490,7 @@ int CliConvert(const CliArgs &args) {
     ThrowIfStopRequested();
     int status = kExitRefused;
     try {
-      status = ConvertOne(input, render, lang, colours, target);
+      status = ConvertOne(input, render, lang, colours, target, extraTracks);
     } catch (const TStopRequested &) {
       throw; // a signal ends the whole run
     } catch (const std::exception &error) {

@@ -23,12 +23,20 @@ public:
 
   const std::vector<std::string> &Positional() const { return m_positional; }
   bool Has(const std::string &name) const;
+  // The value of the option's last occurrence.
   std::string Value(const std::string &name, const std::string &fallback) const;
+  // The values of every occurrence, in order ("--track en=a.srt --track fr=b.srt").
+  std::vector<std::string> Values(const std::string &name) const;
   // The value as a whole number within [min, max], else a usage error naming the option.
   int IntValue(const std::string &name, int fallback, int min, int max) const;
 
 private:
   std::vector<std::string> m_positional;
-  std::map<std::string, std::string> m_values;
+  std::map<std::string, std::vector<std::string>> m_values;
   std::set<std::string> m_flags;
 };
+
+// --out BASE of the commands that write a set of files named BASE + an extension: "" when absent.
+// The base must name a file (not end in "/", ".", ".."), and its folder must already exist
+// (TFileError naming the folder otherwise: it is not created).
+std::string OutputBaseOption(const TCliOptions &options);

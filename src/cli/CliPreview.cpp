@@ -49,7 +49,8 @@ void SavePng(const QImage &frame, const std::string &path) {
 } // namespace
 
 int CliPreview(const CliArgs &args) {
-  const TCliOptions options(args, WithRenderOptions({"--entry", "--out", "--frame-picture"}), {"--sample"});
+  const TCliOptions options(args, WithRenderOptions({"--entry", "--out", "--frame-picture"}),
+                            WithRenderFlags({"--sample"}));
   const bool sample = options.Has("--sample");
   const bool fromFile = options.Positional().size() == 1 && options.Has("--entry");
   if (sample == fromFile || (sample && !options.Positional().empty()) || !options.Has("--out")) {

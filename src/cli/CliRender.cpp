@@ -9,7 +9,7 @@
 #include "core/subtitle/Subtitle.h"
 
 int CliRender(const CliArgs &args) {
-  const TCliOptions options(args, WithRenderOptions({"--entry", "--out"}));
+  const TCliOptions options(args, WithRenderOptions({"--entry", "--out"}), RenderFlagNames());
   if (options.Positional().size() != 1 || !options.Has("--entry") || !options.Has("--out")) {
     throw TUsageError("render takes one subtitle file, --entry N and --out PICTURE.bmp");
   }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/render/FitCheck.h"
+#include "core/render/LineWrap.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/NameTables.h"
 #include "core/subtitle/Subtitle.h"
@@ -47,9 +48,19 @@ std::string TableName(const TCliOptions &options, const std::string &name, const
 } // namespace
 
 const std::set<std::string> &RenderOptionNames() {
-  static const std::set<std::string> names{"--fps",   "--font",    "--size",   "--charset",
-                                           "--style", "--outline", "--offset", "--line-gap"};
+  static const std::set<std::string> names{"--fps",     "--font",   "--size",     "--charset", "--style",
+                                           "--outline", "--offset", "--line-gap", "--aspect"};
   return names;
+}
+
+const std::set<std::string> &RenderFlagNames() {
+  static const std::set<std::string> names{"--wrap"};
+  return names;
+}
+
+std::set<std::string> WithRenderFlags(std::set<std::string> commandFlags) {
+  commandFlags.insert(RenderFlagNames().begin(), RenderFlagNames().end());
+  return commandFlags;
 }
 
 std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions) {
@@ -76,6 +87,12 @@ TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   const int lineGap = options.IntValue("--line-gap", kDefaultLineGap, kLineGapMin, kLineGapMax);
   result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
                                                IsPalFrameRate(result.fpsThousandths));
+  const std::string aspect = options.Value("--aspect", "4:3");
+  if (aspect != "4:3" && aspect != "16:9") {
+    throw TUsageError("option --aspect takes 4:3 or 16:9, not '" + aspect + "'");
+  }
+  result.settings.isWidescreen = aspect == "16:9";
+  result.wrap = options.Has("--wrap");
   return result;
 }
 
@@ -142,6 +159,9 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCl
   subtitle->LoadFromFile(file, true, options.Fps(), 0);
   if (errors.Count() > before) {
     return nullptr;
+  }
+  if (options.wrap) {
+    return WrapSubtitle(*subtitle, options.settings);
   }
   return subtitle;
 }

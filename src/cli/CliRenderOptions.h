@@ -16,20 +16,25 @@
 
 class TSubtitle;
 
-// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap.
+// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap, --aspect.
 const std::set<std::string> &RenderOptionNames();
+// The render options that take no value: --wrap.
+const std::set<std::string> &RenderFlagNames();
+// The render flag names together with a command's own flags.
+std::set<std::string> WithRenderFlags(std::set<std::string> commandFlags);
 // The render option names together with a command's own value options.
 std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions);
 
 struct TCliRenderOptions {
   TRenderSettings settings; // isPal follows the frame rate
   int fpsThousandths = 25000;
+  bool wrap = false; // entries too wide or of three lines are re-flowed into two lines on loading
   double Fps() const { return fpsThousandths / 1000.0; }
 };
 
 // Reads the render options, each checked against its list or range (TUsageError otherwise):
 // --fps one of the five rates, --size one of the list's sizes, --charset and --style one of the
-// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10.
+// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10, --aspect 4:3 or 16:9.
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
 
 // --fps: one of the frame-rate list's values (frames per second times 1000), 25000 when absent.
@@ -60,8 +65,9 @@ std::string ConsolePlacedText(const std::string &text, const TMessageDetail &det
 // running out of memory in words, anything else as the error box would show it.
 std::string CliErrorText(const std::exception &error);
 
-// Reads FILE at the options' frame rate, as the window's load command does. "Unsupported
-// Subtitle Format !" goes to stderr and gives nullptr.
+// Reads FILE at the options' frame rate, as the window's load command does, and with --wrap
+// re-flows the entries that need it. "Unsupported Subtitle Format !" goes to stderr and gives
+// nullptr.
 std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options);
 
 // Entry entryNumber of FILE (read as LoadSubtitleForCli does); nothing when the format was refused,

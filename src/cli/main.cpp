@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/CliCommands.h"
+#include "cli/CliHelp.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
 #include "cli/CliSignals.h"
@@ -22,15 +23,18 @@ const char *const kUsage =
     "  quillcraft-cli check FILE [render options]\n"
     "  quillcraft-cli render FILE --entry N --out PICTURE.bmp [render options]\n"
     "  quillcraft-cli preview (FILE --entry N | --sample) --out FRAME.png [render options] [--frame-picture IMAGE]\n"
-    "  quillcraft-cli convert FILE... [render options] [--lang CODE] [--method pc|dvd|two-palettes|safe]\n"
+    "  quillcraft-cli convert (FILE... | --track CODE=FILE...) [render options] [--out BASE] [--lang CODE]\n"
+    "                 [--forced]\n"
+    "                 [--method pc|dvd|two-palettes|safe]\n"
     "                 [--text-color RRGGBB] [--antialias-color RRGGBB] [--outline-color RRGGBB]\n"
-    "                 [--format vobsub|sup|spumux] [--resolution 1080|720|576|480 (sup: 1080)] [--out BASE]\n"
+    "                 [--format vobsub|sup|spumux] [--resolution 1080|720|576|480 (sup: 1080)]\n"
     "                 [--keep-job-folder]\n"
     "  quillcraft-cli son2vobsub SCRIPT --palette SPF --pictures DIR --idx OUT.idx --lang CODE\n"
     "                 --height 576|480 --fps RATE\n"
     "render options: --fps 23976|24000|25000|29970|30000 (25000)  --font NAME (Arial)  --size N (22)\n"
     "                --charset NAME (DEFAULT)  --style NAME (Normal)  --outline 2|3|4 (2)\n"
-    "                --offset 0..500 (30)  --line-gap -14..10 (-4)\n";
+    "                --offset 0..500 (30)  --line-gap -14..10 (-4)  --aspect 4:3|16:9 (4:3)  --wrap\n"
+    "quillcraft-cli COMMAND --help lists every option of a command with its default.\n";
 
 struct CommandEntry {
   const char *name;
@@ -64,6 +68,10 @@ int main(int argc, char **argv) {
       continue;
     }
     const CliArgs args(argv + 2, argv + argc);
+    if (AsksForHelp(args)) {
+      std::cout << CommandHelp(command);
+      return kExitOk;
+    }
     try {
       const int status = entry.run(args);
       // A stop that came too late to cut the work short still ends the run as stopped.

@@ -42,6 +42,14 @@ TIndexedPicture IndexedPictureOf(const QImage &picture) {
   return indexed;
 }
 
+// Streams after the first get scripts and pictures of their own names in the same job folder.
+std::string TrackScriptName(std::size_t stream) {
+  return "TRACK" + std::to_string(stream + 1) + ".SON";
+}
+std::string TrackPictureStem(std::size_t stream) {
+  return "Track" + std::to_string(stream + 1) + "_";
+}
+
 // The entry's timecode with the frame rate read from the host for this very timecode.
 std::string EntryTimecode(IJobHost &host, const std::string &frames, int n, const std::string &loadedFile) {
   try {
@@ -102,24 +110,73 @@ void ShowUnseenEntries(IMessageSink &messages, const std::string &loadedFile, co
   messages.ShowPlacedMessage(text + ".\rThe" + reason.substr(3) + ".", detail);
 }
 
-// The result ("P/Converted.idx" or "P/Converted.sub") that is the loaded file itself, "" when none.
-std::string InputAResultWouldReplace(const std::string &loadedFile, const std::string &resultFolder) {
-  for (const char *name : {"Converted.idx", "Converted.sub"}) {
-    const std::string result = resultFolder + name;
-    std::error_code error;
-    if (fs::path(loadedFile).lexically_normal() == fs::path(result).lexically_normal() ||
-        fs::equivalent(loadedFile, result, error)) {
-      return result;
+// The result (resultBase + ".idx" or ".sub") that is one of the input files itself, with that
+// input; both "" when none.
+std::pair<std::string, std::string> InputAResultWouldReplace(const std::vector<std::string> &inputs,
+                                                             const std::string &resultBase) {
+  for (const std::string &input : inputs) {
+    for (const char *extension : {".idx", ".sub"}) {
+      const std::string result = resultBase + extension;
+      std::error_code error;
+      if (fs::path(input).lexically_normal() == fs::path(result).lexically_normal() ||
+          fs::equivalent(input, result, error)) {
+        return {input, result};
+      }
     }
   }
-  return "";
+  return {};
+}
+
+// One subtitle stream of the job's pair: the document, the file it came from, its language, its
+// script in the job folder and what its pictures are called; then, from the layout pass, each
+// entry laid out, and each picture drawn until the host has shown it.
+struct TJobStream {
+  std::shared_ptr<const TSubtitle> document;
+  std::string fileName;
+  std::string lang;
+  std::string scriptPath;
+  std::string pictureStem;
+  std::vector<TPreparedSubtitle> prepared;
+  std::vector<std::optional<TSubtitlePicture>> drawn;
+};
+
+// The layout pass of one stream: every entry laid out with the settings as they stand when its
+// turn comes, and its block appended to the stream's script. Entries whose pictures miss the
+// frame are collected in unseen and left out of the script.
+void LayOutStream(IJobHost &host, TJobStream &stream, std::vector<std::pair<int, TDisplayRect>> &unseen) {
+  TSonScriptWriter script(stream.scriptPath, host.IsPal(), host.ForcedDisplay(), stream.pictureStem);
+  const int count = stream.document->Count();
+  stream.prepared.reserve(static_cast<std::size_t>(count));
+  for (int n = 1; n <= count; ++n) {
+    ThrowIfStopRequested();
+    const SubtitleLine entry = stream.document->GetLine(n);
+    stream.prepared.push_back(PrepareSubtitle(entry.Text1, entry.Text2, host.RenderSettings()));
+    const TDisplayRect &rect = stream.prepared.back().layout.displayRect;
+    if (WhollyOutside(rect, host.IsPal())) {
+      unseen.emplace_back(n, rect);
+      continue;
+    }
+    const std::string start = EntryTimecode(host, entry.StartFrame, n, stream.fileName);
+    const std::string end = EntryTimecode(host, entry.EndFrame, n, stream.fileName);
+    script.AppendEntry(n, rect.left, rect.top, rect.right, rect.bottom, start, end);
+  }
+  script.Close();
+  stream.drawn.resize(stream.prepared.size());
 }
 
 } // namespace
 
 std::string AllDoneMessage(const std::string &resultFolder) {
-  return "All Done!\rThe Generated VobSub  files :\r" + resultFolder + "Converted.idx\r" + resultFolder +
-         "Converted.sub";
+  return AllDoneMessageForBase(resultFolder + "Converted");
+}
+
+std::string AllDoneMessageForBase(const std::string &resultBase) {
+  return "All Done!\rThe Generated VobSub  files :\r" + resultBase + ".idx\r" + resultBase + ".sub";
+}
+
+std::string ResultBaseOf(const IJobHost &host, const std::string &loadedFile) {
+  const std::string base = host.OutputBase();
+  return base.empty() ? ResultFolderOf(loadedFile) + "Converted" : base;
 }
 
 double FrameRateOfText(const std::string &fpsText) {
@@ -130,7 +187,10 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   IMessageSink &messages = host.Messages();
   // Held to the end, whatever the front end loads meanwhile.
   const std::shared_ptr<const TSubtitle> document = host.LoadedSubtitle();
-  if (!host.SubtitleReady() || !document) {
+  const std::vector<TJobTrack> extraTracks = host.ExtraTracks();
+  const bool everyTrackLoaded =
+      std::all_of(extraTracks.begin(), extraTracks.end(), [](const TJobTrack &track) { return track.document; });
+  if (!host.SubtitleReady() || !document || !everyTrackLoaded) {
     messages.ShowMessage(kPleaseLoadMessage);
     return TJobOutcome::Refused;
   }
@@ -139,9 +199,14 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   const std::string loadedFile = host.LoadedFileName();
   const std::string resultFolder = ResultFolderOf(loadedFile);
   const std::string jobFolder = JobFolderOf(loadedFile);
-  const std::string overwritten = InputAResultWouldReplace(loadedFile, resultFolder);
+  const std::string resultBase = ResultBaseOf(host, loadedFile);
+  std::vector<std::string> inputFiles = {loadedFile};
+  for (const TJobTrack &track : extraTracks) {
+    inputFiles.push_back(track.fileName);
+  }
+  const auto [clobbered, overwritten] = InputAResultWouldReplace(inputFiles, resultBase);
   if (!overwritten.empty()) {
-    messages.ShowMessage(loadedFile + " would be overwritten by the result " + overwritten +
+    messages.ShowMessage(clobbered + " would be overwritten by the result " + overwritten +
                          "; rename it or move it to another folder first");
     return TJobOutcome::Refused;
   }
@@ -163,41 +228,50 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   }
   }
 
-  const int count = document->Count();
-  host.SetProgressRange(0, count);
+  // Stream 0 is the loaded document in the host's language; the extra tracks follow, each with a
+  // script and pictures of its own names in the same job folder.
+  std::vector<TJobStream> streams;
+  streams.push_back(
+      {document, loadedFile, host.VobSubLang(), jobFolder + "/" + kSonScriptName, kSonPictureStem, {}, {}});
+  for (std::size_t index = 0; index < extraTracks.size(); ++index) {
+    const TJobTrack &track = extraTracks[index];
+    const std::size_t stream = index + 1;
+    streams.push_back({track.document,
+                       track.fileName,
+                       track.lang,
+                       jobFolder + "/" + TrackScriptName(stream),
+                       TrackPictureStem(stream),
+                       {},
+                       {}});
+  }
+  int total = 0;
+  for (const TJobStream &stream : streams) {
+    total += stream.document->Count();
+  }
+  host.SetProgressRange(0, total);
   host.SetProgressPosition(0);
 
-  const std::string palettePath = jobFolder + "/" + kSpfPaletteName;
-  const std::string scriptPath = jobFolder + "/" + kSonScriptName;
   {
     const IColourChoice &colours = host.ColourChoice();
-    WriteSpfPalette(palettePath, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
+    WriteSpfPalette(jobFolder + "/" + kSpfPaletteName, colours.TextColor(), colours.AntialiasColor(),
+                    colours.OutlineColor());
   }
 
-  // First pass, quick: every entry laid out with the settings as they stand when its turn
-  // comes, and its block appended to the script.
-  TSonScriptWriter script(scriptPath, host.IsPal());
-  std::vector<std::pair<int, TDisplayRect>> unseen; // entries whose pictures miss the frame
-  std::vector<TPreparedSubtitle> prepared;
-  prepared.reserve(static_cast<std::size_t>(count));
-  for (int n = 1; n <= count; ++n) {
-    ThrowIfStopRequested();
-    const SubtitleLine entry = document->GetLine(n);
-    prepared.push_back(PrepareSubtitle(entry.Text1, entry.Text2, host.RenderSettings()));
-    const TDisplayRect &rect = prepared.back().layout.displayRect;
-    if (WhollyOutside(rect, host.IsPal())) {
-      unseen.emplace_back(n, rect);
-      continue;
-    }
-    const std::string start = EntryTimecode(host, entry.StartFrame, n, loadedFile);
-    const std::string end = EntryTimecode(host, entry.EndFrame, n, loadedFile);
-    script.AppendEntry(n, rect.left, rect.top, rect.right, rect.bottom, start, end);
+  // First pass, quick: every entry of every stream laid out, and the scripts written.
+  std::vector<std::vector<std::pair<int, TDisplayRect>>> unseen(streams.size()); // pictures missing the frame
+  for (std::size_t index = 0; index < streams.size(); ++index) {
+    LayOutStream(host, streams[index], unseen[index]);
   }
-  script.Close();
-  if (!unseen.empty()) {
+  const double fps = FrameRateOfText(host.FpsText());
+  if (std::any_of(unseen.begin(), unseen.end(), [](const auto &entries) { return !entries.empty(); })) {
     // A result without these entries would pass for a whole one.
     DeleteJobFolder(jobFolder);
-    ShowUnseenEntries(messages, loadedFile, *document, unseen, host.IsPal(), FrameRateOfText(host.FpsText()));
+    for (std::size_t index = 0; index < streams.size(); ++index) {
+      if (!unseen[index].empty()) {
+        ShowUnseenEntries(messages, streams[index].fileName, *streams[index].document, unseen[index], host.IsPal(),
+                          fps);
+      }
+    }
     return TJobOutcome::Refused;
   }
 
@@ -206,33 +280,39 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
   // only when the host keeps the folder for inspection. Each entry's picture waits in its slot
   // until the host, on its own thread, has shown it.
   const bool keepPictures = host.KeepJobFolder();
-  std::vector<std::optional<TSubtitlePicture>> drawn(prepared.size());
-  const TPictureSource pictures = [&](const TSonEntry &, std::size_t entryIndex) {
-    TSubtitlePicture picture = DrawPreparedSubtitle(prepared.at(entryIndex));
-    TSourcedPicture sourced;
-    sourced.name = jobFolder + "/" + SonPictureName(static_cast<int>(entryIndex) + 1);
-    if (keepPictures) {
-      WriteBmp8(picture.picture, sourced.name, TFileWriteMode::Direct);
-    }
-    sourced.picture = IndexedPictureOf(picture.picture);
-    drawn[entryIndex] = std::move(picture);
-    return sourced;
-  };
+  std::vector<TSonTrackInput> streamInputs;
+  for (TJobStream &stream : streams) {
+    TSonTrackInput input;
+    input.sonPath = stream.scriptPath;
+    input.langCode = stream.lang;
+    input.pictures = [&stream, &jobFolder, keepPictures](const TSonEntry &, std::size_t entryIndex) {
+      TSubtitlePicture picture = DrawPreparedSubtitle(stream.prepared.at(entryIndex));
+      TSourcedPicture sourced;
+      sourced.name = jobFolder + "/" + SonPictureName(static_cast<int>(entryIndex) + 1, stream.pictureStem);
+      if (keepPictures) {
+        WriteBmp8(picture.picture, sourced.name, TFileWriteMode::Direct);
+      }
+      sourced.picture = IndexedPictureOf(picture.picture);
+      stream.drawn[entryIndex] = std::move(picture);
+      return sourced;
+    };
+    input.nameEntry = [&stream, fps](const TSonEntry &sonEntry) {
+      return InputEntryName(stream.fileName, *stream.document, sonEntry, fps);
+    };
+    streamInputs.push_back(std::move(input));
+  }
   int done = 0;
-  const TEntryWrittenCallback entryWritten = [&](std::size_t entryIndex) {
+  const TTrackEntryWrittenCallback entryWritten = [&](std::size_t track, std::size_t entryIndex) {
     host.ProcessPendingEvents();
     host.SetProgressPosition(++done);
-    host.ShowRenderedPicture(*drawn[entryIndex]);
-    drawn[entryIndex].reset();
+    std::optional<TSubtitlePicture> &drawn = streams[track].drawn[entryIndex];
+    host.ShowRenderedPicture(*drawn);
+    drawn.reset();
   };
   std::vector<std::string> warnings;
-  const double fps = FrameRateOfText(host.FpsText());
-  ConvertJobFolder(
-      host, jobFolder, resultFolder, warnings,
-      [&](const TSonEntry &sonEntry) { return InputEntryName(loadedFile, *document, sonEntry, fps); }, pictures,
-      entryWritten);
-  if (done < count) {
-    host.SetProgressPosition(count); // entries the converter left out (wholly off the frame)
+  ConvertJobFolder(host, jobFolder, resultBase, warnings, std::move(streamInputs), entryWritten);
+  if (done < total) {
+    host.SetProgressPosition(total); // entries the converter left out (wholly off the frame)
   }
   if (!warnings.empty()) {
     std::string text;
@@ -242,7 +322,7 @@ TJobOutcome RunGenerationJob(IJobHost &host) {
     messages.ShowMessage(text);
   }
 
-  messages.ShowMessage(AllDoneMessage(resultFolder));
+  messages.ShowMessage(AllDoneMessageForBase(resultBase));
   host.JobFinished();
   if (!keepPictures) {
     DeleteJobFolder(jobFolder);

@@ -19,12 +19,18 @@ enum class TJobOutcome {
 // that cannot be written or read, a frame number or frame-rate text that is not a number, a
 // conversion error, and a stop asked for (TStopRequested, checked once per entry) raise
 // TQuillcraftError naming the file and the cause; the job then ends without "All Done!",
-// leaves the earlier "Converted.idx"/"Converted.sub" pair as it was (never a new stream under
-// an old index) and leaves the job folder, marked as this process's, for the front end.
+// leaves the earlier "Converted.idx"/"Converted.sub" pair (or the host's output pair, every
+// stream of it) as it was (never a new stream under an old index) and leaves the job folder,
+// marked as this process's, for the front end.
 TJobOutcome RunGenerationJob(IJobHost &host);
 
 // "All Done!\rThe Generated VobSub  files :\r" + P + "Converted.idx\r" + P + "Converted.sub".
 std::string AllDoneMessage(const std::string &resultFolder);
+// The same message for the pair resultBase + ".idx" and resultBase + ".sub".
+std::string AllDoneMessageForBase(const std::string &resultBase);
+
+// The pair's path without its extension: the host's output base, or P + "Converted".
+std::string ResultBaseOf(const IJobHost &host, const std::string &loadedFile);
 
 // The frame rate of a frame-rate text in thousandths ("23976" gives 23.976); TConvertError
 // when the text is not a whole number.

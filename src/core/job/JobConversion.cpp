@@ -14,16 +14,18 @@ constexpr int kNtscHeight = 480;
 
 } // namespace
 
-void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultFolder,
-                      std::vector<std::string> &warnings, const TEntryNamer &nameEntry, const TPictureSource &pictures,
-                      const TEntryWrittenCallback &entryWritten) {
+void ConvertJobFolder(IJobHost &host, const std::string &jobFolder, const std::string &resultBase,
+                      std::vector<std::string> &warnings, std::vector<TSonTrackInput> streams,
+                      const TTrackEntryWrittenCallback &entryWritten) {
+  if (streams.empty()) {
+    streams.push_back({jobFolder + "/" + kSonScriptName, host.VobSubLang()});
+  }
   // Both results are made under private names, the index gets its final palette, and only then
   // is the pair put in place: a failure leaves the earlier pair as it was.
-  TPendingVobSub pending = PrepareVobSub(
-      jobFolder + "/" + kSonScriptName, jobFolder + "/" + kSpfPaletteName,
-      pictures ? pictures : FolderPictureSource(jobFolder + "/"), resultFolder + "Converted.idx", host.VobSubLang(),
+  TPendingVobSub pending = PrepareVobSubTracks(
+      streams, jobFolder + "/" + kSpfPaletteName, jobFolder + "/", resultBase + ".idx",
       host.IsPal() ? kPalHeight : kNtscHeight, FrameRateOfText(host.FpsText()),
-      [&warnings](const std::string &warning) { warnings.push_back(warning); }, nameEntry, entryWritten);
+      [&warnings](const std::string &warning) { warnings.push_back(warning); }, entryWritten);
   RewriteIdxPalette(pending, host.ColourChoice());
   CommitVobSubPair(pending);
 }

@@ -3,12 +3,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class IColourChoice;
 class IMessageSink;
 class TSubtitle;
 struct TRenderSettings;  // core/render/RenderSettings.h
 struct TSubtitlePicture; // core/render/SubtitleRenderer.h
+
+// One more subtitle stream of the same pair: its document (already fitted), the file it came
+// from and its two-letter language code.
+struct TJobTrack {
+  std::shared_ptr<const TSubtitle> document;
+  std::string fileName;
+  std::string lang;
+};
 
 // Each front end (main window, command line, tests) implements this. The job reads the render
 // settings once per entry in its layout pass, before any picture is drawn (pictures are then drawn
@@ -36,6 +45,15 @@ public:
   virtual bool IsPal() const = 0;
   // The two-letter language code of the VobSub stream ("el").
   virtual std::string VobSubLang() const = 0;
+  // Where the pair goes: BASE for BASE.idx and BASE.sub, its folder already there. Empty (the
+  // window's way): "Converted.idx" and "Converted.sub" beside the loaded file.
+  virtual std::string OutputBase() const { return {}; }
+  // True when every sub-picture is to be marked forced, so that players showing only forced
+  // subtitles show them all; the window never asks for it.
+  virtual bool ForcedDisplay() const { return false; }
+  // Streams 1, 2, ... of the pair after the loaded document's stream 0, each in its own
+  // language; taken once at the job's start. The window has none.
+  virtual std::vector<TJobTrack> ExtraTracks() const { return {}; }
   // The three colours and the colour method; read when the palette file is written and again
   // at the index rewrite.
   virtual const IColourChoice &ColourChoice() const = 0;

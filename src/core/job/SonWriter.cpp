@@ -71,12 +71,13 @@ std::string SonEntryNumber(int n) {
   return text;
 }
 
-std::string SonPictureName(int n) {
-  return "Converted_" + std::to_string(n) + ".bmp";
+std::string SonPictureName(int n, const std::string &pictureStem) {
+  return pictureStem + std::to_string(n) + ".bmp";
 }
 
-std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode) {
-  return SonEntryNumber(n) + " " + startTimecode + " " + endTimecode + " " + SonPictureName(n);
+std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode,
+                         const std::string &pictureStem) {
+  return SonEntryNumber(n) + " " + startTimecode + " " + endTimecode + " " + SonPictureName(n, pictureStem);
 }
 
 std::string SonDisplayAreaLine(int left, int top, int right, int bottom) {
@@ -84,10 +85,10 @@ std::string SonDisplayAreaLine(int left, int top, int right, int bottom) {
          std::to_string(bottom) + ")";
 }
 
-std::string SonHeader(bool isPal) {
+std::string SonHeader(bool isPal, bool forced) {
   const std::string_view lines[] = {
       kSonFormatLine,
-      kSonDisplayStartLine,
+      forced ? kSonDisplayStartForcedLine : kSonDisplayStartLine,
       isPal ? kSonTvTypePalLine : kSonTvTypeNtscLine,
       kSonTapeTypeLine,
       isPal ? kSonPixelAreaPalLine : kSonPixelAreaNtscLine,
@@ -123,8 +124,9 @@ void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TCo
   file.Close();
 }
 
-TSonScriptWriter::TSonScriptWriter(const std::string &path, bool isPal) : m_file(path) {
-  m_file.Write(SonHeader(isPal));
+TSonScriptWriter::TSonScriptWriter(const std::string &path, bool isPal, bool forced, std::string pictureStem)
+    : m_file(path), m_pictureStem(std::move(pictureStem)) {
+  m_file.Write(SonHeader(isPal, forced));
 }
 
 void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
@@ -135,7 +137,7 @@ void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bott
     m_file.WriteLine(std::string(kSonColorLine));
     m_colourWritten = true;
   }
-  m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode));
+  m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode, m_pictureStem));
 }
 
 void TSonScriptWriter::Close() {

@@ -8,6 +8,9 @@
 
 class IMessageSink;
 
+// What the picture names of the job's (first) script begin with.
+inline constexpr const char *kSonPictureStem = "Converted_";
+
 // Timecode "HH:MM:SS:FF" of a frame count at a frame rate. The frame field is the fraction of a
 // second x 100 x fps / 99, rounded half to even, and held below the rate (23 at 23.976 fps).
 // Negative counts give 00:00:00:00; ten hours or more are written as plain hour digits ("10").
@@ -17,14 +20,16 @@ std::string FramesToTimecode(const std::string &frames, double fps, IMessageSink
 
 // The four-digit entry number of a script line: 9 gives 0009, 12345 stays 12345.
 std::string SonEntryNumber(int n);
-// "0007 00:00:01:00 00:00:02:12 Converted_7.bmp"
-std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode);
+// "0007 00:00:01:00 00:00:02:12 Converted_7.bmp"; with a picture stem "Track2_", "... Track2_7.bmp".
+std::string SonEntryLine(int n, const std::string &startTimecode, const std::string &endTimecode,
+                         const std::string &pictureStem = kSonPictureStem);
 // "Display_Area (left top right bottom)", right and bottom inclusive.
 std::string SonDisplayAreaLine(int left, int top, int right, int bottom);
-// The nine header lines, each ended by CR LF.
-std::string SonHeader(bool isPal);
-// The name of entry n's picture in the job folder ("Converted_7.bmp").
-std::string SonPictureName(int n);
+// The nine header lines, each ended by CR LF; forced marks every sub-picture forced
+// ("Display_Start forced").
+std::string SonHeader(bool isPal, bool forced = false);
+// The name of entry n's picture in the job folder ("Converted_7.bmp", or stem + "7.bmp").
+std::string SonPictureName(int n, const std::string &pictureStem = kSonPictureStem);
 
 // The 64 palette bytes: text, antialias, outline as R, G, B, 0; then 0, 0, 255, 0; then twelve
 // black entries.
@@ -36,7 +41,8 @@ void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TCo
 // entry; the first block also carries "Color (1 2 0 3)". Every line ends with CR LF.
 class TSonScriptWriter {
 public:
-  TSonScriptWriter(const std::string &path, bool isPal);
+  // The entries name their pictures pictureStem + n + ".bmp".
+  TSonScriptWriter(const std::string &path, bool isPal, bool forced = false, std::string pictureStem = kSonPictureStem);
   void AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
                    const std::string &endTimecode);
   void Close();
@@ -44,4 +50,5 @@ public:
 private:
   TJobOutputFile m_file;
   bool m_colourWritten = false;
+  std::string m_pictureStem;
 };

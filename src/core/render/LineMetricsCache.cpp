@@ -16,6 +16,8 @@ struct TLineKey {
   bool italic = false;
   bool underline = false;
   bool strikeOut = false;
+  int stretch = 0; // a widescreen font is squeezed
+  QString styleName;
   int styleStrategy = 0;
   QString text;
   bool operator==(const TLineKey &) const = default;
@@ -27,6 +29,7 @@ struct TLineKeyHash {
     hash = hash * 31 + qHash(key.family);
     hash = hash * 31 + static_cast<std::size_t>(key.pixelSize);
     hash = hash * 31 + static_cast<std::size_t>(key.weight);
+    hash = hash * 31 + static_cast<std::size_t>(key.stretch);
     hash = hash * 31 + static_cast<std::size_t>(key.styleStrategy);
     return hash * 8 + (key.italic ? 4u : 0u) + (key.underline ? 2u : 0u) + (key.strikeOut ? 1u : 0u);
   }
@@ -51,6 +54,8 @@ TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std
                font.italic(),
                font.underline(),
                font.strikeOut(),
+               font.stretch(),
+               font.styleName(),
                static_cast<int>(font.styleStrategy()),
                text};
   TCache &cache = Cache();

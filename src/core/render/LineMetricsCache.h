@@ -9,9 +9,9 @@
 
 #include "core/render/SubtitleLayout.h"
 
-// The metrics of `text` in `font` (family, pixel size, weight, slant, lines, strategy; the
-// charset has made the text already): the cached ones when this line was measured in such a
-// font before, else measure() once.
+// The metrics of `text` in `font` (family, pixel size, weight, slant, lines, stretch, style name,
+// strategy; the charset has made the text already): the cached ones when this line was measured
+// in such a font before, else measure() once.
 // Safe on any thread. The cache forgets everything when it reaches kMaxCachedLines, so that a
 // long session's memory stays bounded.
 TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std::function<TLineMetrics()> &measure);

@@ -18,6 +18,9 @@ struct TRenderSettings {
   // The font's pixel size when above 0, instead of fontSize's at 96 dpi: pictures drawn for a
   // frame larger or smaller than the DVD frame scale the font with the frame height.
   int fontPixelSize = 0;
+  // A 16:9 frame stored anamorphic (squeezed into 720 pixels): the text is drawn at three
+  // quarters of its width, so that it has the font's proportions once the player stretches it.
+  bool isWidescreen = false;
 
   // The settings as the lists show them, names looked up through the tables.
   static TRenderSettings FromNames(const std::string &fontName, int fontSize, const std::string &charsetName,

@@ -2,6 +2,7 @@
 // drawing that gives the same pixels, and the job's BMP.
 #include "core/render/SubtitleRenderer.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -335,6 +336,12 @@ QFont MakeSubtitleFont(const TRenderSettings &settings) {
   font.setUnderline((settings.style & kStyleUnderline) != 0);
   font.setStrikeOut((settings.style & kStyleStrikeOut) != 0);
   font.setStyleStrategy(QFont::NoAntialias);
+  if (settings.isWidescreen) {
+    // Asked for a narrower width, the font matcher would take a condensed face of the family
+    // where there is one; the face of the full width, squeezed, keeps the design's shapes.
+    font.setStyleName(QFontInfo(font).styleName());
+    font.setStretch(kWidescreenStretch);
+  }
   return font;
 }
 

@@ -30,8 +30,10 @@ struct TSubtitlePicture {
 };
 
 // The font of the settings: family as given, pixel size round(points * 96 / 72), bold, italic,
-// underline and strike-out from the style set, no antialiasing.
+// underline and strike-out from the style set, no antialiasing; squeezed to kWidescreenStretch
+// per cent of its width for a widescreen frame.
 QFont MakeSubtitleFont(const TRenderSettings &settings);
+inline constexpr int kWidescreenStretch = 75;
 // Pixel size of a point size at 96 dpi, rounded half to even (22 -> 29).
 int FontPixelSize(int points);
 // Width (advance) and height (ascent + descent) of the text in the font; an empty text measures

@@ -162,7 +162,8 @@ std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
   std::string xml = std::string("<subpictures format=\"") + (isPal ? "PAL" : "NTSC") + "\">\n  <stream>\n";
   for (const TSpumuxEntry &entry : entries) {
     xml += "    <spu start=\"" + entry.start + "\" end=\"" + entry.end + "\" image=\"" + Escaped(entry.image) +
-           "\" xoffset=\"" + std::to_string(entry.xoffset) + "\" yoffset=\"" + std::to_string(entry.yoffset) + "\"/>\n";
+           "\" xoffset=\"" + std::to_string(entry.xoffset) + "\" yoffset=\"" + std::to_string(entry.yoffset) + "\"" +
+           (entry.forced ? " force=\"yes\"" : "") + "/>\n";
   }
   xml += "  </stream>\n</subpictures>\n";
   return xml;
@@ -251,6 +252,7 @@ TJobOutcome RunSpumuxJob(IJobHost &host, const std::string &xmlBase) {
     spu.image = fs::absolute(folderPath + "/" + name).lexically_normal().string();
     spu.xoffset = place.left;
     spu.yoffset = place.top;
+    spu.forced = host.ForcedDisplay();
     spu.start = SpumuxTime(start);
     entries.push_back(spu);
     ends.push_back(end);

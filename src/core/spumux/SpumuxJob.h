@@ -19,6 +19,7 @@ struct TSpumuxEntry {
   std::string image; // the picture's path as the script names it
   int xoffset = 0;   // top-left on the frame, pixels
   int yoffset = 0;
+  bool forced = false; // force="yes": shown whatever subtitle stream the viewer chose
 };
 
 // A time in hundredths of a second as spumux reads it: "HH:MM:SS.hh" (hours grow past 99).
@@ -28,7 +29,8 @@ std::string SpumuxTime(long long hundredths);
 long long FrameToHundredths(const std::string &frames, int fpsThousandths);
 
 // The script: <subpictures format="PAL|NTSC"><stream> and one <spu start end image xoffset
-// yoffset/> per entry, attribute values escaped for XML, every line ended by LF.
+// yoffset/> per entry (with force="yes" when forced), attribute values escaped for XML, every
+// line ended by LF.
 std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal);
 
 // The key-colour picture as a 4-colour indexed picture: the ring, outline and text in the

@@ -31,6 +31,7 @@ void Put32(std::string &out, std::uint32_t value) {
 constexpr unsigned kFrameRateCode = 0x10;   // the composition's frame-rate byte, as every writer sets it
 constexpr unsigned kEpochStart = 0x80;      // composition state: a new epoch, everything defined anew
 constexpr unsigned kNormalCase = 0x00;      // composition state: an update within the epoch
+constexpr unsigned kForcedOnFlag = 0x40;    // composition object flag: shown even when only forced ones are
 constexpr unsigned kFirstInSequence = 0x80; // object segment sequence flags
 constexpr unsigned kLastInSequence = 0x40;
 constexpr unsigned kObjectId = 0;
@@ -55,7 +56,7 @@ std::string CompositionPayload(std::uint16_t compositionNumber, unsigned state, 
   if (object != nullptr) {
     Put16(payload, kObjectId);
     PutByte(payload, kWindowId);
-    PutByte(payload, 0x00); // neither cropped nor forced
+    PutByte(payload, object->forced ? kForcedOnFlag : 0x00); // never cropped
     Put16(payload, static_cast<unsigned>(object->x));
     Put16(payload, static_cast<unsigned>(object->y));
   }

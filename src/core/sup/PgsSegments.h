@@ -41,7 +41,8 @@ struct TPgsObject {
   int y = 0;
   int width = 0;
   int height = 0;
-  std::string rle; // EncodePgsRle
+  std::string rle;     // EncodePgsRle
+  bool forced = false; // shown also by players that show forced subtitles only
 };
 
 // One segment: "PG", PTS and DTS (90 kHz ticks, 32 bits each, big-endian), type, payload size

@@ -176,6 +176,7 @@ TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string 
         object.width = coded.rendered.picture.width();
         object.height = coded.rendered.picture.height();
         object.rle = std::move(coded.rle);
+        object.forced = host.ForcedDisplay();
         AppendPgsShowDisplaySet(stream, supEntry.start, compositionNumber++, frame.width, frame.height, palette,
                                 object);
         if (stream.size() >= kWriteChunk) {

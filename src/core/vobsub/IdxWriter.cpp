@@ -26,9 +26,17 @@ std::string IdxPaletteList(const TRgbPalette &palette) {
 
 std::string IdxText(const TRgbPalette &palette, int frameHeight, const std::string &langCode,
                     const std::vector<TIdxEntry> &entries) {
+  return IdxTextForTracks(palette, frameHeight, {TIdxTrack{langCode, entries}});
+}
+
+std::string IdxTextForTracks(const TRgbPalette &palette, int frameHeight, const std::vector<TIdxTrack> &tracks) {
   const char *const eol = "\r\n";
   std::string text;
-  text.reserve(700 + entries.size() * 45);
+  std::size_t entryCount = 0;
+  for (const TIdxTrack &track : tracks) {
+    entryCount += track.entries.size();
+  }
+  text.reserve(700 + entryCount * 45);
   text += "# VobSub index file, v7 (do not modify this line!)";
   text += eol;
   text += "size: 720x" + std::to_string(frameHeight) + eol;
@@ -43,11 +51,13 @@ std::string IdxText(const TRgbPalette &palette, int frameHeight, const std::stri
   text += "palette: " + IdxPaletteList(palette) + eol;
   text += std::string("custom colors: OFF, tridx: 0000, colors: 000000, 000000, 000000, 000000") + eol;
   text += std::string("langidx: 0") + eol;
-  text += eol;
-  text += "id: " + langCode + ", index: 0" + eol;
-  for (const TIdxEntry &entry : entries) {
-    text += IdxTimestampLine(entry.startMs, entry.filePos);
+  for (std::size_t index = 0; index < tracks.size(); ++index) {
     text += eol;
+    text += "id: " + tracks[index].langCode + ", index: " + std::to_string(index) + eol;
+    for (const TIdxEntry &entry : tracks[index].entries) {
+      text += IdxTimestampLine(entry.startMs, entry.filePos);
+      text += eol;
+    }
   }
   return text;
 }

@@ -11,6 +11,8 @@
 inline constexpr std::string_view kSonLineEnd = "\r\n";
 inline constexpr std::string_view kSonFormatLine = "st_format 2";
 inline constexpr std::string_view kSonDisplayStartLine = "Display_Start non_forced";
+// Every sub-picture after it starts with the forced-start command.
+inline constexpr std::string_view kSonDisplayStartForcedLine = "Display_Start forced";
 inline constexpr std::string_view kSonTvTypePalLine = "TV_Type PAL";
 inline constexpr std::string_view kSonTvTypeNtscLine = "TV_Type NTSC";
 inline constexpr std::string_view kSonTapeTypeLine = "Tape_Type NON_DROP";

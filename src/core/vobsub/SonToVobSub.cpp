@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <unistd.h>
 
@@ -202,62 +204,150 @@ TPendingVobSub PrepareVobSub(const std::string &sonPath, const std::string &spfP
                              const std::string &idxPath, const std::string &langCode, int frameHeight, double fps,
                              const TWarningCallback &warn, const TEntryNamer &nameEntry,
                              const TEntryWrittenCallback &entryWritten) {
-  CheckArguments(langCode, frameHeight, fps);
+  TTrackEntryWrittenCallback written;
+  if (entryWritten) {
+    written = [&entryWritten](std::size_t, std::size_t entryIndex) { entryWritten(entryIndex); };
+  }
+  return PrepareVobSubTracks({TSonTrackInput{sonPath, langCode, pictures, nameEntry}}, spfPath, {}, idxPath,
+                             frameHeight, fps, warn, written);
+}
+
+TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, const std::string &spfPath,
+                                   const std::string &pictureDir, const std::string &idxPath, int frameHeight,
+                                   double fps, const TWarningCallback &warn,
+                                   const TTrackEntryWrittenCallback &entryWritten) {
+  if (tracks.empty() || tracks.size() > kMaxSubpictureStreams) {
+    throw TQuillcraftError("A VobSub pair holds 1 to " + std::to_string(kMaxSubpictureStreams) +
+                           " subtitle streams, not " + std::to_string(tracks.size()));
+  }
+  for (const TSonTrackInput &track : tracks) {
+    CheckArguments(track.langCode, frameHeight, fps);
+  }
   if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
     throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
   }
   TPendingVobSub pending;
   pending.idxPath = idxPath;
   pending.subPath = SubPathForIdx(idxPath);
-  const std::string scriptPath = FindFileIgnoringCase(sonPath).string();
+  std::vector<std::string> inputs;
+  for (const TSonTrackInput &track : tracks) {
+    inputs.push_back(FindFileIgnoringCase(track.sonPath).string());
+  }
   const std::string palettePath = FindFileIgnoringCase(spfPath).string();
-  CheckOutputPath(pending.idxPath, {scriptPath, palettePath});
-  CheckOutputPath(pending.subPath, {scriptPath, palettePath});
-  const std::string scriptText = ReadRegularFile(scriptPath, kMaxSonScriptBytes, "son script");
+  inputs.push_back(palettePath);
+  CheckOutputPath(pending.idxPath, inputs);
+  CheckOutputPath(pending.subPath, inputs);
+  // Every track's script is read, then the palette file, then each script is parsed and planned
+  // on its own.
+  std::vector<std::string> scriptTexts;
+  for (std::size_t index = 0; index < tracks.size(); ++index) {
+    scriptTexts.push_back(ReadRegularFile(inputs[index], kMaxSonScriptBytes, "son script"));
+  }
   const TRgbPalette palette = ReadSpfPalette(palettePath);
-  const TSonScript script = ParseSonScript(scriptText, scriptPath, fps);
-  for (const std::string &warning : script.warnings) {
-    if (warn) {
-      warn(warning);
+  struct TTrackScript {
+    std::string path;
+    TSonScript script;
+    TPictureSource pictures;
+  };
+  std::vector<TTrackScript> scripts;
+  scripts.reserve(tracks.size());
+  struct TPlannedSubpicture {
+    TSubpicturePlan plan;
+    std::size_t track = 0;
+  };
+  std::vector<TPlannedSubpicture> planned;
+  for (std::size_t index = 0; index < tracks.size(); ++index) {
+    const std::string &scriptPath = inputs[index];
+    scripts.push_back({scriptPath, ParseSonScript(scriptTexts[index], scriptPath, fps),
+                       tracks[index].pictures ? tracks[index].pictures : FolderPictureSource(pictureDir)});
+    const TSonScript &script = scripts.back().script;
+    for (const std::string &warning : script.warnings) {
+      if (warn) {
+        warn(warning);
+      }
+    }
+    const bool scriptIsPal = script.tvType == TTvType::Pal;
+    if (script.tvType != TTvType::Unspecified && scriptIsPal != (frameHeight == 576)) {
+      if (warn) {
+        warn(scriptPath + ": TV_Type " + (scriptIsPal ? "PAL" : "NTSC") + " does not match the frame height " +
+             std::to_string(frameHeight) + "; the frame height is used");
+      }
+    }
+    for (const TSubpicturePlan &plan :
+         PlanSubpictures(script, frameHeight, scriptPath, warn, tracks[index].nameEntry)) {
+      planned.push_back({plan, index});
     }
   }
-  const bool scriptIsPal = script.tvType == TTvType::Pal;
-  if (script.tvType != TTvType::Unspecified && scriptIsPal != (frameHeight == 576)) {
-    if (warn) {
-      warn(scriptPath + ": TV_Type " + (scriptIsPal ? "PAL" : "NTSC") + " does not match the frame height " +
-           std::to_string(frameHeight) + "; the frame height is used");
-    }
+  // One stream in time order; each track is in order already, so a stable sort keeps each
+  // track's order and puts the earlier track first on equal times.
+  if (tracks.size() > 1) {
+    std::stable_sort(planned.begin(), planned.end(), [](const TPlannedSubpicture &a, const TPlannedSubpicture &b) {
+      return a.plan.startMs < b.plan.startMs;
+    });
   }
-  const std::vector<TSubpicturePlan> plans = PlanSubpictures(script, frameHeight, scriptPath, warn, nameEntry);
 
   pending.sub = std::make_unique<TOutputFile>(pending.subPath, TFileWriteMode::Atomic);
-  std::vector<TIdxEntry> idxEntries;
-  idxEntries.reserve(plans.size());
+  std::vector<TIdxTrack> idxTracks(tracks.size());
+  for (std::size_t index = 0; index < tracks.size(); ++index) {
+    std::string lang = tracks[index].langCode;
+    std::transform(lang.begin(), lang.end(), lang.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    idxTracks[index].langCode = lang;
+  }
   std::vector<std::uint8_t> stream;
   stream.reserve(kWriteChunk + 64 * kPackSize);
   std::uint64_t written = 0;
 
   // The sub-pictures of one entry (several for a long one) follow each other in the plan and
-  // share one picture: an entry's run is one item of work.
+  // share one picture: an entry's run is one item of work. With several tracks another track's
+  // sub-pictures can come between the pieces of a long entry; then its first run fetches the
+  // picture once and encodes every piece, and the later runs write what it left.
   struct TEntryRun {
     std::size_t firstPlan;
     std::size_t endPlan;
+    std::vector<std::size_t> encodedPlans; // every piece of the entry in its first run, else none
+    bool lastOfEntry = true;
   };
   std::vector<TEntryRun> runs;
-  for (std::size_t i = 0; i < plans.size(); ++i) {
-    if (runs.empty() || plans[i].entry != plans[runs.back().firstPlan].entry) {
-      runs.push_back({i, i + 1});
-    } else {
-      runs.back().endPlan = i + 1;
+  {
+    std::map<const TSonEntry *, std::size_t> firstRunOfEntry;
+    std::map<const TSonEntry *, std::size_t> lastRunOfEntry;
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+      const TSonEntry *entry = planned[i].plan.entry;
+      if (!runs.empty() && planned[runs.back().firstPlan].plan.entry == entry) {
+        runs.back().endPlan = i + 1;
+      } else {
+        runs.push_back({i, i + 1, {}, true});
+        const auto [earlier, first] = lastRunOfEntry.try_emplace(entry, runs.size() - 1);
+        if (!first) {
+          runs[earlier->second].lastOfEntry = false;
+          earlier->second = runs.size() - 1;
+        }
+      }
+    }
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      const auto found = firstRunOfEntry.try_emplace(planned[runs[r].firstPlan].plan.entry, r).first;
+      for (std::size_t i = runs[r].firstPlan; i < runs[r].endPlan; ++i) {
+        runs[found->second].encodedPlans.push_back(i);
+      }
     }
   }
+  const auto entryIndexOf = [&](const TPlannedSubpicture &item) {
+    return static_cast<std::size_t>(item.plan.entry - scripts[item.track].script.entries.data());
+  };
   const auto encodeRun = [&](std::size_t runIndex) {
     const TEntryRun &run = runs[runIndex];
-    const TSonEntry &entry = *plans[run.firstPlan].entry;
-    const std::string where = nameEntry ? nameEntry(entry) : EntryWhere(scriptPath, entry);
+    std::vector<std::vector<std::uint8_t>> spus;
+    if (run.encodedPlans.empty()) {
+      return spus; // a later run of an entry its first run has encoded
+    }
+    const TPlannedSubpicture &item = planned[run.firstPlan];
+    const TSonEntry &entry = *item.plan.entry;
+    const TSonTrackInput &track = tracks[item.track];
+    const std::string where = track.nameEntry ? track.nameEntry(entry) : EntryWhere(scripts[item.track].path, entry);
     TSourcedPicture sourced;
     try {
-      sourced = pictures(entry, static_cast<std::size_t>(&entry - script.entries.data()));
+      sourced = scripts[item.track].pictures(entry, entryIndexOf(item));
       // A picture file that is one of the outputs would be gone once they are in place.
       CheckOutputPath(pending.idxPath, {sourced.name});
       CheckOutputPath(pending.subPath, {sourced.name});
@@ -272,45 +362,56 @@ TPendingVobSub PrepareVobSub(const std::string &sonPath, const std::string &spfP
                          std::to_string(picture.height) + " pixels but its display area is " +
                          std::to_string(entry.area.Width()) + "x" + std::to_string(entry.area.Height()));
     }
-    std::vector<std::vector<std::uint8_t>> spus;
-    for (std::size_t i = run.firstPlan; i < run.endPlan; ++i) {
+    for (const std::size_t i : run.encodedPlans) {
       try {
-        spus.push_back(EncodeSubpicture(picture, plans[i], sourced.name));
+        spus.push_back(EncodeSubpicture(picture, planned[i].plan, sourced.name));
       } catch (const TFormatError &error) {
         throw TFormatError(where + ": " + error.what());
       }
     }
     return spus;
   };
+  std::map<std::size_t, std::vector<std::uint8_t>> encodedAhead; // plan index -> SPU, for later runs
   const auto writeRun = [&](std::size_t runIndex, std::vector<std::vector<std::uint8_t>> &&spus) {
     const TEntryRun &run = runs[runIndex];
+    for (std::size_t k = 0; k < run.encodedPlans.size(); ++k) {
+      if (run.encodedPlans[k] >= run.endPlan) {
+        encodedAhead.emplace(run.encodedPlans[k], std::move(spus[k]));
+      }
+    }
     for (std::size_t i = run.firstPlan; i < run.endPlan; ++i) {
       ThrowIfStopRequested();
-      const std::vector<std::uint8_t> &spu = spus[i - run.firstPlan];
-      idxEntries.push_back({plans[i].startMs, written + stream.size()});
-      AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(plans[i].startMs) * kTicksPerMs);
+      std::vector<std::uint8_t> spu;
+      if (run.encodedPlans.empty()) {
+        const auto ahead = encodedAhead.find(i);
+        spu = std::move(ahead->second);
+        encodedAhead.erase(ahead);
+      } else {
+        spu = std::move(spus[i - run.firstPlan]);
+      }
+      const TPlannedSubpicture &item = planned[i];
+      idxTracks[item.track].entries.push_back({item.plan.startMs, written + stream.size()});
+      AppendSpuPacks(stream, spu.data(), spu.size(), static_cast<std::uint64_t>(item.plan.startMs) * kTicksPerMs,
+                     static_cast<int>(item.track));
       if (stream.size() >= kWriteChunk) {
         pending.sub->Write(stream.data(), stream.size());
         written += stream.size();
         stream.clear();
       }
     }
-    if (entryWritten) {
-      const TSonEntry *entry = plans[run.firstPlan].entry;
-      entryWritten(static_cast<std::size_t>(entry - script.entries.data()));
+    if (entryWritten && run.lastOfEntry) {
+      const TPlannedSubpicture &item = planned[run.firstPlan];
+      entryWritten(item.track, entryIndexOf(item));
     }
   };
   RunInOrder<std::vector<std::vector<std::uint8_t>>>(runs.size(), encodeRun, writeRun);
   pending.sub->Write(stream.data(), stream.size());
   pending.sub->Close();
 
-  std::string lang = langCode;
-  std::transform(lang.begin(), lang.end(), lang.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
   pending.idx = std::make_unique<TOutputFile>(pending.idxPath, TFileWriteMode::Atomic);
-  pending.idx->Write(IdxText(palette, frameHeight, lang, idxEntries));
+  pending.idx->Write(IdxTextForTracks(palette, frameHeight, idxTracks));
   pending.idx->Close();
-  pending.subtitleCount = static_cast<int>(idxEntries.size());
+  pending.subtitleCount = static_cast<int>(planned.size());
   return pending;
 }
 
@@ -346,4 +447,17 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
                                       const TWarningCallback &warn, const TEntryNamer &nameEntry) {
   return ConvertSonToVobSub(sonPath, spfPath, FolderPictureSource(pictureDir), idxPath, langCode, frameHeight, fps,
                             warn, nameEntry);
+}
+
+TSonToVobSubResult ConvertSonTracksToVobSub(const std::vector<TSonTrackInput> &tracks, const std::string &spfPath,
+                                            const std::string &pictureDir, const std::string &idxPath, int frameHeight,
+                                            double fps, const TWarningCallback &warn,
+                                            const TTrackEntryWrittenCallback &written) {
+  TPendingVobSub pending = PrepareVobSubTracks(tracks, spfPath, pictureDir, idxPath, frameHeight, fps, warn, written);
+  CommitVobSubPair(pending);
+  TSonToVobSubResult result;
+  result.idxPath = pending.idxPath;
+  result.subPath = pending.subPath;
+  result.subtitleCount = pending.subtitleCount;
+  return result;
 }

@@ -36,6 +36,8 @@ using TEntryWrittenCallback = std::function<void(std::size_t entryIndex)>;
 inline constexpr std::int64_t kMaxSubpictureMs = 745000;
 // The most sub-pictures one script may need; a film has a few thousand.
 inline constexpr std::size_t kMaxSubpictures = 200000;
+// Sub-streams 0x20 to 0x3F: a DVD holds at most 32 subtitle streams.
+inline constexpr std::size_t kMaxSubpictureStreams = 32;
 // The largest son script read (some two million entry lines).
 inline constexpr std::size_t kMaxSonScriptBytes = std::size_t{128} << 20;
 
@@ -72,6 +74,30 @@ TPendingVobSub PrepareVobSub(const std::string &sonPath, const std::string &spfP
                              const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {},
                              const TEntryWrittenCallback &written = {});
 
+// One stream of a several-language pair: its script, its two-letter language code, where its
+// pictures come from (the picture folder's files when empty) and how its entries are named in
+// messages (the script's own line when empty).
+struct TSonTrackInput {
+  std::string sonPath;
+  std::string langCode;
+  TPictureSource pictures = {};
+  TEntryNamer nameEntry = {};
+};
+// Told on the caller's thread, in stream order, when all the sub-pictures of entry entryIndex
+// of track `track` are in the stream.
+using TTrackEntryWrittenCallback = std::function<void(std::size_t track, std::size_t entryIndex)>;
+
+// PrepareVobSub for several scripts into one pair: track n becomes sub-stream 0x20 + n and the
+// index's "id: xx, index: n" block; the sub-pictures of all tracks lie in the stream in start
+// time order (on equal times, in track order); langidx names track 0. Each track is planned and
+// checked on its own, its warnings and errors naming its script (or its entries as its namer
+// names them). A track without a picture source takes its pictures from pictureDir. Every
+// script is read before the palette file.
+TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, const std::string &spfPath,
+                                   const std::string &pictureDir, const std::string &idxPath, int frameHeight,
+                                   double fps, const TWarningCallback &warn = {},
+                                   const TTrackEntryWrittenCallback &written = {});
+
 // Puts a prepared pair in place: the earlier index is removed, the stream renamed into place,
 // the index last. A failure or stop at any point leaves the earlier pair or no pair.
 void CommitVobSubPair(TPendingVobSub &pending);
@@ -88,6 +114,12 @@ TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::str
                                       const std::string &pictureDir, const std::string &idxPath,
                                       const std::string &langCode, int frameHeight, double fps,
                                       const TWarningCallback &warn = {}, const TEntryNamer &nameEntry = {});
+
+// PrepareVobSubTracks, then CommitVobSubPair.
+TSonToVobSubResult ConvertSonTracksToVobSub(const std::vector<TSonTrackInput> &tracks, const std::string &spfPath,
+                                            const std::string &pictureDir, const std::string &idxPath, int frameHeight,
+                                            double fps, const TWarningCallback &warn = {},
+                                            const TTrackEntryWrittenCallback &written = {});
 
 // The picture source of a folder: each entry's picture file as the script names it (a
 // backslash taken as a folder separator), found ignoring letter case, read and decoded.

@@ -101,6 +101,16 @@ TEST(SonScript, WritesHeaderColourLineOnceAndCrLfEverywhere) {
   headerOnly.Close();
   EXPECT_EQ(qctest::ReadBytes(empty), kNtscHeader);
 
+  // A forced run and a stream's own picture names.
+  const std::string forced = (dir.Path() / "TRACK2.SON").string();
+  TSonScriptWriter forcedScript(forced, false, true, "Track2_");
+  forcedScript.AppendEntry(3, 1, 2, 3, 4, "00:00:01:00", "00:00:02:00");
+  forcedScript.Close();
+  std::string forcedHeader = kNtscHeader;
+  forcedHeader.replace(forcedHeader.find("non_forced"), 10, "forced");
+  EXPECT_EQ(qctest::ReadBytes(forced), forcedHeader + "Display_Area (1 2 3 4)\r\nColor (1 2 0 3)\r\n"
+                                                      "0003 00:00:01:00 00:00:02:00 Track2_3.bmp\r\n");
+
   const std::string path = (dir.Path() / "CONVERTED.SON").string();
   TSonScriptWriter script(path, true);
   script.AppendEntry(1, 10, 445, 709, 545, "00:00:01:00", "00:00:02:12");

@@ -20,6 +20,8 @@ TEST(LineMetricsCache, MeasuresEachLineOncePerFontAndKeepsFontsApart) {
       [](QFont &font) { font.setStrikeOut(true); },
       [](QFont &font) { font.setFamily(QStringLiteral("DejaVu Serif")); },
       [](QFont &font) { font.setStyleStrategy(QFont::PreferDefault); },
+      [](QFont &font) { font.setStretch(75); },
+      [](QFont &font) { font.setStyleName(QStringLiteral("Regular")); },
   };
   int measured = 0;
   for (int round = 0; round < 2; ++round) {

@@ -98,6 +98,31 @@ TEST(Renderer, TabIsOneCharacterAndLongLinesDoNotWrap) {
 }
 
 // The fast drawing must give exactly the pixels of the literal one.
+TEST(Renderer, WidescreenSqueezesTheTextToThreeQuartersBothWays) {
+  const struct {
+    const char *text1;
+    const char *text2;
+    const char *font;
+    TStyleSet style;
+  } cases[] = {
+      {"Rethymno Crete", "Hellas", "Arial", 0},
+      {"jagged fjord", "Ty Wj", "DejaVu Sans", kStyleBold}, // a family with a condensed face of its own
+      {"Bold+It+Und", "gjpqy", "Liberation Serif", kStyleBold | kStyleItalic | kStyleUnderline},
+  };
+  for (const auto &c : cases) {
+    TRenderSettings settings = Settings(c.font, 22, c.style, 3, -4);
+    const TSubtitlePicture standard = DrawSubtitlePicture(c.text1, c.text2, settings);
+    settings.isWidescreen = true;
+    const TSubtitlePicture fast = DrawSubtitlePicture(c.text1, c.text2, settings, TDrawMethod::Fast);
+    const TSubtitlePicture literal = DrawSubtitlePicture(c.text1, c.text2, settings, TDrawMethod::Literal);
+    EXPECT_NEAR(fast.line1Width, standard.line1Width * 0.75, 1.0) << c.font;
+    EXPECT_NEAR(fast.line2Width, standard.line2Width * 0.75, 1.0) << c.font;
+    EXPECT_EQ(fast.picture.height(), standard.picture.height()) << c.font;
+    ASSERT_EQ(fast.picture.size(), literal.picture.size()) << c.font;
+    EXPECT_TRUE(PixelBytes(fast.picture) == PixelBytes(literal.picture)) << c.font;
+  }
+}
+
 TEST(Renderer, FastDrawingEqualsLiteralDrawing) {
   const struct {
     const char *text1;

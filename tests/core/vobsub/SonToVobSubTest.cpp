@@ -1,16 +1,21 @@
 // Tests of the whole converter on generated scripts: planning, both files, failures that leave nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
 #include "SpuTestDecoder.h"
 #include "VobSubTestFiles.h"
 #include "core/common/Errors.h"
+#include "core/vobsub/ProgramStream.h"
 #include "core/vobsub/SonToVobSub.h"
 #include "support/TestSupport.h"
 
@@ -242,6 +247,99 @@ TEST_F(SonToVobSubFiles, WritesEveryEntryWhereItsIndexLineSays) {
       ASSERT_EQ(spu.values[p], kSpuValueOfPictureIndex[pictures[i]->pixels[p]]) << "entry " << i << " pixel " << p;
     }
   }
+}
+
+TEST_F(SonToVobSubFiles, SeveralTracksShareOneStreamInTimeOrderEachWithItsSubstream) {
+  const TIndexedPicture picture = qctest::MakeSubtitlePicture(40, 10, 5);
+  WritePicture("Converted_1.bmp", picture);
+  WritePicture("Converted_2.bmp", picture);
+  WritePicture("Track2_1.bmp", picture);
+  m_dir.Write("TempQuillcraft/CONVERTED.SON",
+              qctest::MakeSonScript(true, {{{100, 500, 139, 509}, "00:00:01:00", "00:00:02:00", "Converted_1.bmp"},
+                                           {{100, 500, 139, 509}, "00:00:03:00", "00:00:04:00", "Converted_2.bmp"}}));
+  m_dir.Write("TempQuillcraft/TRACK2.SON",
+              qctest::MakeSonScript(true, {{{200, 400, 239, 409}, "00:00:01:00", "00:00:05:00", "Track2_1.bmp"}}));
+  const TSonToVobSubResult result =
+      ConvertSonTracksToVobSub({{(m_job / "CONVERTED.SON").string(), "en"}, {(m_job / "TRACK2.SON").string(), "FR"}},
+                               (m_job / "CONVERTED.SPF").string(), m_job.string() + "/", m_idx, 576, 25);
+  EXPECT_EQ(result.subtitleCount, 3);
+  const std::string idx = qctest::ReadBytes(m_idx);
+  // Equal start times: the first track first.
+  EXPECT_NE(idx.find("langidx: 0\r\n\r\n"
+                     "id: en, index: 0\r\n"
+                     "timestamp: 00:00:01:000, filepos: 000000000\r\n"
+                     "timestamp: 00:00:03:000, filepos: 000001000\r\n"
+                     "\r\n"
+                     "id: fr, index: 1\r\n"
+                     "timestamp: 00:00:01:000, filepos: 000000800\r\n"),
+            std::string::npos)
+      << idx;
+  const std::string sub = qctest::ReadBytes(result.subPath);
+  ASSERT_EQ(sub.size(), 3 * kPackSize);
+  // The sub-stream id follows the PES header data, whose length is byte 22 of the pack.
+  const auto substream = [&](std::size_t pack) {
+    const std::size_t at = pack * kPackSize;
+    return static_cast<int>(static_cast<std::uint8_t>(sub[at + 23 + static_cast<std::uint8_t>(sub[at + 22])]));
+  };
+  EXPECT_EQ(substream(0), 0x20);
+  EXPECT_EQ(substream(1), 0x21);
+  EXPECT_EQ(substream(2), 0x20);
+
+  EXPECT_THROW(ConvertSonTracksToVobSub({}, (m_job / "CONVERTED.SPF").string(), m_job.string() + "/", m_idx, 576, 25),
+               TQuillcraftError);
+}
+
+TEST_F(SonToVobSubFiles, ALongEntryCutByAnotherTracksEntriesIsDrawnOnceAndReportedOnceWhole) {
+  // Track 0: one entry of 30 minutes (sub-pictures at 0, 745 and 1490 s); track 1: entries at
+  // 100 s and 800 s, which come between those pieces in the stream.
+  const TIndexedPicture longPicture = qctest::MakeSubtitlePicture(60, 20, 3);
+  const TIndexedPicture shortPicture = qctest::MakeSubtitlePicture(40, 10, 5);
+  WritePicture("Converted_1.bmp", longPicture);
+  WritePicture("Track2_1.bmp", shortPicture);
+  WritePicture("Track2_2.bmp", shortPicture);
+  m_dir.Write("TempQuillcraft/CONVERTED.SON",
+              qctest::MakeSonScript(true, {{{100, 500, 159, 519}, "00:00:00:00", "00:30:00:00", "Converted_1.bmp"}}));
+  m_dir.Write("TempQuillcraft/TRACK2.SON",
+              qctest::MakeSonScript(true, {{{200, 400, 239, 409}, "00:01:40:00", "00:01:42:00", "Track2_1.bmp"},
+                                           {{200, 400, 239, 409}, "00:13:20:00", "00:13:22:00", "Track2_2.bmp"}}));
+  const std::string script0 = (m_job / "CONVERTED.SON").string();
+  const std::string script1 = (m_job / "TRACK2.SON").string();
+  ConvertSonTracksToVobSub({{script0, "en"}, {script1, "fr"}}, (m_job / "CONVERTED.SPF").string(), m_job.string() + "/",
+                           m_idx, 576, 25);
+  const std::string fromFilesIdx = qctest::ReadBytes(m_idx);
+  const std::string fromFilesSub = qctest::ReadBytes(m_dir.Path() / "Converted.sub");
+  fs::remove(m_idx);
+
+  std::mutex mutex;
+  std::vector<std::pair<std::size_t, std::size_t>> fetched;
+  const auto source = [&](std::size_t track) {
+    return [&, track](const TSonEntry &entry, std::size_t entryIndex) {
+      std::lock_guard lock(mutex);
+      fetched.emplace_back(track, entryIndex);
+      return TSourcedPicture{track == 0 ? longPicture : shortPicture, entry.pictureName};
+    };
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> written;
+  const TSonToVobSubResult result = ConvertSonTracksToVobSub(
+      {{script0, "en", source(0)}, {script1, "fr", source(1)}}, (m_job / "CONVERTED.SPF").string(), {}, m_idx, 576, 25,
+      {}, [&](std::size_t track, std::size_t entryIndex) { written.emplace_back(track, entryIndex); });
+  EXPECT_EQ(result.subtitleCount, 5);
+  EXPECT_EQ(qctest::ReadBytes(m_idx), fromFilesIdx);
+  EXPECT_EQ(qctest::ReadBytes(m_dir.Path() / "Converted.sub"), fromFilesSub);
+  std::sort(fetched.begin(), fetched.end());
+  using TPairs = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(fetched, (TPairs{{0, 0}, {1, 0}, {1, 1}})) << "each picture fetched once";
+  EXPECT_EQ(written, (TPairs{{1, 0}, {1, 1}, {0, 0}})) << "the long entry is reported after its last piece";
+  EXPECT_NE(fromFilesIdx.find("id: en, index: 0\r\n"
+                              "timestamp: 00:00:00:000, filepos: 000000000\r\n"
+                              "timestamp: 00:12:25:000, filepos: 000001000\r\n"
+                              "timestamp: 00:24:50:000, filepos: 000002000\r\n"
+                              "\r\n"
+                              "id: fr, index: 1\r\n"
+                              "timestamp: 00:01:40:000, filepos: 000000800\r\n"
+                              "timestamp: 00:13:20:000, filepos: 000001800\r\n"),
+            std::string::npos)
+      << fromFilesIdx;
 }
 
 TEST_F(SonToVobSubFiles, FailuresNameFileAndEntryAndLeaveEarlierOutputsAlone) {

@@ -1,0 +1,91 @@
+// Re-flowing an entry's text into at most two lines that fit the frame.
+#include "core/render/LineWrap.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/render/FitCheck.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/Subtitle.h"
+
+namespace {
+
+// The words of the lines: the pieces between spaces, none empty.
+std::vector<std::string> Words(const std::string &text1, const std::string &text2, const std::string &text3) {
+  std::vector<std::string> words;
+  for (const std::string *text : {&text1, &text2, &text3}) {
+    std::size_t at = 0;
+    while (at < text->size()) {
+      const std::size_t start = text->find_first_not_of(' ', at);
+      if (start == std::string::npos) {
+        break;
+      }
+      const std::size_t end = std::min(text->find(' ', start), text->size());
+      words.push_back(text->substr(start, end - start));
+      at = end;
+    }
+  }
+  return words;
+}
+
+std::string Join(const std::vector<std::string> &words, std::size_t from, std::size_t to) {
+  std::string line;
+  for (std::size_t i = from; i < to; ++i) {
+    line += (i == from ? "" : " ") + words[i];
+  }
+  return line;
+}
+
+} // namespace
+
+bool NeedsWrap(const std::string &text1, const std::string &text2, const std::string &text3,
+               const TLineWidthFunction &widthOf, int limit) {
+  return !text3.empty() || widthOf(text1) >= limit || widthOf(text2) >= limit;
+}
+
+TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &text2, const std::string &text3,
+                                  const TLineWidthFunction &widthOf) {
+  const std::vector<std::string> words = Words(text1, text2, text3);
+  if (words.size() < 2) {
+    return {words.empty() ? std::string() : words.front(), std::string()};
+  }
+  TWrappedLines best;
+  int bestWidest = 0;
+  bool lowerIsLonger = false;
+  // Line 1 takes words [0, split); the lower line the rest.
+  for (std::size_t split = 1; split < words.size(); ++split) {
+    TWrappedLines candidate{Join(words, 0, split), Join(words, split, words.size())};
+    const int upper = widthOf(candidate.line1);
+    const int lower = widthOf(candidate.line2);
+    const int widest = std::max(upper, lower);
+    const bool better = split == 1 || widest < bestWidest || (widest == bestWidest && lower > upper && !lowerIsLonger);
+    if (better) {
+      best = std::move(candidate);
+      bestWidest = widest;
+      lowerIsLonger = lower > upper;
+    }
+  }
+  return best;
+}
+
+std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &settings, int *changed) {
+  const TLineWidthFunction widthOf = [&settings](const std::string &text) {
+    return MeasureLineWidths(text, std::string(), settings).line1;
+  };
+  auto wrapped = std::make_unique<TSubtitle>();
+  wrapped->Lines.Reserve(subtitle.Lines.size(), 0);
+  int count = 0;
+  for (const SubtitleLine &entry : subtitle.Lines) {
+    if (!NeedsWrap(entry.Text1, entry.Text2, entry.Text3, widthOf, kFitCheckLimit)) {
+      wrapped->AddLine(entry.StartFrame, entry.EndFrame, entry.Text1, entry.Text2, entry.Text3);
+      continue;
+    }
+    const TWrappedLines lines = BalanceIntoTwoLines(entry.Text1, entry.Text2, entry.Text3, widthOf);
+    wrapped->AddLine(entry.StartFrame, entry.EndFrame, lines.line1, lines.line2, std::string());
+    ++count;
+  }
+  if (changed != nullptr) {
+    *changed = count;
+  }
+  return wrapped;
+}

@@ -1,0 +1,100 @@
+// Re-flowing an entry into two balanced lines: break points, ties, words wider than the frame.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/render/FitCheck.h"
+#include "core/render/LineWrap.h"
+#include "core/subtitle/Subtitle.h"
+
+namespace {
+
+// Every character is 10 pixels wide, except 'W' (30) and 'i' (5): widths that are easy to add up.
+int TableWidth(const std::string &text) {
+  int width = 0;
+  for (char c : text) {
+    width += c == 'W' ? 30 : c == 'i' ? 5 : 10;
+  }
+  return width;
+}
+
+struct TWrapCase {
+  const char *name;
+  const char *text1;
+  const char *text2;
+  const char *text3;
+  const char *line1;
+  const char *line2;
+};
+
+TEST(LineWrap, BreaksWhereTheWiderLineIsNarrowest) {
+  const TWrapCase cases[] = {
+      // "aaaa bb cc" : splits give (40, 50), (70, 20); the first is narrower.
+      {"balanced break", "aaaa bb cc", "", "", "aaaa", "bb cc"},
+      // "aa bb cc dd": (20, 80), (50, 50), (80, 20): the even split.
+      {"even split", "aa bb cc dd", "", "", "aa bb", "cc dd"},
+      // "aaa bbb": (30, 30) either way there is only one break.
+      {"one break", "aaa bbb", "", "", "aaa", "bbb"},
+      // "aaaa bb cccc": (40, 70) and (70, 40) tie on 70; the lower line is the longer.
+      {"tie goes to the longer lower line", "aaaa bb cccc", "", "", "aaaa", "bb cccc"},
+      // "ab cd ef": (20, 50) and (50, 20) tie; again the lower line is longer.
+      {"tie of two", "ab cd ef", "", "", "ab", "cd ef"},
+      // Three lines become two, broken anew over all their words.
+      {"three lines to two", "-Who", "is there?", "-Me.", "-Who is", "there? -Me."},
+      // Two lines whose first is too long are joined and split again: seven words of 20 pixels,
+      // 80 + 110 or 110 + 80, and the tie puts four words below.
+      {"re-flow of two lines", "aa bb cc dd ee ff", "gg", "", "aa bb cc", "dd ee ff gg"},
+      // A word wider than the frame cannot be broken: it keeps a line of its own.
+      {"word wider than the frame", "WWWWWWWWWWWWWWWWWWWWWWWW and", "", "", "WWWWWWWWWWWWWWWWWWWWWWWW", "and"},
+      // Wide letters count by their width, not by their number: (60, 90) beats (110, 40), though
+      // by letters the second break would look better.
+      {"pixel widths, not letters", "WW aaaa aaaa", "", "", "WW", "aaaa aaaa"},
+      // Runs of spaces and spaces at the ends are one break or none.
+      {"spaces", "  aa   bb  ", " ", "", "aa", "bb"},
+      {"one word stays one line", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "", "",
+       "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ""},
+      {"nothing at all", "", "", "", "", ""},
+  };
+  for (const TWrapCase &c : cases) {
+    const TWrappedLines wrapped = BalanceIntoTwoLines(c.text1, c.text2, c.text3, TableWidth);
+    EXPECT_EQ(wrapped.line1, c.line1) << c.name;
+    EXPECT_EQ(wrapped.line2, c.line2) << c.name;
+  }
+}
+
+TEST(LineWrap, OnlyTooWideOrThreeLineEntriesNeedIt) {
+  EXPECT_FALSE(NeedsWrap(std::string(67, 'a'), std::string(67, 'a'), "", TableWidth, 680));
+  EXPECT_TRUE(NeedsWrap(std::string(68, 'a'), "", "", TableWidth, 680)) << "680 is already too wide";
+  EXPECT_TRUE(NeedsWrap("a", std::string(68, 'a'), "", TableWidth, 680));
+  EXPECT_TRUE(NeedsWrap("a", "b", "c", TableWidth, 680));
+}
+
+TEST(LineWrap, TheDocumentKeepsFittingEntriesAndTimesAndReflowsTheRest) {
+  TSubtitle subtitle;
+  const std::string longLine = "Somebody has to climb all the way up there tonight and light the lamp again before "
+                               "the ships come in";
+  subtitle.AddLine("25", "50", "Short", "and fine", "");
+  subtitle.AddLine("60", "90", longLine, "", "");
+  subtitle.AddLine("100", "120", "-One", "-Two", "-Three");
+  const TRenderSettings settings;
+  ASSERT_GE(MeasureLineWidths(longLine, "", settings).line1, kFitCheckLimit) << "the font is narrower than expected";
+  int changed = -1;
+  const auto wrapped = WrapSubtitle(subtitle, settings, &changed);
+  EXPECT_EQ(changed, 2);
+  ASSERT_EQ(wrapped->Count(), 3);
+  const SubtitleLine first = wrapped->GetLine(1);
+  EXPECT_EQ(first.Text1, "Short");
+  EXPECT_EQ(first.Text2, "and fine");
+  const SubtitleLine second = wrapped->GetLine(2);
+  EXPECT_EQ(second.StartFrame, "60");
+  EXPECT_EQ(second.EndFrame, "90");
+  EXPECT_EQ(second.Text1 + " " + second.Text2, longLine);
+  const TLineWidths widths = MeasureLineWidths(second.Text1, second.Text2, settings);
+  EXPECT_LT(widths.line1, kFitCheckLimit);
+  EXPECT_LT(widths.line2, kFitCheckLimit);
+  const SubtitleLine third = wrapped->GetLine(3);
+  EXPECT_EQ(third.Text1 + " " + third.Text2, "-One -Two -Three");
+  EXPECT_TRUE(third.Text3.empty());
+}
+
+} // namespace
