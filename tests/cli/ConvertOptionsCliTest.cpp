@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -346,6 +347,23 @@ TEST(ConvertForced, BluRayAndSpumuxResultsCarryTheForcedFlagToo) {
   }
 }
 
+// The width of the first object a Blu-ray stream defines (its first object segment).
+int SupFirstObjectWidth(const fs::path &sup) {
+  const std::string bytes = qctest::ReadBytes(sup);
+  const auto byteAt = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
+  for (std::size_t at = 0; at + 13 <= bytes.size();) {
+    const unsigned type = byteAt(at + 10);
+    const std::size_t size = byteAt(at + 11) << 8 | byteAt(at + 12);
+    // Object segment: id (2), version, sequence flags, data length (3), width (2), height (2).
+    if (type == 0x15 && (byteAt(at + 13 + 3) & 0x80) != 0) {
+      return static_cast<int>(byteAt(at + 13 + 7) << 8 | byteAt(at + 13 + 8));
+    }
+    at += 13 + size;
+  }
+  ADD_FAILURE() << "no object in " << sup;
+  return 0;
+}
+
 TEST(ConvertFormats, OptionsOfOneVobSubPairOrOfADvdFrameAreRefusedWhereTheyMeanNothing) {
   qctest::TScratchDir dir;
   const fs::path en = dir.Write("en.srt", Srt({"One"}));
@@ -374,18 +392,31 @@ TEST(ConvertFormats, OptionsOfOneVobSubPairOrOfADvdFrameAreRefusedWhereTheyMeanN
   EXPECT_FALSE(fs::exists(dir.Path() / "film.sup"));
   EXPECT_FALSE(fs::exists(dir.Path() / "film.xml"));
 
-  // Where they mean something they are taken: one track, and 16:9 on a 576-line frame.
+  // Where they mean something they are taken: one track, and 16:9 on a 576-line Blu-ray frame or
+  // for DVD authoring, where the pictures come out at three quarters of their 4:3 width.
   const qctest::TRunResult oneTrack =
       qctest::RunCli({"convert", "--track", "en=" + en.string(), "--format", "sup", "--out", base});
   EXPECT_EQ(oneTrack.exitCode, 0) << oneTrack.err;
   EXPECT_TRUE(fs::exists(base + ".sup"));
-  const qctest::TRunResult squeezed = qctest::RunCli(
-      {"convert", en.string(), "--format", "sup", "--resolution", "576", "--aspect", "16:9", "--out", base + "-16x9"});
-  EXPECT_EQ(squeezed.exitCode, 0) << squeezed.err;
-  const qctest::TRunResult spumux16x9 =
-      qctest::RunCli({"convert", en.string(), "--format", "spumux", "--aspect", "16:9", "--wrap", "--out", base});
-  EXPECT_EQ(spumux16x9.exitCode, 0) << spumux16x9.err;
-  EXPECT_TRUE(fs::exists(base + ".xml"));
+  const fs::path line = dir.Write("line.srt", Srt({"The lighthouse keeper"}));
+  std::map<std::string, int> supWidths;
+  std::map<std::string, int> pngWidths;
+  for (const std::string aspect : {"4:3", "16:9"}) {
+    const std::string out = base + (aspect == "4:3" ? "-4x3" : "-16x9");
+    const qctest::TRunResult sup = qctest::RunCli(
+        {"convert", line.string(), "--format", "sup", "--resolution", "576", "--aspect", aspect, "--out", out});
+    ASSERT_EQ(sup.exitCode, 0) << sup.err;
+    supWidths[aspect] = SupFirstObjectWidth(out + ".sup");
+    const qctest::TRunResult spumux =
+        qctest::RunCli({"convert", line.string(), "--format", "spumux", "--aspect", aspect, "--wrap", "--out", out});
+    ASSERT_EQ(spumux.exitCode, 0) << spumux.err;
+    pngWidths[aspect] = QImage(QString::fromStdString(out + "-pngs/0001.png")).width();
+  }
+  // The outline keeps its pixels, so the squeezed picture is a little over three quarters.
+  EXPECT_NEAR(supWidths["16:9"], supWidths["4:3"] * 0.75, supWidths["4:3"] * 0.04) << supWidths["4:3"];
+  EXPECT_NEAR(pngWidths["16:9"], pngWidths["4:3"] * 0.75, pngWidths["4:3"] * 0.04) << pngWidths["4:3"];
+  EXPECT_GT(supWidths["4:3"], 200);
+  EXPECT_GT(pngWidths["4:3"], 200);
 }
 
 // "Display_Area (l t r b)" of render's output.
