@@ -12,7 +12,7 @@ demo="$build/demo"
 mkdir -p "$demo"
 cp examples/sample.srt "$demo/sample.srt"
 echo
-echo "Converting examples/sample.srt (PAL 25 fps, Arial 22, two palettes, White/Gray/Black):"
+echo "Converting examples/sample.srt (PAL 25 fps, Arial 22, the pc colour method, White/Gray/Black):"
 "$cli" convert "$demo/sample.srt"
 
 idx="$demo/Converted.idx"

@@ -7,10 +7,14 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev
   libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # code-page guessing of 8-bit subtitle files
+  libuchardet-dev
   # fonts used by the renderer and its tests
   fonts-liberation2 fonts-dejavu-core fontconfig
   # independent decoders that check our output
   ffmpeg dvdauthor mkvtoolnix
+  # real players that show the converted pair in the player test
+  mpv mplayer
   # window tests and screenshots
   xvfb xauth x11-apps imagemagick
   # fuzzing

@@ -12,12 +12,16 @@ int CliCheck(const CliArgs &args) {
   if (options.Positional().size() != 1) {
     throw TUsageError("check takes one subtitle file");
   }
-  const TCliRenderOptions renderOptions = ParseRenderOptions(options);
+  TCliRenderOptions renderOptions = ParseRenderOptions(options);
   const std::string &file = options.Positional()[0];
   TCliQt qt;
   const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, renderOptions);
   if (!subtitle) {
     return kExitRefused;
+  }
+  const TTextEncoding &encoding = subtitle->Encoding();
+  if (encoding.fileEncoding != "ASCII") {
+    std::cout << "Text encoding: " << encoding.fileEncoding << (encoding.guessed ? " (no better guess)" : "") << "\n";
   }
   // Every entry that does not fit is listed in one pass; the warnings follow.
   const int tooWide = PrintTooWideEntries(file, *subtitle, renderOptions, std::cerr);

@@ -324,7 +324,10 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
   for (const TCliTrack &track : tracks) {
     const std::string file = fs::absolute(track.file).lexically_normal().string();
     RefuseIfNotRegularFile(file, "subtitle file");
-    const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, render);
+    // Each file is read in its own text encoding; the frame rate is the first file's.
+    TCliRenderOptions trackRender = render;
+    trackRender.fpsGiven = true;
+    const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
     if (!document) {
       return std::nullopt;
     }
@@ -337,7 +340,7 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
       const bool fits = host.SubtitleReady();
       host.SetSubtitleReady(wasReady);
       messages.Clear(); // the fit check's own messages name the first file; its report follows
-      ReportLoad(file, *document, render, std::cerr);
+      ReportLoad(file, *document, trackRender, std::cerr);
       if (!fits) {
         return std::nullopt;
       }
@@ -350,20 +353,21 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
 // Loads, checks and converts one input. Returns the exit code; the job folder is removed when
 // this command created it, also when the job fails, unless the target keeps it (with every
 // picture in it). extraTracks: the streams after the input's own (--track), each fitted on its own.
-int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &render, const std::string &lang,
+int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
                const IColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
   // The whole path, so the results and the job folder are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   // Only regular files: a FIFO would keep the load waiting for a writer.
   RefuseIfNotRegularFile(input, "subtitle file");
+  // Each file brings its own text encoding and may declare its own frame rate.
+  TCliRenderOptions render = renderGiven;
+  // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
+  const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
   TCliMessages messages(input);
   TProgressBar progress(input);
   const std::string outputBase = target.outBase.empty() ? std::string() : ResultBase(target, input);
   TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, outputBase, target.forced,
                    colours, target.keepJobFolder, messages, progress);
-
-  // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
-  const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
   host.SetDocument(document);
   if (!document) {
     return kExitRefused;
@@ -475,7 +479,8 @@ int CliConvert(const CliArgs &args) {
                       "stream, so give them one --track or one FILE");
   }
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
-  const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::TwoPalettes));
+  // The RGB palette is what every common player reads; see the README for the other methods.
+  const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::PcOnly));
   const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
   if (!method) {
     throw TUsageError("option --method takes one of " + MethodNames() + ", not '" + methodName + "'");

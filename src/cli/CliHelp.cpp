@@ -28,7 +28,12 @@ const char *const kRenderOptionsHelp =
     "                                       so (default 4:3)\n"
     "  --wrap                               re-flow an entry with a line 680 pixels wide or wider,\n"
     "                                       or with three lines, into two lines broken at spaces\n"
-    "                                       (default: off, such an entry is refused)\n";
+    "                                       (default: off, such an entry is refused)\n"
+    "  --markup strip|keep|honour           tags, brace codes and entities (<i>, {\\an8}, &amp;):\n"
+    "                                       strip removes them and decodes the entities; keep\n"
+    "                                       draws them as the window does; honour draws italic,\n"
+    "                                       bold and underline runs and puts {\\an7..9} entries at\n"
+    "                                       the top (default strip)\n";
 
 struct THelpEntry {
   const char *command;
@@ -85,7 +90,8 @@ const THelpEntry kHelp[] = {
      "                         it; no FILE and no --lang with it; one only with --format sup or\n"
      "                         spumux (default: none)\n"
      "  --method pc|dvd|two-palettes|safe\n"
-     "                         how the index palette is written (default two-palettes)\n"
+     "                         how the index palette is written; pc suits mpv, VLC, MPlayer and\n"
+     "                         FFmpeg (default pc)\n"
      "  --text-color RRGGBB    text colour from the method's list (default FFFFFF; safe: FFE614)\n"
      "  --antialias-color RRGGBB\n"
      "                         antialias colour (default 808080; safe: 7F7F7F)\n"

@@ -56,7 +56,7 @@ int CliPreview(const CliArgs &args) {
   if (sample == fromFile || (sample && !options.Positional().empty()) || !options.Has("--out")) {
     throw TUsageError("preview takes either FILE --entry N or --sample, and --out FRAME.png");
   }
-  const TCliRenderOptions renderOptions = ParseRenderOptions(options);
+  TCliRenderOptions renderOptions = ParseRenderOptions(options);
   const std::string out = options.Value("--out", "");
   const std::string framePicture = options.Value("--frame-picture", "");
   if (!framePicture.empty() && !std::filesystem::is_regular_file(framePicture)) {

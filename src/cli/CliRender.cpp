@@ -13,7 +13,7 @@ int CliRender(const CliArgs &args) {
   if (options.Positional().size() != 1 || !options.Has("--entry") || !options.Has("--out")) {
     throw TUsageError("render takes one subtitle file, --entry N and --out PICTURE.bmp");
   }
-  const TCliRenderOptions renderOptions = ParseRenderOptions(options);
+  TCliRenderOptions renderOptions = ParseRenderOptions(options);
   const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
   const std::string out = options.Value("--out", "");
   const std::string &file = options.Positional()[0];

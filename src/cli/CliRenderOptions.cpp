@@ -4,8 +4,10 @@
 #include "core/common/Errors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "core/render/FitCheck.h"
 #include "core/render/LineWrap.h"
@@ -49,7 +51,8 @@ std::string TableName(const TCliOptions &options, const std::string &name, const
 
 const std::set<std::string> &RenderOptionNames() {
   static const std::set<std::string> names{"--fps",     "--font",   "--size",     "--charset", "--style",
-                                           "--outline", "--offset", "--line-gap", "--aspect"};
+                                           "--outline", "--offset", "--line-gap", "--aspect",
+                                           "--markup"};
   return names;
 }
 
@@ -93,6 +96,11 @@ TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   }
   result.settings.isWidescreen = aspect == "16:9";
   result.wrap = options.Has("--wrap");
+  result.fpsGiven = options.Has("--fps");
+  const std::string markup = options.Value("--markup", "strip");
+  if (!MarkupModeFromName(markup, result.settings.markup)) {
+    throw TUsageError("option --markup takes one of strip, keep, honour, not '" + markup + "'");
+  }
   return result;
 }
 
@@ -150,24 +158,71 @@ bool TConsoleSink::AskYesNo(const std::string &text) {
   return false;
 }
 
-std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options) {
+int FrameRateListValue(double declared) {
+  for (const int rate : FrameRates()) {
+    if (std::abs(declared * 1000 - rate) < 10) {
+      return rate;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+std::string RateText(double fps) {
+  std::ostringstream text;
+  text << fps;
+  return text.str();
+}
+
+void TakeDeclaredFrameRate(const std::string &file, const TSubtitle &subtitle, TCliRenderOptions &options) {
+  const double declared = subtitle.DeclaredFrameRate();
+  if (declared <= 0) {
+    return;
+  }
+  const int listValue = FrameRateListValue(declared);
+  const std::string declaredText = RateText(declared);
+  if (options.fpsGiven) {
+    if (listValue != options.fpsThousandths) {
+      std::cerr << file << ": warning: the file declares " << declaredText << " frames per second, but --fps gives "
+                << RateText(options.Fps()) << "; using " << RateText(options.Fps()) << "\n";
+    }
+    return;
+  }
+  if (listValue == 0) {
+    std::cerr << file << ": warning: the file declares " << declaredText
+              << " frames per second, which is none of 23.976, 24, 25, 29.97, 30; using " << RateText(options.Fps())
+              << " (give --fps to choose)\n";
+    return;
+  }
+  options.fpsThousandths = listValue;
+  options.settings.isPal = IsPalFrameRate(listValue);
+  std::cerr << file << ": the file declares " << declaredText << " frames per second; using --fps " << listValue
+            << "\n";
+}
+
+} // namespace
+
+std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRenderOptions &options) {
   // The document keeps its sink, so the sink lives as long as the program.
   static TConsoleSink errors(std::cerr);
   errors.SetFile(file);
   const int before = errors.Count();
   auto subtitle = std::make_unique<TSubtitle>(&errors);
+  subtitle->SetKeepMarkup(options.settings.markup != TMarkupMode::Keep);
   subtitle->LoadFromFile(file, true, options.Fps(), 0);
   if (errors.Count() > before) {
     return nullptr;
   }
+  options.settings.textEncoding = subtitle->Encoding().textEncoding;
+  TakeDeclaredFrameRate(file, *subtitle, options);
   if (options.wrap) {
     return WrapSubtitle(*subtitle, options.settings);
   }
   return subtitle;
 }
 
-std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber,
-                                            const TCliRenderOptions &options) {
+std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, TCliRenderOptions &options) {
   const std::unique_ptr<TSubtitle> subtitle = LoadSubtitleForCli(file, options);
   if (!subtitle) {
     return std::nullopt;

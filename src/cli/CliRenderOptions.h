@@ -16,7 +16,7 @@
 
 class TSubtitle;
 
-// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap, --aspect.
+// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap, --aspect, --markup.
 const std::set<std::string> &RenderOptionNames();
 // The render options that take no value: --wrap.
 const std::set<std::string> &RenderFlagNames();
@@ -29,12 +29,14 @@ struct TCliRenderOptions {
   TRenderSettings settings; // isPal follows the frame rate
   int fpsThousandths = 25000;
   bool wrap = false; // entries too wide or of three lines are re-flowed into two lines on loading
+  bool fpsGiven = false; // --fps was on the command line
   double Fps() const { return fpsThousandths / 1000.0; }
 };
 
 // Reads the render options, each checked against its list or range (TUsageError otherwise):
 // --fps one of the five rates, --size one of the list's sizes, --charset and --style one of the
-// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10, --aspect 4:3 or 16:9.
+// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10, --aspect 4:3 or 16:9,
+// --markup strip, keep or honour (strip when absent).
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
 
 // --fps: one of the frame-rate list's values (frames per second times 1000), 25000 when absent.
@@ -67,12 +69,18 @@ std::string CliErrorText(const std::exception &error);
 
 // Reads FILE at the options' frame rate, as the window's load command does, and with --wrap
 // re-flows the entries that need it. "Unsupported Subtitle Format !" goes to stderr and gives
-// nullptr.
-std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, const TCliRenderOptions &options);
+// nullptr. The options take the file's text encoding and, without --fps, the frame rate a
+// frame-based file declares (said on stderr; a declared rate that is not in the list, or that
+// differs from --fps, is warned about).
+std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRenderOptions &options);
 
 // Entry entryNumber of FILE (read as LoadSubtitleForCli does); nothing when the format was refused,
 // TQuillcraftError when the file has fewer entries.
-std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, const TCliRenderOptions &options);
+std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, TCliRenderOptions &options);
+
+// A declared frame rate as a frame-rate list value (frames per second times 1000); 0 when it is
+// none of the five.
+int FrameRateListValue(double declared);
 
 // Every entry with a line 680 pixels or wider, one message each naming the entry, its times and
 // the widths; returns how many there are.

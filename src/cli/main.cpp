@@ -25,7 +25,7 @@ const char *const kUsage =
     "  quillcraft-cli preview (FILE --entry N | --sample) --out FRAME.png [render options] [--frame-picture IMAGE]\n"
     "  quillcraft-cli convert (FILE... | --track CODE=FILE...) [render options] [--out BASE] [--lang CODE]\n"
     "                 [--forced]\n"
-    "                 [--method pc|dvd|two-palettes|safe]\n"
+    "                 [--method pc|dvd|two-palettes|safe (pc)]\n"
     "                 [--text-color RRGGBB] [--antialias-color RRGGBB] [--outline-color RRGGBB]\n"
     "                 [--format vobsub|sup|spumux] [--resolution 1080|720|576|480 (sup: 1080)]\n"
     "                 [--keep-job-folder]\n"
@@ -34,6 +34,7 @@ const char *const kUsage =
     "render options: --fps 23976|24000|25000|29970|30000 (25000)  --font NAME (Arial)  --size N (22)\n"
     "                --charset NAME (DEFAULT)  --style NAME (Normal)  --outline 2|3|4 (2)\n"
     "                --offset 0..500 (30)  --line-gap -14..10 (-4)  --aspect 4:3|16:9 (4:3)  --wrap\n"
+    "                --markup strip|keep|honour (strip)\n"
     "quillcraft-cli COMMAND --help lists every option of a command with its default.\n";
 
 struct CommandEntry {

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <cmath>
 #include <optional>
 
 #include "core/common/Errors.h"
@@ -40,7 +41,17 @@ private:
 
 // Entry texts are shown as the system reads 8-bit text: UTF-8 when valid, else Windows-1252.
 QString TForm1::EntryText(const std::string &bytes) const {
-  return DecodeSubtitleText(bytes, kCharsetDefault);
+  return DecodeSubtitleText(bytes, kCharsetDefault, nullptr,
+                            m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string());
+}
+
+void TForm1::WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps) {
+  const double declared = document.DeclaredFrameRate();
+  if (declared > 0 && std::abs(declared - fps) >= 0.01) {
+    Messages().ShowMessage("The file declares " + QString::number(declared).toStdString() +
+                           " frames per second, but the frame rate box is set to " +
+                           QString::number(fps).toStdString() + ".");
+  }
 }
 
 void TForm1::Button1Click(QObject *Sender) {
@@ -79,7 +90,9 @@ void TForm1::Button1Click(QObject *Sender) {
   CheckAllLines();
   caption.reset();
   if (m_styleFits) {
-    // What the pictures would not show is told once, after the load has succeeded.
+    // A declared frame rate and what the pictures would not show are told once, after the load
+    // has succeeded.
+    WarnAboutDeclaredFrameRate(*document, fps);
     const std::vector<TLoadWarning> warnings =
         CollectLoadWarnings(*document, CurrentRenderSettings(), TSubtitle::IsSrtFile(m_openDialogSub.FileName()), fps);
     if (!warnings.empty()) {

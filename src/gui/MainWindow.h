@@ -142,6 +142,7 @@ private:
   void SaveSettings();
   IFilePicker &Files();
   QString EntryText(const std::string &bytes) const;
+  void WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps);
 
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;

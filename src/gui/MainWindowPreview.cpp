@@ -31,10 +31,15 @@ int ListNumber(const QComboBox *list, int fallback) {
 
 TRenderSettings TForm1::CurrentRenderSettings() const {
   const std::string fontName = ComboBox5->currentText().toStdString();
-  return TRenderSettings::FromNames(
+  TRenderSettings settings = TRenderSettings::FromNames(
       fontName.empty() ? kDefaultFontName : fontName, ListNumber(ComboBox6, kDefaultFontSize),
       ComboBox7->currentText().toStdString(), ComboBox8->currentText().toStdString(),
       ListNumber(ComboBoxOutlineWidth, kDefaultOutlineWidth), offset->value(), offset_or->value(), m_isPal);
+  // The loaded file's text is read in the encoding found for the whole file.
+  if (m_loadedSubtitle) {
+    settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;
+  }
+  return settings;
 }
 
 void TForm1::LoadPreviewBackground() {

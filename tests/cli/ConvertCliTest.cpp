@@ -171,8 +171,9 @@ const char *const kCustomOff = "custom colors: OFF, tridx: 0000, colors: 000000,
 
 INSTANTIATE_TEST_SUITE_P(
     FourMethods, ConvertMethods,
-    testing::Values(TMethodCase{"TwoPalettesByDefault",
-                                {},
+    testing::Values(TMethodCase{"PcByDefault", {}, "palette: ffffff, 808080, 000000, 0000ff", kCustomOff},
+                    TMethodCase{"TwoPalettes",
+                                {"--method", "two-palettes"},
                                 "palette: FF807F, 80807F, 008080, 000000",
                                 "custom colors: ON, tridx: 0001, colors: 000000, 808080, FFFFFF, 0000FF"},
                     TMethodCase{"TwoPalettesYellowOnNavy",

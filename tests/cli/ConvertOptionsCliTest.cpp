@@ -120,7 +120,8 @@ TEST(ConvertOut, RefusalsLeaveNothingBehind) {
 }
 
 TEST(CommandHelp, EveryOptionOfEveryCommandWithItsDefault) {
-  const std::string render = " --fps --font --size --charset --style --outline --offset --line-gap --aspect --wrap";
+  const std::string render =
+      " --fps --font --size --charset --style --outline --offset --line-gap --aspect --wrap --markup";
   const struct {
     const char *command;
     std::string options;

@@ -21,16 +21,12 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
        "1\t1\t1\tHello\t\t\n2\t38\t12\tOne\tTwo\t\n"},
       {"23.976 fps", "a.srt", "1\n00:01:00,000 --> 00:01:00,000\nA\n", {"--fps", "23976"}, "1\t1439\t1439\tA\t\t\n"},
       {"29.97 fps", "a.srt", "1\n01:00:00,000 --> 01:00:00,000\nA\n", {"--fps", "29970"}, "1\t107892\t107892\tA\t\t\n"},
-      {"backslash, TAB and CR escaped, other bytes as read",
+      {"backslash and TAB escaped, other bytes as read",
        "a.sub",
-       "{1}{2}a\\b\tc\rd|\xE9\xFF|x|y\r\n",
+       "{1}{2}a\\b\tc|\xE9\xFF|x|y\r\n",
        {},
-       "1\t1\t2\ta\\\\b\\tc\\rd\t\xE9\xFF\tx|y\n"},
-      {"a byte order mark before a frame-based file",
-       "a.sub",
-       "\xEF\xBB\xBF{1}{1}23.976\n",
-       {},
-       "1\t1\t1\t23.976\t\t\n"},
+       "1\t1\t2\ta\\\\b\\tc\t\xE9\xFF\tx|y\n"},
+      {"a byte order mark before a frame-based file", "a.sub", "\xEF\xBB\xBF{1}{2}A\n", {}, "1\t1\t2\tA\t\t\n"},
       {"no entries", "a.srt", "1\n             -->\n", {}, ""},
   };
   for (const Case &c : cases) {
@@ -64,8 +60,8 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
     std::string out;
     std::string err;
   } cases[] = {
-      {"entries before a conversion error come first", dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n\n{5}{6}C\n").string(),
-       "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n",
+      {"entries before a conversion error come first",
+       dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n{5}{}C\n{7}{8}D\n").string(), "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n",
        ": line 3: '' is not a valid integer value: each line must start with {start frame}{end frame} in whole "
        "numbers\n"},
       {"unsupported format", dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\n").string(), "",

@@ -187,6 +187,30 @@ TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours)
   }
 }
 
+// An entry marked for the top of the frame is placed there on the larger frame too, the offset
+// scaled with it; without honoured markup it stays at the bottom.
+TEST(SupCli, HonouredTopEntryIsPlacedFromTheTopEdge) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", "1\n00:00:01,000 --> 00:00:02,000\nBottom\n\n"
+                                               "2\n00:00:03,000 --> 00:00:04,000\n{\\an8}Top\n\n");
+  for (const char *markup : {"honour", "strip"}) {
+    SCOPED_TRACE(markup);
+    const fs::path base = dir.Path() / markup;
+    const qctest::TRunResult run =
+        qctest::RunCli({"convert", input.string(), "--format", "sup", "--markup", markup, "--out", base.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<TShownObject> objects = ShownObjects(qctest::ReadBytes(base.string() + ".sup"));
+    ASSERT_EQ(objects.size(), 2u);
+    const int bottomTop = objects[0].y;
+    EXPECT_NEAR(bottomTop + objects[0].height, 1080 - 56, 1); // offset 30 at 576 lines is 56 at 1080
+    if (std::string(markup) == "honour") {
+      EXPECT_EQ(objects[1].y, 56);
+    } else {
+      EXPECT_NEAR(objects[1].y + objects[1].height, 1080 - 56, 1);
+    }
+  }
+}
+
 TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
   qctest::TScratchDir dir;
   const fs::path input = dir.Write("film.srt", kSubRip);

@@ -192,8 +192,11 @@ TEST_F(VobSubDecoders, FfprobeFindsEverySubtitleAtItsStartPositionAndEnd) {
       EXPECT_EQ(pos, filePositions[i]) << "entry " << i + 1;
       long long endDisplay = -1;
       ASSERT_EQ(std::sscanf(frameLines[i].c_str(), "%lf,%lld", &ptsTime, &endDisplay), 2) << frameLines[i];
-      // The stop date counts 1024/90000 s units: within half a unit, plus ffprobe's truncation.
-      EXPECT_LE(std::llabs(endDisplay - (set.entries[i].endMs - set.entries[i].startMs)), 6) << "entry " << i + 1;
+      // The stop date counts whole 1024/90000 s units, rounded down: never past the entry's end and
+      // less than one unit (11.4 ms) before it, plus ffprobe's truncation.
+      const long long duration = set.entries[i].endMs - set.entries[i].startMs;
+      EXPECT_LE(endDisplay, duration) << "entry " << i + 1;
+      EXPECT_LE(duration - endDisplay, 12) << "entry " << i + 1;
     }
   }
 }

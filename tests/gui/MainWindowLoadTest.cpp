@@ -62,6 +62,7 @@ private slots:
   void FitCheckRefusesFirstLoadAndEmptiesTheList();
   void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
   void ReadingErrorLeavesTheListEmpty();
+  void DeclaredFrameRateOtherThanTheBoxIsWarnedAbout();
   void UnsupportedFileIsNotReportedAsLoaded();
   void LoadWarningsFollowASuccessfulLoadAsOneMessage();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
@@ -166,12 +167,24 @@ void TMainWindowLoadTest::FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption()
 void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
-  Load(window, AppData("empty_line.sub"));
+  Load(window, AppData("empty_braces.sub"));
   QCOMPARE(window.m_unforeseenErrors, std::vector<std::string>({"'' is not a valid integer value"}));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.SubtitleReady());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsWarnedAbout() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
+  QCOMPARE(
+      window.m_sink.m_messages,
+      std::vector<std::string>(
+          {kStyleLoadedMessage, "The file declares 23.976 frames per second, but the frame rate box is set to 25."}));
+  QVERIFY(form.SubtitleReady());
 }
 
 void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {

@@ -44,7 +44,7 @@ for file in \
 done
 
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libc6; do
+for library in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libuchardet0 libc6; do
   [[ $depends == *"$library"* ]] || Fail "Depends lacks $library: $depends"
 done
 

@@ -150,7 +150,9 @@ void LayOutStream(IJobHost &host, TJobStream &stream, std::vector<std::pair<int,
   for (int n = 1; n <= count; ++n) {
     ThrowIfStopRequested();
     const SubtitleLine entry = stream.document->GetLine(n);
-    stream.prepared.push_back(PrepareSubtitle(entry.Text1, entry.Text2, host.RenderSettings()));
+    // Each stream's file is decoded in its own text encoding.
+    stream.prepared.push_back(PrepareSubtitle(
+        entry.Text1, entry.Text2, host.RenderSettings().ForTextEncoding(stream.document->Encoding().textEncoding)));
     const TDisplayRect &rect = stream.prepared.back().layout.displayRect;
     if (WhollyOutside(rect, host.IsPal())) {
       unseen.emplace_back(n, rect);

@@ -78,8 +78,29 @@ QString DecodeWithIconv(const std::string &bytes, const char *iconvName) {
   return text;
 }
 
-QString DecodeSubtitleText(const std::string &bytes, std::uint8_t charset, const QFont *symbolFont) {
+namespace {
+
+// Code pages whose text can look like UTF-8 (two-byte characters with trail bytes above 127).
+bool IsMultiByteCodePage(int codePage) {
+  return codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950 || codePage == 1361;
+}
+
+QString DecodeUtf8(const std::string &bytes) {
+  return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+QString DecodeSubtitleText(const std::string &bytes, std::uint8_t charset, const QFont *symbolFont,
+                           const std::string &textEncoding) {
   const int codePage = CodePageOfCharset(charset);
+  const bool fileIsUtf8 = textEncoding == "UTF-8";
+  if (fileIsUtf8 && codePage != kCodePageSymbol && !IsMultiByteCodePage(codePage)) {
+    return DecodeUtf8(bytes);
+  }
+  if (codePage == kCodePageSystemDefault && !textEncoding.empty()) {
+    return DecodeWithIconv(bytes, textEncoding.c_str());
+  }
   if (codePage == kCodePageSystemDefault) {
     QStringDecoder utf8(QStringDecoder::Utf8,
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

@@ -65,7 +65,8 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
   host.Messages().ShowPlacedMessage(messageOf(line1, line2), detail);
 }
 
-std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &settings) {
+std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &documentSettings) {
+  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
   std::vector<TTooWideEntry> found;
   for (int i = 1; i <= subtitle.Count(); ++i) {
     const SubtitleLine entry = subtitle.GetLine(i);
@@ -81,7 +82,8 @@ void CheckAllLines(IFitCheckHost &host, const TSubtitle &subtitle) {
   for (int i = 1; i <= subtitle.Count(); ++i) {
     if (host.StyleFits()) {
       const SubtitleLine entry = subtitle.GetLine(i);
-      CheckLineWidth(host, entry.Text1, entry.Text2, host.CurrentRenderSettings(), i);
+      CheckLineWidth(host, entry.Text1, entry.Text2,
+                     host.CurrentRenderSettings().ForTextEncoding(subtitle.Encoding().textEncoding), i);
     }
   }
   if (host.StyleFits()) {

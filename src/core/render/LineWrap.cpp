@@ -68,11 +68,14 @@ TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &t
   return best;
 }
 
-std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &settings, int *changed) {
+std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
+                                        int *changed) {
+  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
   const TLineWidthFunction widthOf = [&settings](const std::string &text) {
     return MeasureLineWidths(text, std::string(), settings).line1;
   };
   auto wrapped = std::make_unique<TSubtitle>();
+  wrapped->TakeReadingOf(subtitle);
   wrapped->Lines.Reserve(subtitle.Lines.size(), 0);
   int count = 0;
   for (const SubtitleLine &entry : subtitle.Lines) {

@@ -11,6 +11,7 @@
 
 #include "core/common/Errors.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/Markup.h"
 #include "core/render/NameTables.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
@@ -79,8 +80,9 @@ std::string EntryTimesText(const std::string &startFrame, const std::string &end
   return TimeOfFrame(startFrame, fps) + " --> " + TimeOfFrame(endFrame, fps);
 }
 
-std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &settings, bool subRip,
-                                              double fps) {
+std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
+                                              bool subRip, double fps) {
+  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
   std::vector<TLoadWarning> warnings;
   const QFont font = MakeSubtitleFont(settings);
   const QString used = QFontInfo(font).family();
@@ -105,7 +107,9 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
           {i, when, "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
     }
     for (const std::string *text : {&entry.Text1, &entry.Text2}) {
-      const char32_t missing = FirstMissingGlyph(DecodeSubtitleText(*text, settings.charset, &font), coverage);
+      // The text as drawn: in the file's encoding, without the markup the settings remove.
+      const QString decoded = DecodeSubtitleText(*text, settings.charset, &font, settings.textEncoding);
+      const char32_t missing = FirstMissingGlyph(ParseMarkupLine(decoded, settings.markup).PlainText(), coverage);
       if (missing != 0) {
         warnings.push_back({i, when,
                             "has a character the font '" + used.toStdString() + "' has no glyph for, " +

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/render/MarkupMode.h"
 #include "core/render/NameTables.h"
 
 struct TRenderSettings {
@@ -21,6 +22,22 @@ struct TRenderSettings {
   // A 16:9 frame stored anamorphic (squeezed into 720 pixels): the text is drawn at three
   // quarters of its width, so that it has the font's proportions once the player stretches it.
   bool isWidescreen = false;
+  // The loaded file's text encoding as iconv names it (TTextEncoding::textEncoding); empty for
+  // ASCII text or when unknown.
+  std::string textEncoding;
+  // What the texts' tags and entities become (Markup.h).
+  TMarkupMode markup = TMarkupMode::Keep;
+
+  // The settings for the text of a document read in `encoding` (TTextEncoding::textEncoding):
+  // each file is decoded in its own encoding; an empty one (ASCII, or text not read from a file)
+  // keeps the settings' own.
+  TRenderSettings ForTextEncoding(const std::string &encoding) const {
+    TRenderSettings settings = *this;
+    if (!encoding.empty()) {
+      settings.textEncoding = encoding;
+    }
+    return settings;
+  }
 
   // The settings as the lists show them, names looked up through the tables.
   static TRenderSettings FromNames(const std::string &fontName, int fontSize, const std::string &charsetName,

@@ -21,21 +21,22 @@ int HalfRoundedToEven(int value) {
 }
 
 TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
-                               int bottomOffset, bool isPal) {
+                               int bottomOffset, bool isPal, bool atTop) {
   TSubtitleLayout layout;
   layout.pictureWidth = std::max(line1.width, line2.width) + 10;
   layout.pictureHeight = hasLine2 ? line1.height + lineGap + line2.height + 10 : line1.height + 10;
   layout.line1Left = HalfRoundedToEven(layout.pictureWidth - line1.width);
   layout.line2Left = HalfRoundedToEven(layout.pictureWidth - line2.width);
   layout.line2Top = line1.height + lineGap;
+  layout.atTop = atTop;
   layout.displayRect =
-      PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, kFrameWidth, FrameHeight(isPal), bottomOffset);
+      PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, kFrameWidth, FrameHeight(isPal), bottomOffset, atTop);
   return layout;
 }
 
-TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset) {
+TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset, bool atTop) {
   const int x0 = MakeEven(HalfRoundedToEven(frameWidth - width));
-  const int y0 = MakeEven(frameHeight - height - bottomOffset);
+  const int y0 = MakeEven(atTop ? bottomOffset : frameHeight - height - bottomOffset);
   return {x0, y0, x0 + width - 1, y0 + height - 1};
 }
 

@@ -34,17 +34,19 @@ struct TSubtitleLayout {
   int line2Left = 0;        // c2 likewise for line 2
   int line2Top = 0;         // B = h1 + gap: top of line 2's drawing block
   TDisplayRect displayRect; // (x0, y0, x0 + P_w - 1, y0 + P_h - 1), never clamped
+  bool atTop = false;       // placed from the frame's top edge (PlaceOnFrame)
 };
 
 // A picture of width x height centred on a frame of frameWidth x frameHeight, its bottom edge
-// bottomOffset pixels above the frame's, both corner coordinates made even (MakeEven); never
-// clamped, so a picture may reach beyond the frame.
-TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset);
+// bottomOffset pixels above the frame's (atTop: its top edge that far below the frame's), both
+// corner coordinates made even (MakeEven); never clamped, so a picture may reach beyond the frame.
+TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset, bool atTop = false);
 // The rectangle moved (not cut) the least distance that brings it inside the frame, as far as
 // its size allows; a picture larger than the frame keeps its left or top edge at 0.
 TDisplayRect KeepInsideFrame(const TDisplayRect &rect, int frameWidth, int frameHeight);
 
 // hasLine2 is false when the entry's second text is empty (its metrics are then those of a
-// space and only set the width's maximum and c2).
+// space and only set the width's maximum and c2). atTop puts the picture bottomOffset pixels
+// below the frame's top edge instead of above its bottom edge.
 TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
-                               int bottomOffset, bool isPal);
+                               int bottomOffset, bool isPal, bool atTop = false);

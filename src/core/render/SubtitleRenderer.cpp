@@ -18,11 +18,11 @@
 
 namespace {
 
-// The two lines of an entry, decoded and measured with one font.
+// The two lines of an entry, decoded, read for markup and measured with one font.
 struct TPreparedEntry {
   QFont font;
-  QString line1;
-  QString line2;
+  TMarkedLine line1;
+  TMarkedLine line2;
   TSubtitleLayout layout;
   int line1Width = 0;
   int line2Width = 0;
@@ -32,6 +32,42 @@ struct TPreparedEntry {
 // MeasureLine through the run's cache: the fit check's measurement serves the layout again.
 TLineMetrics MeasureLineOnce(const QFont &font, const QString &text) {
   return CachedLineMetrics(font, text, [&] { return MeasureLine(font, text); });
+}
+
+// The settings' font with a run's style flags added.
+QFont RunFont(const QFont &font, TStyleSet style) {
+  if (style == 0) {
+    return font;
+  }
+  QFont styled = font;
+  styled.setBold(font.bold() || (style & kStyleBold) != 0);
+  styled.setItalic(font.italic() || (style & kStyleItalic) != 0);
+  styled.setUnderline(font.underline() || (style & kStyleUnderline) != 0);
+  return styled;
+}
+
+// A marked line's width: the runs' advances one after another, each in its own font; its height
+// is the settings' font's. An empty line measures as a space.
+TLineMetrics MeasureMarkedLine(const QFont &font, const TMarkedLine &line) {
+  if (line.runs.empty()) {
+    return MeasureLineOnce(font, QString());
+  }
+  if (line.runs.size() == 1 && line.runs.front().style == 0) {
+    return MeasureLineOnce(font, line.runs.front().text);
+  }
+  TLineMetrics metrics = MeasureLineOnce(font, QString());
+  long long width = 0;
+  for (const TMarkupRun &run : line.runs) {
+    width += MeasureLineOnce(RunFont(font, run.style), run.text).width;
+  }
+  metrics.width = static_cast<int>(std::min<long long>(width, kLongestLineWidth));
+  return metrics;
+}
+
+TMarkedEntry DecodeEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings,
+                         const QFont &font) {
+  return ParseMarkup(DecodeSubtitleText(text1, settings.charset, &font, settings.textEncoding),
+                     DecodeSubtitleText(text2, settings.charset, &font, settings.textEncoding), settings.markup);
 }
 
 // The font objects of a prepared subtitle, made on the thread that draws it.
@@ -74,9 +110,21 @@ void PreparePainter(QPainter &painter, const QFont &font) {
   painter.setFont(font);
 }
 
-// "Draw text T at (x, y)": the character cell's top-left at (x, y), glyph pixels only.
-void DrawTextAt(QPainter &painter, const TPreparedEntry &entry, const QString &text, int x, int y) {
-  painter.drawText(QPoint(x, y + entry.ascent), ShownText(text));
+// "Draw text T at (x, y)": the character cell's top-left at (x, y), glyph pixels only; the runs
+// of a marked line follow one another on one baseline, each in its own font and as wide as it
+// measures.
+void DrawTextAt(QPainter &painter, const TPreparedEntry &entry, const TMarkedLine &line, int x, int y) {
+  if (line.runs.size() == 1 && line.runs.front().style == 0) {
+    painter.drawText(QPoint(x, y + entry.ascent), ShownText(line.runs.front().text));
+    return;
+  }
+  for (const TMarkupRun &run : line.runs) {
+    const QFont font = RunFont(entry.font, run.style);
+    painter.setFont(font);
+    painter.drawText(QPoint(x, y + entry.ascent), ShownText(run.text));
+    x += MeasureLineOnce(font, run.text).width;
+  }
+  painter.setFont(entry.font);
 }
 
 // The reference drawing: every copy of the text drawn with the painter, in the layers' order.
@@ -89,7 +137,7 @@ QImage DrawLiteral(const TPreparedEntry &entry, int outlineWidth) {
     PreparePainter(painter, entry.font);
     const int w = outlineWidth;
     const struct {
-      const QString &text;
+      const TMarkedLine &text;
       int left;
       int top;
     } lines[2] = {{entry.line1, layout.line1Left, 0}, {entry.line2, layout.line2Left, layout.line2Top}};
@@ -204,7 +252,8 @@ void PackMaskRow(const QRgb *pixels, int width, std::uint64_t *words) {
 // The glyph pixels of one line drawn once at its text position, on a plane that extends the
 // picture by marginX pixels left and right and marginY above and below, so that copies shifted
 // back into the picture are whole.
-TBitPlane GlyphPlane(const TPreparedEntry &entry, const QString &text, int textX, int textY, int marginX, int marginY) {
+TBitPlane GlyphPlane(const TPreparedEntry &entry, const TMarkedLine &text, int textX, int textY, int marginX,
+                     int marginY) {
   const TSubtitleLayout &layout = entry.layout;
   const int width = layout.pictureWidth + 2 * marginX;
   const int height = layout.pictureHeight + 2 * marginY;
@@ -274,8 +323,9 @@ void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned c
 
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
 // ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
-void StampLine(QImage &picture, const TPreparedEntry &entry, const QString &text, int left, int top, int outlineWidth) {
-  if (text.isEmpty()) {
+void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &text, int left, int top,
+               int outlineWidth) {
+  if (text.runs.empty()) {
     return;
   }
   const int marginY = std::max(outlineWidth, 1) + 1;
@@ -378,9 +428,10 @@ QString ShownText(const QString &text) {
 
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
   const QFont font = MakeSubtitleFont(settings);
+  const TMarkedEntry marked = DecodeEntry(text1, text2, settings, font);
   TLineWidths widths;
-  widths.line1 = MeasureLineOnce(font, DecodeSubtitleText(text1, settings.charset, &font)).width;
-  widths.line2 = MeasureLineOnce(font, DecodeSubtitleText(text2, settings.charset, &font)).width;
+  widths.line1 = MeasureMarkedLine(font, marked.line1).width;
+  widths.line2 = MeasureMarkedLine(font, marked.line2).width;
   return widths;
 }
 
@@ -388,12 +439,15 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
   TPreparedSubtitle prepared;
   prepared.settings = settings;
   const QFont font = MakeSubtitleFont(settings);
-  prepared.line1 = DecodeSubtitleText(text1, settings.charset, &font);
-  prepared.line2 = DecodeSubtitleText(text2, settings.charset, &font);
-  const TLineMetrics metrics1 = MeasureLineOnce(font, prepared.line1);
-  const TLineMetrics metrics2 = MeasureLineOnce(font, prepared.line2);
-  prepared.layout =
-      LayoutSubtitle(metrics1, metrics2, !text2.empty(), settings.lineGap, settings.bottomOffset, settings.isPal);
+  TMarkedEntry marked = DecodeEntry(text1, text2, settings, font);
+  prepared.line1 = std::move(marked.line1);
+  prepared.line2 = std::move(marked.line2);
+  const TLineMetrics metrics1 = MeasureMarkedLine(font, prepared.line1);
+  const TLineMetrics metrics2 = MeasureMarkedLine(font, prepared.line2);
+  // Markup alone makes no second line.
+  const bool hasLine2 = settings.markup == TMarkupMode::Keep ? !text2.empty() : !prepared.line2.runs.empty();
+  prepared.layout = LayoutSubtitle(metrics1, metrics2, hasLine2, settings.lineGap, settings.bottomOffset,
+                                   settings.isPal, marked.atTop);
   prepared.line1Width = metrics1.width;
   prepared.line2Width = metrics2.width;
   return prepared;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/render/BmpWriter.h"
+#include "core/render/Markup.h"
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleLayout.h"
 
@@ -58,8 +59,8 @@ TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2
 // it can be drawn on any thread.
 struct TPreparedSubtitle {
   TRenderSettings settings;
-  QString line1; // Text1 and Text2 decoded by the charset
-  QString line2;
+  TMarkedLine line1; // Text1 and Text2 decoded by the charset and read for markup
+  TMarkedLine line2;
   TSubtitleLayout layout;
   int line1Width = 0;
   int line2Width = 0;

@@ -34,9 +34,10 @@ std::string EntryPrefix(int n, const std::string &loadedFile) {
   return "Entry " + std::to_string(n) + " of " + loadedFile + ": ";
 }
 
-long long EntryHundredths(const std::string &frames, int fpsThousandths, int n, const std::string &loadedFile) {
+long long EntryHundredths(const std::string &frames, int fpsThousandths, int n, const std::string &loadedFile,
+                          THundredthsRounding rounding) {
   try {
-    return FrameToHundredths(frames, fpsThousandths);
+    return FrameToHundredths(frames, fpsThousandths, rounding);
   } catch (const TConvertError &error) {
     throw TConvertError(EntryPrefix(n, loadedFile) + error.what());
   } catch (const TFormatError &error) {
@@ -146,7 +147,7 @@ std::string SpumuxTime(long long hundredths) {
   return text;
 }
 
-long long FrameToHundredths(const std::string &frames, int fpsThousandths) {
+long long FrameToHundredths(const std::string &frames, int fpsThousandths, THundredthsRounding rounding) {
   const long long frame = StrToInt(frames);
   if (fpsThousandths <= 0) {
     throw TFormatError("the frame rate " + std::to_string(fpsThousandths) + " / 1000 is not above 0");
@@ -154,7 +155,10 @@ long long FrameToHundredths(const std::string &frames, int fpsThousandths) {
   if (frame < 0) {
     throw TFormatError("frame " + frames + " lies before the start of the film");
   }
-  // frame / (fps / 1000) seconds in hundredths, rounded half up.
+  // frame / (fps / 1000) seconds in hundredths, rounded half up or down.
+  if (rounding == THundredthsRounding::Down) {
+    return frame * 100000 / fpsThousandths;
+  }
   return (2 * frame * 100000 + fpsThousandths) / (2LL * fpsThousandths);
 }
 
@@ -222,8 +226,9 @@ TJobOutcome RunSpumuxJob(IJobHost &host, const std::string &xmlBase) {
     host.SetProgressPosition(n);
     const SubtitleLine entry = document->GetLine(n);
     const int fpsThousandths = StrToInt(host.FpsText());
-    const long long start = EntryHundredths(entry.StartFrame, fpsThousandths, n, loadedFile);
-    const long long end = EntryHundredths(entry.EndFrame, fpsThousandths, n, loadedFile);
+    const long long start =
+        EntryHundredths(entry.StartFrame, fpsThousandths, n, loadedFile, THundredthsRounding::Nearest);
+    const long long end = EntryHundredths(entry.EndFrame, fpsThousandths, n, loadedFile, THundredthsRounding::Down);
     if (end <= start) {
       throw TFormatError(EntryPrefix(n, loadedFile) + "it ends at frame " + entry.EndFrame +
                          ", not after its start at frame " + entry.StartFrame);

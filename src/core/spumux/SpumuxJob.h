@@ -24,9 +24,13 @@ struct TSpumuxEntry {
 
 // A time in hundredths of a second as spumux reads it: "HH:MM:SS.hh" (hours grow past 99).
 std::string SpumuxTime(long long hundredths);
-// A frame number (decimal text) at fpsThousandths frames per 1000 s in hundredths of a second,
-// rounded to the nearest. TConvertError when the text is no number, TFormatError when negative.
-long long FrameToHundredths(const std::string &frames, int fpsThousandths);
+// How a time that falls between two hundredths is written: an entry's start at the nearest, its
+// end rounded down, so that a sub-picture never outlasts its entry.
+enum class THundredthsRounding { Nearest, Down };
+// A frame number (decimal text) at fpsThousandths frames per 1000 s in hundredths of a second.
+// TConvertError when the text is no number, TFormatError when negative.
+long long FrameToHundredths(const std::string &frames, int fpsThousandths,
+                            THundredthsRounding rounding = THundredthsRounding::Nearest);
 
 // The script: <subpictures format="PAL|NTSC"><stream> and one <spu start end image xoffset
 // yoffset/> per entry (with force="yes" when forced), attribute values escaped for XML, every

@@ -7,8 +7,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
@@ -131,6 +133,12 @@ bool IsTimeLineView(std::string_view line) {
   return line.size() >= kTimeLineLength && line.substr(kArrowColumn, kArrow.size()) == kArrow;
 }
 
+// The start of a file as text: UTF-16 as UTF-8, anything else as it is.
+std::string TextOfStart(std::string start) {
+  std::optional<std::string> utf8 = Utf16ToUtf8(start);
+  return utf8 ? std::move(*utf8) : std::move(start);
+}
+
 // Line 1 is not examined; the second line needs "-->" in columns 14 to 16.
 bool LooksLikeSrt(std::string_view bytes) {
   TLineCursor lines(bytes);
@@ -173,6 +181,36 @@ std::string UnsupportedReason(const std::string &fileName) {
 struct TFrameLineFields {
   std::string_view start, end, text1, text2, text3;
 };
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// A first entry at frame 0 or 1 whose only text is a number of frames per second, the common
+// way a frame-based file tells its rate ({1}{1}23.976); 0 when the entry is a subtitle.
+double FrameRateDeclaration(int start, int end, const TFrameLineFields &fields) {
+  if (start != end || start < 0 || start > 1 || !fields.text2.empty() || fields.text1.empty() ||
+      fields.text1.size() > 12) {
+    return 0;
+  }
+  std::string number(fields.text1);
+  bool point = false;
+  for (char &c : number) {
+    if (c == ',') {
+      c = '.';
+    }
+    if (c == '.') {
+      if (point) {
+        return 0;
+      }
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return 0;
+    }
+  }
+  const double rate = std::strtod(number.c_str(), nullptr);
+  return rate > 0 && rate < 1000 ? rate : 0;
+}
 
 // {start}{end}text|text|text, taken apart by positions: what stands before the first "{" is
 // ignored, the start runs to the next "}{", the end to the next "}", the text is split at the
@@ -217,20 +255,31 @@ void TSubtitle::LoadFromFile(const std::string &FileName, bool ClearFirst, doubl
 
 void TSubtitle::ReadFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset) {
   // The probes read only the first lines, so a large file of another kind is never read whole.
-  if (IsSrtFile(FileName)) {
-    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
-    if (ClearFirst) {
-      Clear();
+  const bool isSrt = IsSrtFile(FileName);
+  if (!isSrt && !IsMicroDvdFile(FileName)) {
+    if (m_messages != nullptr) {
+      m_messages->ShowPlacedMessage(kUnsupportedFormat, {TErrorPlace::File(FileName), UnsupportedReason(FileName), {}});
     }
-    ReadSrt(file.View(), Fps, FrameOffset);
-  } else if (IsMicroDvdFile(FileName)) {
-    const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
-    if (ClearFirst) {
-      Clear();
-    }
-    ReadMicroDvd(file.View(), FrameOffset);
-  } else if (m_messages != nullptr) {
-    m_messages->ShowPlacedMessage(kUnsupportedFormat, {TErrorPlace::File(FileName), UnsupportedReason(FileName), {}});
+    return;
+  }
+  const subtitlefile::TFileBytes file = subtitlefile::ReadFileBytes(FileName);
+  // UTF-16 files are read as the UTF-8 text they hold.
+  std::string fileEncoding;
+  const std::optional<std::string> utf8 = Utf16ToUtf8(file.View(), &fileEncoding);
+  const std::string_view bytes = utf8 ? std::string_view(*utf8) : file.View();
+  m_encoding = DetectTextEncoding(bytes);
+  if (utf8) {
+    m_encoding.fileEncoding = fileEncoding;
+    m_encoding.textEncoding = "UTF-8";
+  }
+  m_declaredFrameRate = 0;
+  if (ClearFirst) {
+    Clear();
+  }
+  if (isSrt) {
+    ReadSrt(bytes, Fps, FrameOffset);
+  } else {
+    ReadMicroDvd(bytes, FrameOffset);
   }
 }
 
@@ -261,8 +310,7 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
     if (text2.empty()) {
       text3 = {};
     }
-    Lines.Append(startFrame, endFrame, StripTagsView(text1, stripped[0]), StripTagsView(text2, stripped[1]),
-                 StripTagsView(text3, stripped[2]));
+    Lines.Append(startFrame, endFrame, Strip(text1, stripped[0]), Strip(text2, stripped[1]), Strip(text3, stripped[2]));
   }
 }
 
@@ -270,19 +318,37 @@ void TSubtitle::ReadMicroDvd(std::string_view bytes, double FrameOffset) {
   TLineCursor lines(bytes);
   Lines.Reserve(lines.CountLines(), bytes.size());
   std::string stripped[3];
+  bool first = true;
   while (!lines.AtEnd()) {
-    const TFrameLineFields fields = SplitFrameLine(lines.Next());
-    std::string startFrame;
-    std::string endFrame;
+    const std::string_view line = lines.Next();
+    // Blank lines (a trailing one is common) hold no entry.
+    if (IsBlank(line)) {
+      continue;
+    }
+    const TFrameLineFields fields = SplitFrameLine(line);
+    int start = 0;
+    int end = 0;
     try {
-      startFrame = OffsetFrame(ToInt(fields.start), FrameOffset);
-      endFrame = OffsetFrame(ToInt(fields.end), FrameOffset);
+      start = ToInt(fields.start);
+      end = ToInt(fields.end);
     } catch (const TConvertError &error) {
       ThrowAtLine(error, lines.LineNumber(), kFrameReason);
     }
-    Lines.Append(startFrame, endFrame, StripTagsView(fields.text1, stripped[0]),
-                 StripTagsView(fields.text2, stripped[1]), StripTagsView(fields.text3, stripped[2]));
+    if (first) {
+      first = false;
+      const double declared = FrameRateDeclaration(start, end, fields);
+      if (declared > 0) {
+        m_declaredFrameRate = declared;
+        continue;
+      }
+    }
+    Lines.Append(OffsetFrame(start, FrameOffset), OffsetFrame(end, FrameOffset), Strip(fields.text1, stripped[0]),
+                 Strip(fields.text2, stripped[1]), Strip(fields.text3, stripped[2]));
   }
+}
+
+std::string_view TSubtitle::Strip(std::string_view text, std::string &scratch) const {
+  return m_keepMarkup ? text : StripTagsView(text, scratch);
 }
 
 SubtitleLine TSubtitle::GetLine(int Index) const {
@@ -304,7 +370,7 @@ std::string TSubtitle::StripTags(const std::string &Text) {
 
 bool TSubtitle::IsSrtFile(const std::string &FileName) {
   return subtitlefile::FileExists(FileName) && subtitlefile::UpperExtension(FileName) == ".SRT" &&
-         LooksLikeSrt(subtitlefile::ReadFileStart(FileName, 2));
+         LooksLikeSrt(TextOfStart(subtitlefile::ReadFileStart(FileName, 2)));
 }
 
 bool TSubtitle::IsMicroDvdFile(const std::string &FileName) {
@@ -312,7 +378,8 @@ bool TSubtitle::IsMicroDvdFile(const std::string &FileName) {
     return false;
   }
   const std::string extension = subtitlefile::UpperExtension(FileName);
-  return (extension == ".TXT" || extension == ".SUB") && LooksLikeMicroDvd(subtitlefile::ReadFileStart(FileName, 1));
+  return (extension == ".TXT" || extension == ".SUB") &&
+         LooksLikeMicroDvd(TextOfStart(subtitlefile::ReadFileStart(FileName, 1)));
 }
 
 bool TSubtitle::IsTimeLine(const std::string &Line) {

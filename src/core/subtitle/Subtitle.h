@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/subtitle/TextEncoding.h"
+
 class IMessageSink;
 
 // One entry; every field holds the file's bytes as read (frame numbers as decimal text).
@@ -97,6 +99,22 @@ public:
   void AddLine(const std::string &StartFrame, const std::string &EndFrame, const std::string &Text1,
                const std::string &Text2, const std::string &Text3);
 
+  // The encoding of the last file read, decided once from all of its text.
+  const TTextEncoding &Encoding() const { return m_encoding; }
+  // The frame rate a frame-based file declares in a first entry such as {1}{1}23.976 (that entry
+  // is not a subtitle and is not kept); 0 when the file declares none.
+  double DeclaredFrameRate() const { return m_declaredFrameRate; }
+  // Keep the texts' markup whole instead of removing the first style tags (for callers that
+  // handle markup themselves).
+  void SetKeepMarkup(bool keep) { m_keepMarkup = keep; }
+  // The encoding, declared frame rate and markup handling of the document this one was made
+  // from (a re-flowed copy), its entries aside.
+  void TakeReadingOf(const TSubtitle &source) {
+    m_encoding = source.m_encoding;
+    m_declaredFrameRate = source.m_declaredFrameRate;
+    m_keepMarkup = source.m_keepMarkup;
+  }
+
   static std::string StripTags(const std::string &Text);
   // The probes; a file that exists but cannot be read throws TFileError.
   static bool IsSrtFile(const std::string &FileName);
@@ -111,6 +129,10 @@ private:
   void ReadFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset);
   void ReadSrt(std::string_view bytes, double Fps, double FrameOffset);
   void ReadMicroDvd(std::string_view bytes, double FrameOffset);
+  std::string_view Strip(std::string_view text, std::string &scratch) const;
 
   IMessageSink *m_messages;
+  TTextEncoding m_encoding;
+  double m_declaredFrameRate = 0;
+  bool m_keepMarkup = false;
 };

@@ -129,8 +129,9 @@ std::string ReadFileStart(const std::string &fileName, std::size_t lineCount) {
     start.resize(before + kChunk);
     const std::size_t n = ReadFully(fd, fileName, start.data() + before, kChunk);
     start.resize(before + n);
+    // LF, and a CR without LF after it, end a line (a CR at the chunk's end counts as one).
     for (std::size_t i = before; i < start.size(); ++i) {
-      lineEnds += start[i] == '\n';
+      lineEnds += start[i] == '\n' || (start[i] == '\r' && (i + 1 == start.size() || start[i + 1] != '\n'));
     }
     if (n < kChunk) {
       break;
@@ -151,18 +152,26 @@ std::string_view TLineCursor::Next() {
     return {};
   }
   ++m_lineNumber;
+  // A line ends at LF, CR LF or a lone CR (old Mac files); the LF is looked for first, and a
+  // CR inside the line found before it ends the line early.
   const void *found = std::memchr(m_rest.data(), '\n', m_rest.size());
+  const std::size_t lf =
+      found == nullptr ? m_rest.size() : static_cast<std::size_t>(static_cast<const char *>(found) - m_rest.data());
+  const void *cr = std::memchr(m_rest.data(), '\r', lf);
+  if (cr != nullptr) {
+    const auto length = static_cast<std::size_t>(static_cast<const char *>(cr) - m_rest.data());
+    const std::string_view line = m_rest.substr(0, length);
+    const bool crLf = length + 1 < m_rest.size() && m_rest[length + 1] == '\n';
+    m_rest.remove_prefix(length + (crLf ? 2 : 1));
+    return line;
+  }
   if (found == nullptr) {
     const std::string_view last = m_rest;
     m_rest = {};
     return last;
   }
-  const auto length = static_cast<std::size_t>(static_cast<const char *>(found) - m_rest.data());
-  std::string_view line = m_rest.substr(0, length);
-  m_rest.remove_prefix(length + 1);
-  if (!line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
+  const std::string_view line = m_rest.substr(0, lf);
+  m_rest.remove_prefix(lf + 1);
   return line;
 }
 
@@ -175,13 +184,15 @@ std::size_t TLineCursor::CountLines() const {
     const std::size_t block = left < 255 ? left : 255;
     unsigned char blockEnds = 0;
     for (std::size_t i = 0; i < block; ++i) {
-      blockEnds = static_cast<unsigned char>(blockEnds + (at[i] == '\n'));
+      // LF, and a CR that no LF follows (the last byte of a block looks one byte ahead).
+      const bool lone = at[i] == '\r' && (i + 1 < left ? at[i + 1] != '\n' : true);
+      blockEnds = static_cast<unsigned char>(blockEnds + (at[i] == '\n') + lone);
     }
     lineEnds += blockEnds;
     at += block;
     left -= block;
   }
-  return lineEnds + (!m_rest.empty() && m_rest.back() != '\n' ? 1 : 0);
+  return lineEnds + (!m_rest.empty() && m_rest.back() != '\n' && m_rest.back() != '\r' ? 1 : 0);
 }
 
 } // namespace subtitlefile

@@ -133,8 +133,9 @@ TJobOutcome RunSupJob(IJobHost &host, const TSupFrame &frame, const std::string 
                          std::to_string(height) + ") is larger than the " + std::to_string(frame.width) + " x " +
                          std::to_string(frame.height) + " frame");
     }
-    supEntry.place = KeepInsideFrame(PlaceOnFrame(width, height, frame.width, frame.height, settings.bottomOffset),
-                                     frame.width, frame.height);
+    supEntry.place = KeepInsideFrame(
+        PlaceOnFrame(width, height, frame.width, frame.height, settings.bottomOffset, supEntry.prepared.layout.atTop),
+        frame.width, frame.height);
   }
 
   // Second pass: the pictures drawn and run-length coded on every core, the display sets written

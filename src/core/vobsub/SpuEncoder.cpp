@@ -183,8 +183,9 @@ std::uint16_t StopDateFromMs(std::int64_t durationMs) {
   if (durationMs <= 0) {
     return 0;
   }
-  // ms x 90 ticks per ms / 1024 ticks per unit, rounded half up.
-  const std::int64_t units = (durationMs * 90 + kSpuDateUnitTicks / 2) / kSpuDateUnitTicks;
+  // ms x 90 ticks per ms / 1024 ticks per unit, rounded down: a player that ends the picture at
+  // the next frame boundary after the stop date then never shows it a frame too long.
+  const std::int64_t units = durationMs * 90 / kSpuDateUnitTicks;
   return static_cast<std::uint16_t>(units > kMaxSpuDate ? kMaxSpuDate : units);
 }
 

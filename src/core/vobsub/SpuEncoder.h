@@ -53,7 +53,8 @@ struct TSpuControl {
 // written at spu.size(); the stop sequence's offset is returned.
 std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuControl &control);
 
-// Display time in milliseconds as a stop date, rounded to the nearest unit (at most kMaxSpuDate).
+// Display time in milliseconds as a stop date in whole units, rounded down so that the picture
+// never outlasts its entry (at most kMaxSpuDate).
 std::uint16_t StopDateFromMs(std::int64_t durationMs);
 
 // A whole SPU: size word, control offset word, both fields, both control sequences, and one FF

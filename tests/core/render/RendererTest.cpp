@@ -167,6 +167,40 @@ TEST(Renderer, FastDrawingEqualsLiteralDrawing) {
   }
 }
 
+// Styled runs inside a line: measured in their own fonts, and drawn the same by both ways.
+TEST(Renderer, StyledRunsAreMeasuredAndDrawnInTheirFonts) {
+  TRenderSettings honour = Settings("Arial", 22, 0, 2, -4);
+  honour.markup = TMarkupMode::Honour;
+  TRenderSettings strip = honour;
+  strip.markup = TMarkupMode::Strip;
+  const struct {
+    const char *text1;
+    const char *text2;
+  } cases[] = {
+      {"<i>Slanted</i> and <b>bold words</b>", "plain {\\u1}under{\\u0} line"},
+      {"{\\an8}<b>Top</b> line", ""},
+      {"<i>jagged fjord</i>", "<b>W</b>j\ty"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.text1) + " / " + c.text2);
+    const TSubtitlePicture fast = DrawSubtitlePicture(c.text1, c.text2, honour, TDrawMethod::Fast);
+    const TSubtitlePicture literal = DrawSubtitlePicture(c.text1, c.text2, honour, TDrawMethod::Literal);
+    ASSERT_EQ(fast.picture.size(), literal.picture.size());
+    EXPECT_EQ(fast.displayRect, literal.displayRect);
+    EXPECT_EQ(PixelBytes(fast.picture), PixelBytes(literal.picture));
+    const TLineWidths widths = MeasureLineWidths(c.text1, c.text2, honour);
+    EXPECT_EQ(widths.line1, fast.line1Width);
+    EXPECT_EQ(widths.line2, fast.line2Width);
+  }
+  // Bold runs are wider than the same text stripped; the markup itself takes no room.
+  EXPECT_GT(MeasureLineWidths("<b>bold words</b>", "", honour).line1,
+            MeasureLineWidths("<b>bold words</b>", "", strip).line1);
+  EXPECT_EQ(MeasureLineWidths("<b>bold words</b>", "", strip).line1, MeasureLineWidths("bold words", "", strip).line1);
+  // {\an8} puts the picture the offset below the top edge; stripped, it stays at the bottom.
+  EXPECT_EQ(DrawSubtitlePicture("{\\an8}Top", "", honour).displayRect.top, 30);
+  EXPECT_GT(DrawSubtitlePicture("{\\an8}Top", "", strip).displayRect.top, 400);
+}
+
 // Ink only where the layout puts it: the text inside its own box, the outline and ring around it.
 TEST(Renderer, OneLinePictureStructure) {
   for (int outline : {2, 3, 4}) {

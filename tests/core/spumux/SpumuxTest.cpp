@@ -26,6 +26,10 @@ TEST(SpumuxTimes, HundredthsOfASecond) {
   EXPECT_EQ(FrameToHundredths("1", 23976), 4);    // 4.17
   EXPECT_EQ(FrameToHundredths("24", 23976), 100); // 100.10
   EXPECT_EQ(FrameToHundredths("2", 29970), 7);    // 6.67
+  // An end never passes the entry's end.
+  EXPECT_EQ(FrameToHundredths("2", 29970, THundredthsRounding::Down), 6);
+  EXPECT_EQ(FrameToHundredths("30", 25000, THundredthsRounding::Down), 120);
+  EXPECT_EQ(FrameToHundredths("24", 23976, THundredthsRounding::Down), 100);
   EXPECT_THROW(FrameToHundredths("-1", 25000), TFormatError);
   EXPECT_THROW(FrameToHundredths("x", 25000), TConvertError);
 }

@@ -231,7 +231,7 @@ TEST_F(SonToVobSubFiles, WritesEveryEntryWhereItsIndexLineSays) {
 
   const TIndexedPicture *pictures[] = {&big, &small};
   const TDisplayArea areas[] = {{0, 500, 719, 539}, {11, 20, 43, 26}};
-  const int stopDates[] = {176, 46}; // 2000 ms, 520 ms
+  const int stopDates[] = {175, 45}; // 2000 ms, 520 ms, rounded down
   for (int i = 0; i < 2; ++i) {
     const qctest::TDecodedSpu spu = qctest::DecodeSpu(spus[i].spu);
     ASSERT_EQ(spu.error, "");

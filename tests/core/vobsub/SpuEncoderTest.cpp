@@ -1,6 +1,8 @@
 // Tests of the SPU stages: pixel values, run-length codes, fields, control sequences, assembly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 #include "SpuTestDecoder.h"
@@ -96,11 +98,13 @@ TEST(SpuPixelValues, RefusesIndexAboveThreeNamingPictureAndPixel) {
   }
 }
 
-TEST(SpuControl, StopDateRoundsToNearestUnitAndCaps) {
-  const std::pair<std::int64_t, int> cases[] = {{0, 0},          {5, 0},          {6, 1},          {2000, 176},
-                                                {745000, 65479}, {745643, 65535}, {800000, 65535}, {-3, 0}};
+TEST(SpuControl, StopDateRoundsDownAndCaps) {
+  // A unit is 1024 / 90000 s (about 11.4 ms): the picture never outlasts its entry.
+  const std::pair<std::int64_t, int> cases[] = {{0, 0},          {11, 0},         {12, 1},         {2000, 175}, {40, 3},
+                                                {745000, 65478}, {745654, 65535}, {800000, 65535}, {-3, 0}};
   for (const auto &[ms, units] : cases) {
     EXPECT_EQ(StopDateFromMs(ms), units) << ms << " ms";
+    EXPECT_LE(std::int64_t{units} * 1024, std::max<std::int64_t>(ms, 0) * 90) << ms << " ms";
   }
 }
 
@@ -126,7 +130,7 @@ TEST(SpuAssembly, TwoByTwoPictureByteExact) {
       0x05, 0x00, 0xA0, 0x0B, 0x1F, 0x41, 0xF5, // x 10-11, y 500-501
       0x06, 0x00, 0x04, 0x00, 0x05,             // field offsets
       0xFF,                                     //
-      0x00, 0xB0, 0x00, 0x1E,                   // date 176 units, points to itself
+      0x00, 0xAF, 0x00, 0x1E,                   // date 175 units, points to itself
       0x02, 0xFF,                               // stop display
   };
   EXPECT_EQ(AssembleSpu(values.data(), control, "e"), expected);

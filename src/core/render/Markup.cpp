@@ -1,0 +1,228 @@
+// Reading subtitle markup: HTML-like tags, override and frame-based brace codes, entities.
+#include "core/render/Markup.h"
+
+#include <QStringList>
+
+namespace {
+
+struct TLineParse {
+  TMarkedLine line;
+  TStyleSet entryStyle = 0; // from a frame-based {Y:...} code: applies to the entry's other lines
+  bool atTop = false;
+};
+
+class TMarkupParser {
+public:
+  TMarkupParser(TMarkupMode mode, TStyleSet style) : m_honour(mode == TMarkupMode::Honour), m_style(style) {}
+
+  TLineParse Parse(const QString &text) {
+    qsizetype i = 0;
+    while (i < text.size()) {
+      const QChar c = text[i];
+      qsizetype next = -1;
+      if (c == u'<') {
+        next = Tag(text, i);
+      } else if (c == u'{') {
+        next = BraceCode(text, i);
+      } else if (c == u'&') {
+        next = Entity(text, i);
+      }
+      if (next < 0) {
+        m_text += c;
+        ++i;
+      } else {
+        i = next;
+      }
+    }
+    Flush();
+    return std::move(m_result);
+  }
+
+private:
+  void SetFlag(TStyleSet flag, bool on) {
+    if (!m_honour) {
+      return;
+    }
+    const TStyleSet style = on ? TStyleSet(m_style | flag) : TStyleSet(m_style & ~flag);
+    if (style != m_style) {
+      Flush();
+      m_style = style;
+    }
+  }
+
+  void Flush() {
+    if (m_text.isEmpty()) {
+      return;
+    }
+    m_result.line.runs.push_back({m_text, m_style});
+    m_text.clear();
+  }
+
+  // <name ...> or </name>: the index after the ">", or -1 when the "<" is text.
+  qsizetype Tag(const QString &text, qsizetype at) {
+    const qsizetype close = text.indexOf(u'>', at + 1);
+    if (close < 0) {
+      return -1;
+    }
+    qsizetype nameStart = at + 1;
+    const bool closing = nameStart < close && text[nameStart] == u'/';
+    nameStart += closing ? 1 : 0;
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < close && text[nameEnd].isLetter() && text[nameEnd].unicode() < 128) {
+      ++nameEnd;
+    }
+    if (nameEnd == nameStart || (nameEnd < close && text[nameEnd] != u' ' && text[nameEnd] != u'/')) {
+      return -1;
+    }
+    const QString name = text.mid(nameStart, nameEnd - nameStart).toLower();
+    if (name == u"i") {
+      SetFlag(kStyleItalic, !closing);
+    } else if (name == u"b") {
+      SetFlag(kStyleBold, !closing);
+    } else if (name == u"u") {
+      SetFlag(kStyleUnderline, !closing);
+    }
+    return close + 1;
+  }
+
+  // {\override\codes} or a frame-based {x:value} code: the index after the "}", or -1.
+  qsizetype BraceCode(const QString &text, qsizetype at) {
+    const qsizetype close = text.indexOf(u'}', at + 1);
+    if (close < 0 || close == at + 1) {
+      return -1;
+    }
+    const QString body = text.mid(at + 1, close - at - 1);
+    if (body.startsWith(u'\\')) {
+      for (const QString &code : body.split(u'\\', Qt::SkipEmptyParts)) {
+        OverrideCode(code.trimmed());
+      }
+      return close + 1;
+    }
+    if (body.size() >= 2 && body[0].isLetter() && body[0].unicode() < 128 && body[1] == u':') {
+      FrameBasedCode(body[0], body.mid(2));
+      return close + 1;
+    }
+    return -1;
+  }
+
+  void OverrideCode(const QString &code) {
+    if (code == u"an7" || code == u"an8" || code == u"an9") {
+      m_result.atTop = m_honour;
+      return;
+    }
+    static const struct {
+      char16_t letter;
+      TStyleSet flag;
+    } kFlags[] = {{u'i', kStyleItalic}, {u'b', kStyleBold}, {u'u', kStyleUnderline}};
+    for (const auto &flag : kFlags) {
+      if (code.size() == 2 && code[0] == flag.letter && (code[1] == u'0' || code[1] == u'1')) {
+        SetFlag(flag.flag, code[1] == u'1');
+      }
+    }
+  }
+
+  // {y:i} styles the rest of the line, {Y:i} the whole entry; values i, b, u joined by ",".
+  void FrameBasedCode(QChar letter, const QString &value) {
+    if (letter != u'y' && letter != u'Y') {
+      return;
+    }
+    for (const QString &part : value.split(u',')) {
+      const QString flag = part.trimmed().toLower();
+      const TStyleSet style = flag == u"i"   ? kStyleItalic
+                              : flag == u"b" ? kStyleBold
+                              : flag == u"u" ? kStyleUnderline
+                                             : 0;
+      if (style == 0) {
+        continue;
+      }
+      SetFlag(style, true);
+      if (letter == u'Y' && m_honour) {
+        m_result.entryStyle = static_cast<TStyleSet>(m_result.entryStyle | style);
+      }
+    }
+  }
+
+  // &name; or &#number; or &#xhex;: the index after the ";", or -1 when the "&" is text.
+  qsizetype Entity(const QString &text, qsizetype at) {
+    const qsizetype semicolon = text.indexOf(u';', at + 1);
+    if (semicolon < 0 || semicolon - at > 10) {
+      return -1;
+    }
+    const QString name = text.mid(at + 1, semicolon - at - 1);
+    static const struct {
+      const char16_t *name;
+      char16_t character;
+    } kNamed[] = {{u"amp", u'&'},  {u"lt", u'<'},    {u"gt", u'>'},
+                  {u"quot", u'"'}, {u"apos", u'\''}, {u"nbsp", u'\u00A0'}};
+    for (const auto &entity : kNamed) {
+      if (name == QStringView(entity.name)) {
+        m_text += QChar(entity.character);
+        return semicolon + 1;
+      }
+    }
+    if (name.size() >= 2 && name[0] == u'#') {
+      bool ok = false;
+      const bool hex = name[1] == u'x' || name[1] == u'X';
+      const uint code = hex ? name.mid(2).toUInt(&ok, 16) : name.mid(1).toUInt(&ok, 10);
+      if (ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF)) {
+        const char32_t character = code;
+        m_text += QString::fromUcs4(&character, 1);
+        return semicolon + 1;
+      }
+    }
+    return -1;
+  }
+
+  bool m_honour;
+  TStyleSet m_style;
+  QString m_text;
+  TLineParse m_result;
+};
+
+TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style) {
+  if (mode == TMarkupMode::Keep) {
+    TLineParse kept;
+    if (!line.isEmpty()) {
+      kept.line.runs.push_back({line, 0});
+    }
+    return kept;
+  }
+  return TMarkupParser(mode, style).Parse(line);
+}
+
+} // namespace
+
+QString TMarkedLine::PlainText() const {
+  QString text;
+  for (const TMarkupRun &run : runs) {
+    text += run.text;
+  }
+  return text;
+}
+
+TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode) {
+  return ParseLine(line, mode, 0).line;
+}
+
+TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode) {
+  TLineParse first = ParseLine(line1, mode, 0);
+  TLineParse second = ParseLine(line2, mode, first.entryStyle);
+  TMarkedEntry entry;
+  entry.line1 = std::move(first.line);
+  entry.line2 = std::move(second.line);
+  entry.atTop = first.atTop || second.atTop;
+  return entry;
+}
+
+bool MarkupModeFromName(const std::string &name, TMarkupMode &mode) {
+  if (name == "strip") {
+    mode = TMarkupMode::Strip;
+  } else if (name == "keep") {
+    mode = TMarkupMode::Keep;
+  } else if (name == "honour") {
+    mode = TMarkupMode::Honour;
+  } else {
+    return false;
+  }
+  return true;
+}

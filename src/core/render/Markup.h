@@ -1,0 +1,34 @@
+// Subtitle markup: the tags, brace codes and entities of real subtitle files, kept as text,
+// removed, or read as styled runs and a place at the top of the frame.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "core/render/MarkupMode.h"
+#include "core/render/NameTables.h"
+
+
+// A stretch of one line drawn with the same style flags (added to the settings' style).
+struct TMarkupRun {
+  QString text;
+  TStyleSet style = 0;
+  bool operator==(const TMarkupRun &) const = default;
+};
+
+struct TMarkedLine {
+  std::vector<TMarkupRun> runs; // empty for an empty line
+  QString PlainText() const;
+};
+
+struct TMarkedEntry {
+  TMarkedLine line1;
+  TMarkedLine line2;
+  bool atTop = false; // {\an7}, {\an8} or {\an9} in Honour mode
+};
+
+// Both lines of an entry; a frame-based {Y:...} code at the start of line 1 styles line 2 too.
+TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode);
+// One line alone.
+TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode);

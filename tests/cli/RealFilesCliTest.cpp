@@ -1,0 +1,104 @@
+// quillcraft-cli on real-world files: the encoding check names, a declared frame rate, markup.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/render/CharsetDecoding.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string RealFile(const char *name) {
+  return (qctest::DataDir() / "real-files" / name).string();
+}
+
+TEST(RealFilesCli, CheckNamesTheEncodingAndTakesADeclaredFrameRate) {
+  qctest::TScratchDir dir;
+  const std::string odd = dir.Write("odd.sub", "{1}{1}20\n{25}{50}A\n").string();
+  const std::string declared = RealFile("frame-rate-line.sub");
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::string outStart;
+    std::string err;
+  } cases[] = {
+      {"Cyrillic code page", {"check", RealFile("windows-1251.srt")}, "Text encoding: WINDOWS-1251\n", ""},
+      {"UTF-16", {"check", RealFile("utf16be.srt")}, "Text encoding: UTF-16BE\n", ""},
+      {"ASCII says nothing", {"check", RealFile("markup.sub")}, "Subtitle Style", ""},
+      {"declared rate taken",
+       {"check", declared},
+       "Text encoding: UTF-8\n",
+       declared + ": the file declares 23.976 frames per second; using --fps 23976\n"},
+      {"declared rate differs from --fps",
+       {"check", declared, "--fps", "25000"},
+       "Text encoding: UTF-8\n",
+       declared + ": warning: the file declares 23.976 frames per second, but --fps gives 25; using 25\n"},
+      {"declared rate agrees with --fps", {"check", declared, "--fps", "23976"}, "Text encoding: UTF-8\n", ""},
+      {"re-flowed entries keep the encoding",
+       {"check", RealFile("windows-1251.srt"), "--wrap"},
+       "Text encoding: WINDOWS-1251\n",
+       ""},
+      {"declared rate not in the list",
+       {"check", odd},
+       "Subtitle Style",
+       odd + ": warning: the file declares 20 frames per second, which is none of 23.976, 24, 25, 29.97, 30; "
+             "using 25 (give --fps to choose)\n"},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult result = qctest::RunCli(c.args);
+    EXPECT_EQ(result.exitCode, 0) << c.what << ": " << result.err;
+    EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart) << c.what << ": " << result.out;
+    EXPECT_EQ(result.err, c.err) << c.what;
+  }
+}
+
+// Tracks of one pair come from files in different encodings: each is read in its own, so the
+// same text gives the same picture.
+TEST(RealFilesCli, EachTrackIsReadInItsOwnEncoding) {
+  qctest::TScratchDir dir;
+  const std::string cp1251 = qctest::ReadBytes(RealFile("windows-1251.srt"));
+  const fs::path russian = dir.Write("ru.srt", cp1251);
+  const fs::path unicode = dir.Write("uk.srt", DecodeWithIconv(cp1251, "CP1251").toUtf8().toStdString());
+  const qctest::TRunResult run = qctest::RunCli(
+      {"convert", "--track", "el=" + unicode.string(), "--track", "ru=" + russian.string(), "--keep-job-folder"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const fs::path kept = dir.Path() / "TempQuillcraft";
+  for (const char *number : {"1", "2"}) {
+    const std::string first = qctest::ReadBytes(kept / (std::string("Converted_") + number + ".bmp"));
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(first, qctest::ReadBytes(kept / (std::string("Track2_") + number + ".bmp"))) << "entry " << number;
+  }
+}
+
+// "Display_Area (l t r b)" of a render, as four numbers.
+std::vector<int> RenderedArea(const std::vector<std::string> &extra, int entry) {
+  qctest::TScratchDir dir;
+  std::vector<std::string> args = {"render", RealFile("markup.srt"),         "--entry", std::to_string(entry),
+                                   "--out",  (dir.Path() / "p.bmp").string()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  const qctest::TRunResult result = qctest::RunCli(args);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  std::vector<int> numbers(4, 0);
+  std::sscanf(result.out.c_str(), "Display_Area (%d %d %d %d)", &numbers[0], &numbers[1], &numbers[2], &numbers[3]);
+  return numbers;
+}
+
+TEST(RealFilesCli, MarkupModes) {
+  const std::vector<int> kept = RenderedArea({"--markup", "keep"}, 1);
+  const std::vector<int> stripped = RenderedArea({}, 1);
+  const std::vector<int> honoured = RenderedArea({"--markup", "honour"}, 1);
+  // Tags and entities kept as text are drawn and widen the picture.
+  EXPECT_GT(kept[2] - kept[0], stripped[2] - stripped[0] + 100);
+  EXPECT_NEAR(stripped[3], 576 - 30 - 1, 1) << "bottom entry above the offset";
+  EXPECT_EQ(honoured[3], stripped[3]);
+  // {\an8} puts the entry at the top, the offset counted from the top edge.
+  EXPECT_EQ(RenderedArea({"--markup", "honour"}, 2)[1], 30);
+  EXPECT_GT(RenderedArea({"--markup", "strip"}, 2)[1], 400);
+  const qctest::TRunResult wrong = qctest::RunCli({"check", RealFile("markup.srt"), "--markup", "bold"});
+  EXPECT_EQ(wrong.exitCode, 2);
+  EXPECT_NE(wrong.err.find("--markup"), std::string::npos) << wrong.err;
+}
+
+} // namespace
