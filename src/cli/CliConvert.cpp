@@ -326,7 +326,10 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
     RefuseIfNotRegularFile(file, "subtitle file");
     // Each file is read in its own text encoding; the frame rate is the first file's.
     TCliRenderOptions trackRender = render;
-    trackRender.fpsGiven = true;
+    if (!trackRender.fpsGiven) {
+      trackRender.fpsGiven = true;
+      trackRender.fpsGivenBy = "the first file, " + host.LoadedFileName() + ",";
+    }
     const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
     if (!document) {
       return std::nullopt;

@@ -51,8 +51,7 @@ std::string TableName(const TCliOptions &options, const std::string &name, const
 
 const std::set<std::string> &RenderOptionNames() {
   static const std::set<std::string> names{"--fps",     "--font",   "--size",     "--charset", "--style",
-                                           "--outline", "--offset", "--line-gap", "--aspect",
-                                           "--markup"};
+                                           "--outline", "--offset", "--line-gap", "--aspect",  "--markup"};
   return names;
 }
 
@@ -184,8 +183,9 @@ void TakeDeclaredFrameRate(const std::string &file, const TSubtitle &subtitle, T
   const std::string declaredText = RateText(declared);
   if (options.fpsGiven) {
     if (listValue != options.fpsThousandths) {
-      std::cerr << file << ": warning: the file declares " << declaredText << " frames per second, but --fps gives "
-                << RateText(options.Fps()) << "; using " << RateText(options.Fps()) << "\n";
+      std::cerr << file << ": warning: the file declares " << declaredText << " frames per second, but "
+                << options.fpsGivenBy << " gives " << RateText(options.Fps()) << "; using " << RateText(options.Fps())
+                << "\n";
     }
     return;
   }

@@ -28,8 +28,9 @@ std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions);
 struct TCliRenderOptions {
   TRenderSettings settings; // isPal follows the frame rate
   int fpsThousandths = 25000;
-  bool wrap = false; // entries too wide or of three lines are re-flowed into two lines on loading
-  bool fpsGiven = false; // --fps was on the command line
+  bool wrap = false;                // entries too wide or of three lines are re-flowed into two lines on loading
+  bool fpsGiven = false;            // the frame rate is fixed: a file's declared rate does not change it
+  std::string fpsGivenBy = "--fps"; // what fixed it, for the warning when a file declares another
   double Fps() const { return fpsThousandths / 1000.0; }
 };
 

@@ -72,6 +72,21 @@ TEST(RealFilesCli, EachTrackIsReadInItsOwnEncoding) {
   }
 }
 
+// The first track fixes the frame rate of the pair: a later track that declares another is
+// warned about, naming the file whose rate is used.
+TEST(RealFilesCli, ALaterTrackDeclaringAnotherFrameRateNamesTheFirstFile) {
+  qctest::TScratchDir dir;
+  const std::string first = RealFile("markup.sub");
+  const std::string declared = RealFile("frame-rate-line.sub");
+  const qctest::TRunResult run = qctest::RunCli(
+      {"convert", "--track", "en=" + first, "--track", "fr=" + declared, "--out", (dir.Path() / "pair").string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find(declared + ": warning: the file declares 23.976 frames per second, but the first file, " +
+                         first + ", gives 25; using 25\n"),
+            std::string::npos)
+      << run.err;
+}
+
 // "Display_Area (l t r b)" of a render, as four numbers.
 std::vector<int> RenderedArea(const std::vector<std::string> &extra, int entry) {
   qctest::TScratchDir dir;

@@ -10,6 +10,18 @@
 
 namespace {
 
+// Where the word starting at `start` ends: at the next space outside a tag ("<font color=...>")
+// or brace code ("{\\an8}"), which are never broken.
+std::size_t WordEnd(const std::string &text, std::size_t start) {
+  std::size_t at = start;
+  while (at < text.size() && text[at] != ' ') {
+    const char closer = text[at] == '<' ? '>' : text[at] == '{' ? '}' : '\0';
+    const std::size_t close = closer != '\0' ? text.find(closer, at + 1) : std::string::npos;
+    at = close != std::string::npos ? close + 1 : at + 1;
+  }
+  return at;
+}
+
 // The words of the lines: the pieces between spaces, none empty.
 std::vector<std::string> Words(const std::string &text1, const std::string &text2, const std::string &text3) {
   std::vector<std::string> words;
@@ -20,7 +32,7 @@ std::vector<std::string> Words(const std::string &text1, const std::string &text
       if (start == std::string::npos) {
         break;
       }
-      const std::size_t end = std::min(text->find(' ', start), text->size());
+      const std::size_t end = WordEnd(*text, start);
       words.push_back(text->substr(start, end - start));
       at = end;
     }

@@ -8,12 +8,15 @@ namespace {
 struct TLineParse {
   TMarkedLine line;
   TStyleSet entryStyle = 0; // from a frame-based {Y:...} code: applies to the entry's other lines
+  TStyleSet openStyle = 0;  // tags and override codes still open at the end of the line
   bool atTop = false;
 };
 
 class TMarkupParser {
 public:
-  TMarkupParser(TMarkupMode mode, TStyleSet style) : m_honour(mode == TMarkupMode::Honour), m_style(style) {}
+  // style: what the line starts with; open: the part of it opened by tags of an earlier line.
+  TMarkupParser(TMarkupMode mode, TStyleSet style, TStyleSet open)
+      : m_honour(mode == TMarkupMode::Honour), m_style(style | open), m_open(open) {}
 
   TLineParse Parse(const QString &text) {
     qsizetype i = 0;
@@ -35,10 +38,17 @@ public:
       }
     }
     Flush();
+    m_result.openStyle = m_honour ? m_open : 0;
     return std::move(m_result);
   }
 
 private:
+  // A tag or override code: it lasts until closed, also into the entry's next line.
+  void SetTagFlag(TStyleSet flag, bool on) {
+    m_open = on ? TStyleSet(m_open | flag) : TStyleSet(m_open & ~flag);
+    SetFlag(flag, on);
+  }
+
   void SetFlag(TStyleSet flag, bool on) {
     if (!m_honour) {
       return;
@@ -76,11 +86,11 @@ private:
     }
     const QString name = text.mid(nameStart, nameEnd - nameStart).toLower();
     if (name == u"i") {
-      SetFlag(kStyleItalic, !closing);
+      SetTagFlag(kStyleItalic, !closing);
     } else if (name == u"b") {
-      SetFlag(kStyleBold, !closing);
+      SetTagFlag(kStyleBold, !closing);
     } else if (name == u"u") {
-      SetFlag(kStyleUnderline, !closing);
+      SetTagFlag(kStyleUnderline, !closing);
     }
     return close + 1;
   }
@@ -116,7 +126,7 @@ private:
     } kFlags[] = {{u'i', kStyleItalic}, {u'b', kStyleBold}, {u'u', kStyleUnderline}};
     for (const auto &flag : kFlags) {
       if (code.size() == 2 && code[0] == flag.letter && (code[1] == u'0' || code[1] == u'1')) {
-        SetFlag(flag.flag, code[1] == u'1');
+        SetTagFlag(flag.flag, code[1] == u'1');
       }
     }
   }
@@ -175,11 +185,12 @@ private:
 
   bool m_honour;
   TStyleSet m_style;
+  TStyleSet m_open;
   QString m_text;
   TLineParse m_result;
 };
 
-TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style) {
+TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TStyleSet open) {
   if (mode == TMarkupMode::Keep) {
     TLineParse kept;
     if (!line.isEmpty()) {
@@ -187,7 +198,7 @@ TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style) {
     }
     return kept;
   }
-  return TMarkupParser(mode, style).Parse(line);
+  return TMarkupParser(mode, style, open).Parse(line);
 }
 
 } // namespace
@@ -201,12 +212,13 @@ QString TMarkedLine::PlainText() const {
 }
 
 TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode) {
-  return ParseLine(line, mode, 0).line;
+  return ParseLine(line, mode, 0, 0).line;
 }
 
 TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode) {
-  TLineParse first = ParseLine(line1, mode, 0);
-  TLineParse second = ParseLine(line2, mode, first.entryStyle);
+  TLineParse first = ParseLine(line1, mode, 0, 0);
+  // "<i>one" and "two</i>": the second line is italic too.
+  TLineParse second = ParseLine(line2, mode, first.entryStyle, first.openStyle);
   TMarkedEntry entry;
   entry.line1 = std::move(first.line);
   entry.line2 = std::move(second.line);

@@ -54,6 +54,9 @@ TEST(LineWrap, BreaksWhereTheWiderLineIsNarrowest) {
       {"one word stays one line", "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "", "",
        "Aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", ""},
       {"nothing at all", "", "", "", "", ""},
+      // Markup is never broken at a space inside it: (20, 210) is the only break here.
+      {"tag kept whole", "aa <font c=\"x\">bb</font>", "", "", "aa", "<font c=\"x\">bb</font>"},
+      {"brace code kept whole", "{\\an8 x} aa bb", "", "", "{\\an8 x}", "aa bb"},
   };
   for (const TWrapCase &c : cases) {
     const TWrappedLines wrapped = BalanceIntoTwoLines(c.text1, c.text2, c.text3, TableWidth);

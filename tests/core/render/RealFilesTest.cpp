@@ -147,4 +147,25 @@ TEST(Markup, EntitiesAndTagsThatAreText) {
   EXPECT_EQ(ShowLine(ParseMarkupLine("{\\u1}under{\\u0} plain", TMarkupMode::Honour)), "[u:under] plain");
 }
 
+// A tag opened on the first line and closed on the second styles both, as in most real files;
+// a frame-based {y:...} code lasts to the end of its own line only.
+TEST(Markup, TagsOpenAtTheEndOfLineOneGoOnInLineTwo) {
+  const struct {
+    const char *line1;
+    const char *line2;
+    const char *shown1;
+    const char *shown2;
+  } cases[] = {
+      {"<i>one", "two</i> three", "[i:one]", "[i:two] three"},
+      {"{\\b1}one", "two", "[b:one]", "[b:two]"},
+      {"<i>one</i>", "two", "[i:one]", "two"},
+      {"{y:i}one", "two", "[i:one]", "two"},
+  };
+  for (const auto &c : cases) {
+    const TMarkedEntry marked = ParseMarkup(c.line1, c.line2, TMarkupMode::Honour);
+    EXPECT_EQ(ShowLine(marked.line1), c.shown1) << c.line1;
+    EXPECT_EQ(ShowLine(marked.line2), c.shown2) << c.line1;
+  }
+}
+
 } // namespace
