@@ -48,6 +48,12 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6 libcurl4 libuchardet0 libc6
   [[ $depends == *"$library"* ]] || Fail "Depends lacks $library: $depends"
 done
 
+# The window hands web addresses to xdg-open; the subtitle fonts are the defaults'.
+recommends=$(dpkg-deb -f "$package" Recommends)
+for recommended in fonts-liberation2 xdg-utils; do
+  [[ $recommends == *"$recommended"* ]] || Fail "Recommends lacks $recommended: $recommends"
+done
+
 # The unpacked program runs from anywhere, with the system's libraries only.
 mkdir "$work/input"
 cp "$subrip" "$work/input/film.srt"
