@@ -206,6 +206,38 @@ TEST(CliResults, NothingTheUserOwnsIsOverwritten) {
   }
 }
 
+// A disk that fills up while the results are written (a file size limit stands in for it):
+// the run fails naming the file and the reason, and the earlier results, the input and nothing
+// else are left, for every output format.
+TEST(CliResults, AFullDiskLeavesTheEarlierResults) {
+  const struct {
+    const char *format;
+    std::vector<std::string> results;
+  } cases[] = {
+      {"vobsub", {"film.idx", "film.sub"}},
+      {"sup", {"film.sup"}},
+  };
+  for (const auto &c : cases) {
+    qctest::TScratchDir dir;
+    const fs::path input = dir.Write("film.srt", LongSubRip(200));
+    for (const std::string &result : c.results) {
+      dir.Write(result, "earlier " + result);
+    }
+    // Ignored, SIGXFSZ gives way to the write error EFBIG past 64 KiB.
+    const qctest::TRunResult run = qctest::RunProgram(
+        "/bin/bash", {"-c", "trap '' XFSZ; ulimit -f 64; exec \"$0\" \"$@\"", qctest::CliPath(), "convert", "--format",
+                      c.format, "--out", (dir.Path() / "film").string(), input.string()});
+    EXPECT_EQ(run.exitCode, 1) << c.format << ": " << run.err;
+    EXPECT_NE(run.err.find("File too large"), std::string::npos) << c.format << ": " << run.err;
+    std::set<std::string> expected(c.results.begin(), c.results.end());
+    expected.insert("film.srt");
+    EXPECT_EQ(Names(dir.Path()), expected) << c.format;
+    for (const std::string &result : c.results) {
+      EXPECT_EQ(qctest::ReadBytes(dir.Path() / result), "earlier " + result) << c.format;
+    }
+  }
+}
+
 // The command line clears a job folder that a dead run of ours left, and says so; it refuses any
 // other, saying whose it is, and leaves it as it was.
 TEST(CliJobFolder, AStaleFolderOfOursGoesOthersAreRefused) {
