@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
@@ -62,6 +63,11 @@ int CliPreview(const CliArgs &args) {
   if (!framePicture.empty() && !std::filesystem::is_regular_file(framePicture)) {
     throw TFileError("Cannot open file \"" + framePicture + "\". No such file");
   }
+  std::vector<std::string> inputs = options.Positional();
+  if (!framePicture.empty()) {
+    inputs.push_back(framePicture);
+  }
+  RefuseOutputOverInput(out, inputs);
   TCliQt qt;
   std::string line1 = kSampleLine1;
   std::string line2 = kSampleLine2;

@@ -5,6 +5,7 @@
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -17,6 +18,7 @@ int CliRender(const CliArgs &args) {
   const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
   const std::string out = options.Value("--out", "");
   const std::string &file = options.Positional()[0];
+  RefuseOutputOverInput(out, {file});
   TCliQt qt;
   const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
   if (!entry) {

@@ -174,6 +174,21 @@ TEST(CliResults, NothingTheUserOwnsIsOverwritten) {
          return {"preview", "--sample", "--out", (dir.Path() / "out.png").string()};
        },
        0, ""},
+      {"render over its own input",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         const std::string input = dir.Write("film.srt", kSubRip).string();
+         return {"render", input, "--entry", "1", "--out", input};
+       },
+       1, "film.srt: it is the input"},
+      {"preview over its frame picture, named through a link",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         const fs::path frame = dir.Path() / "frame.png";
+         qctest::RunCli({"preview", "--sample", "--out", frame.string()});
+         fs::create_symlink(frame, dir.Path() / "frame-link.png");
+         return {"preview", "--sample", "--frame-picture", frame.string(), "--out",
+                 (dir.Path() / "frame-link.png").string()};
+       },
+       1, "frame-link.png: it is the input"},
   };
   for (const Case &c : cases) {
     qctest::TScratchDir dir;

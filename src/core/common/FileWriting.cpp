@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include <fcntl.h>
@@ -148,4 +149,23 @@ void WriteFileDirectly(const std::string &path, const std::string &bytes) {
   TOutputFile file(path, TFileWriteMode::Direct);
   file.Write(bytes);
   file.Commit();
+}
+
+std::string InputAt(const std::string &output, const std::vector<std::string> &inputs) {
+  namespace fs = std::filesystem;
+  for (const std::string &input : inputs) {
+    std::error_code error;
+    if (fs::path(input).lexically_normal() == fs::path(output).lexically_normal() ||
+        fs::equivalent(input, output, error)) {
+      return input;
+    }
+  }
+  return {};
+}
+
+void RefuseOutputOverInput(const std::string &output, const std::vector<std::string> &inputs) {
+  const std::string input = InputAt(output, inputs);
+  if (!input.empty()) {
+    throw TFileError("Cannot write " + output + ": it is the input " + input + ", which would be overwritten");
+  }
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/common/StopRequest.h"
 
@@ -53,3 +54,9 @@ private:
 void WriteFileAtomically(const std::string &path, const std::string &bytes);
 // Creates path exclusively and writes bytes to it (TFileError on failure; nothing left behind).
 void WriteFileDirectly(const std::string &path, const std::string &bytes);
+
+// The input that writing output would replace: one of inputs named by the same path or the very
+// same file under another name (a hard or symbolic link); "" when none.
+std::string InputAt(const std::string &output, const std::vector<std::string> &inputs);
+// Raises TFileError naming output and the input when writing output would replace an input.
+void RefuseOutputOverInput(const std::string &output, const std::vector<std::string> &inputs);

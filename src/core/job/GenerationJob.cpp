@@ -11,6 +11,7 @@
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
 #include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
 #include "core/job/JobConversion.h"
@@ -114,14 +115,11 @@ void ShowUnseenEntries(IMessageSink &messages, const std::string &loadedFile, co
 // input; both "" when none.
 std::pair<std::string, std::string> InputAResultWouldReplace(const std::vector<std::string> &inputs,
                                                              const std::string &resultBase) {
-  for (const std::string &input : inputs) {
-    for (const char *extension : {".idx", ".sub"}) {
-      const std::string result = resultBase + extension;
-      std::error_code error;
-      if (fs::path(input).lexically_normal() == fs::path(result).lexically_normal() ||
-          fs::equivalent(input, result, error)) {
-        return {input, result};
-      }
+  for (const char *extension : {".idx", ".sub"}) {
+    const std::string result = resultBase + extension;
+    const std::string input = InputAt(result, inputs);
+    if (!input.empty()) {
+      return {input, result};
     }
   }
   return {};

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
 #include "core/common/FileReading.h"
 #include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
@@ -51,11 +52,7 @@ void CheckOutputPath(const std::string &output, const std::vector<std::string> &
   if (fs::is_directory(fs::symlink_status(output, error))) {
     throw TFileError("Cannot write " + output + ": it is a folder");
   }
-  for (const std::string &input : inputs) {
-    if (fs::equivalent(input, output, error)) {
-      throw TFileError("Cannot write " + output + ": it is the input " + input + ", which would be overwritten");
-    }
-  }
+  RefuseOutputOverInput(output, inputs);
 }
 
 void CheckArguments(const std::string &langCode, int frameHeight, double fps) {
@@ -426,19 +423,27 @@ void CommitVobSubPair(TPendingVobSub &pending) {
   pending.idx->Commit();
 }
 
-TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
-                                      const TPictureSource &pictures, const std::string &idxPath,
-                                      const std::string &langCode, int frameHeight, double fps,
-                                      const TWarningCallback &warn, const TEntryNamer &nameEntry,
-                                      const TEntryWrittenCallback &entryWritten) {
-  TPendingVobSub pending =
-      PrepareVobSub(sonPath, spfPath, pictures, idxPath, langCode, frameHeight, fps, warn, nameEntry, entryWritten);
+namespace {
+
+// Commits a prepared pair and says what was written.
+TSonToVobSubResult CommitAndDescribe(TPendingVobSub pending) {
   CommitVobSubPair(pending);
   TSonToVobSubResult result;
   result.idxPath = pending.idxPath;
   result.subPath = pending.subPath;
   result.subtitleCount = pending.subtitleCount;
   return result;
+}
+
+} // namespace
+
+TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
+                                      const TPictureSource &pictures, const std::string &idxPath,
+                                      const std::string &langCode, int frameHeight, double fps,
+                                      const TWarningCallback &warn, const TEntryNamer &nameEntry,
+                                      const TEntryWrittenCallback &entryWritten) {
+  return CommitAndDescribe(
+      PrepareVobSub(sonPath, spfPath, pictures, idxPath, langCode, frameHeight, fps, warn, nameEntry, entryWritten));
 }
 
 TSonToVobSubResult ConvertSonToVobSub(const std::string &sonPath, const std::string &spfPath,
@@ -453,11 +458,5 @@ TSonToVobSubResult ConvertSonTracksToVobSub(const std::vector<TSonTrackInput> &t
                                             const std::string &pictureDir, const std::string &idxPath, int frameHeight,
                                             double fps, const TWarningCallback &warn,
                                             const TTrackEntryWrittenCallback &written) {
-  TPendingVobSub pending = PrepareVobSubTracks(tracks, spfPath, pictureDir, idxPath, frameHeight, fps, warn, written);
-  CommitVobSubPair(pending);
-  TSonToVobSubResult result;
-  result.idxPath = pending.idxPath;
-  result.subPath = pending.subPath;
-  result.subtitleCount = pending.subtitleCount;
-  return result;
+  return CommitAndDescribe(PrepareVobSubTracks(tracks, spfPath, pictureDir, idxPath, frameHeight, fps, warn, written));
 }
