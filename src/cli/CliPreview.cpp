@@ -12,6 +12,7 @@
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 #include "core/common/FileWriting.h"
 #include "core/render/FitCheck.h"
 #include "core/render/FramePictures.h"
@@ -60,6 +61,9 @@ int CliPreview(const CliArgs &args) {
   TCliRenderOptions renderOptions = ParseRenderOptions(options);
   const std::string out = options.Value("--out", "");
   const std::string framePicture = options.Value("--frame-picture", "");
+  if (!framePicture.empty()) {
+    RefuseIfNotRegularFile(framePicture, "frame picture");
+  }
   if (!framePicture.empty() && !std::filesystem::is_regular_file(framePicture)) {
     throw TFileError("Cannot open file \"" + framePicture + "\". No such file");
   }

@@ -108,6 +108,20 @@ TEST(CliInputs, OnlyRegularFilesAreRead) {
                                (dir.Path() / "job/CONVERTED.SPF").string(), (dir.Path() / "OUT.idx").string());
        },
        "Converted_1.bmp: it is a FIFO, not a regular file"},
+      {"preview over a FIFO frame picture",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         mkfifo((dir.Path() / "frame.png").c_str(), 0600);
+         return {"preview", "--sample", "--frame-picture", (dir.Path() / "frame.png").string(), "--out",
+                 (dir.Path() / "out.png").string()};
+       },
+       "frame.png: it is a FIFO, not a regular file"},
+      // A sparse file: large at once, and reading it whole would take long.
+      {"convert of a file larger than any subtitle file",
+       [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
+         fs::resize_file(dir.Write("film.srt", kSubRip), std::uintmax_t{3} << 30);
+         return {"convert", (dir.Path() / "film.srt").string()};
+       },
+       "film.srt\": it is larger than a subtitle file can be"},
   };
   for (const Case &c : cases) {
     qctest::TScratchDir dir;

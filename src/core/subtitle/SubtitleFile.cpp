@@ -18,6 +18,14 @@ namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::size_t kChunk = 1 << 16;
+// No subtitle file comes near this (a feature film's is well under a megabyte, UTF-16 doubles
+// it); anything larger is refused before it is read.
+constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
+[[noreturn]] void ThrowTooLarge(const std::string &fileName) {
+  throw TFileError("Cannot read the file \"" + fileName + "\": it is larger than a subtitle file can be (" +
+                   std::to_string(kMaxFileBytes >> 20) + " MiB)");
+}
 
 [[noreturn]] void ThrowReadError(const std::string &fileName, int error) {
   throw TFileError("Cannot read the file \"" + fileName + "\": " + std::strerror(error));
@@ -38,6 +46,10 @@ int OpenForReading(const std::string &fileName, struct stat &info) {
   if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     throw TFileError("Cannot read the file \"" + fileName + "\": it is not a regular file");
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    ThrowTooLarge(fileName);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
@@ -109,6 +121,11 @@ TFileBytes ReadFileBytes(const std::string &fileName) {
   AskForLargePages(bytes.m_data.get(), capacity);
   bytes.m_size = ReadFully(fd, fileName, bytes.m_data.get(), capacity);
   while (bytes.m_size == capacity) {
+    // The file grew while it was read: follow it, up to the limit.
+    if (capacity > kMaxFileBytes) {
+      ::close(fd);
+      ThrowTooLarge(fileName);
+    }
     auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
     std::memcpy(larger.get(), bytes.m_data.get(), bytes.m_size);
     bytes.m_data = std::move(larger);

@@ -27,7 +27,8 @@ bool FileExists(const std::string &fileName);
 std::string UpperExtension(const std::string &fileName);
 // The whole file; TFileError naming the file and the reason when it cannot be read.
 TFileBytes ReadFileBytes(const std::string &fileName);
-// The start of the file, at least its first lineCount lines when it has them.
+// The start of the file, at least its first lineCount lines when it has them. Both refuse a file
+// larger than a subtitle file can be.
 std::string ReadFileStart(const std::string &fileName, std::size_t lineCount);
 
 // Walks the lines of a file's bytes. A UTF-8 byte order mark at the very start is not part of
