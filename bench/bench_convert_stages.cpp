@@ -2,12 +2,12 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/render/BmpWriter.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
@@ -19,24 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kEntries = 1500;
-
-std::string Stamp(int ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d,%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-  return text;
-}
-
-// The film of bench/convert_vs_spumux.sh: one entry a second, 0.8 s each, two lines.
-std::string FilmText() {
-  std::string text;
-  for (int n = 1; n <= kEntries; ++n) {
-    text += std::to_string(n) + "\n" + Stamp(n * 1000) + " --> " + Stamp(n * 1000 + 800) + "\n";
-    text += "Entry " + std::to_string(n) + ": the harbour lights came on\nand the boats turned slowly home\n\n";
-  }
-  return text;
-}
 
 // Everything the later stages start from, made once.
 struct TFilm {
@@ -78,7 +60,7 @@ TFilm &Film() {
     fs::remove_all(made.folder);
     fs::create_directories(made.folder);
     made.srtPath = made.folder / "bench.srt";
-    std::ofstream(made.srtPath, std::ios::binary) << FilmText();
+    std::ofstream(made.srtPath, std::ios::binary) << BenchFilmText();
     TSubtitle subtitle;
     subtitle.LoadFromFile(made.srtPath.string(), true, 25, 0);
     const TRenderSettings settings;
@@ -218,13 +200,7 @@ BENCHMARK(BM_StageMux)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StageWrite)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int status = RunQtBenchmarks<QGuiApplication>(argc, argv);
   fs::remove_all(Film().folder);
-  return 0;
+  return status;
 }

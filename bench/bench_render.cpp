@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "core/render/BmpWriter.h"
 #include "core/render/SubtitleRenderer.h"
 
@@ -69,12 +70,5 @@ BENCHMARK(BM_RenderFast)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderLiteralWithBmp)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks<QGuiApplication>(argc, argv);
 }

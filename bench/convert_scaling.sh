@@ -4,6 +4,7 @@
 # Usage: bash bench/convert_scaling.sh [BUILD_DIR]   (RUNS=n for the number of timed runs)
 set -euo pipefail
 build=${1:-build-bench}
+here=$(dirname "$(realpath "$0")")
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for tool in hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "convert_scaling: $tool is missing (make deps)" >&2; exit 1; }
@@ -13,19 +14,7 @@ cli=$(realpath "$build/quillcraft-cli")
 work="$build/convert-scaling"
 for count in 1500 15000; do
   mkdir -p "$work/$count"
-  # The film of convert_vs_spumux.sh, one entry a second, 0.8 s on screen, two lines each.
-  COUNT=$count python3 - >"$work/$count/film.srt" <<'PY'
-import os
-def stamp(ms):
-    return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
-for n in range(1, int(os.environ["COUNT"]) + 1):
-    start = n * 1000
-    print(n)
-    print(stamp(start) + " --> " + stamp(start + 800))
-    print("Entry %d: the harbour lights came on" % n)
-    print("and the boats turned slowly home")
-    print()
-PY
+  python3 "$here/make_film.py" "$count" >"$work/$count/film.srt"
 done
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown "$work/convert_scaling.md" \
   -n "1,500 entries" "'$cli' convert '$work/1500/film.srt'" \

@@ -4,6 +4,7 @@
 # Usage: bash bench/convert_vs_spumux.sh [BUILD_DIR]   (RUNS=n for the number of timed runs)
 set -euo pipefail
 build=${1:-build-bench}
+here=$(dirname "$(realpath "$0")")
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for tool in hyperfine spumux ffmpeg python3; do
   command -v "$tool" >/dev/null || { echo "convert_vs_spumux: $tool is missing (make deps)" >&2; exit 1; }
@@ -13,18 +14,7 @@ work="$build/convert-bench"
 mkdir -p "$work"
 cd "$work"
 
-# 1,500 entries, one a second, 0.8 s on screen, two lines each.
-python3 - >bench.srt <<'PY'
-def stamp(ms):
-    return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
-for n in range(1, 1501):
-    start = n * 1000
-    print(n)
-    print(stamp(start) + " --> " + stamp(start + 800))
-    print("Entry %d: the harbour lights came on" % n)
-    print("and the boats turned slowly home")
-    print()
-PY
+python3 "$here/make_film.py" 1500 >bench.srt
 
 # The blank PAL program stream spumux muxes into (made once; not timed).
 if [ ! -s blank.mpg ]; then

@@ -4,6 +4,7 @@
 # Usage: bash bench/sup_vs_vobsub.sh [BUILD_DIR]   (RUNS=n for the number of timed runs)
 set -euo pipefail
 build=${1:-build-bench}
+here=$(dirname "$(realpath "$0")")
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for tool in hyperfine python3; do
   command -v "$tool" >/dev/null || { echo "sup_vs_vobsub: $tool is missing (make deps)" >&2; exit 1; }
@@ -13,18 +14,7 @@ work="$build/sup-bench"
 mkdir -p "$work"
 cd "$work"
 
-# 1,500 entries, one a second, 0.8 s on screen, two lines each (the film of convert_vs_spumux.sh).
-python3 - >bench.srt <<'PY'
-def stamp(ms):
-    return "%02d:%02d:%02d,%03d" % (ms // 3600000, ms // 60000 % 60, ms // 1000 % 60, ms % 1000)
-for n in range(1, 1501):
-    start = n * 1000
-    print(n)
-    print(stamp(start) + " --> " + stamp(start + 800))
-    print("Entry %d: the harbour lights came on" % n)
-    print("and the boats turned slowly home")
-    print()
-PY
+python3 "$here/make_film.py" 1500 >bench.srt
 
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown sup_vs_vobsub.md \
   -n "convert (VobSub)" "'$cli' convert bench.srt" \

@@ -5,36 +5,19 @@
 #include <QPushButton>
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "BenchSupport.h"
 #include "core/common/MessageSink.h"
 #include "gui/MainWindow.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kEntries = 1500;
-
-std::string Stamp(int ms) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d,%03d", ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000);
-  return text;
-}
-
-// The film of bench/convert_vs_spumux.sh.
-void WriteFilm(const fs::path &path) {
-  std::ofstream out(path, std::ios::binary);
-  for (int n = 1; n <= kEntries; ++n) {
-    out << n << "\n" << Stamp(n * 1000) << " --> " << Stamp(n * 1000 + 800) << "\n";
-    out << "Entry " << n << ": the harbour lights came on\nand the boats turned slowly home\n\n";
-  }
-}
 
 // Messages are kept, not shown in boxes; the last one tells whether the job was done.
 class TQuietSink : public IMessageSink {
@@ -62,7 +45,7 @@ void BM_WindowGeneration(benchmark::State &state) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path film = folder / "film.srt";
-  WriteFilm(film);
+  std::ofstream(film, std::ios::binary) << BenchFilmText();
   TQuietSink sink;
   TFilmPicker picker(film.string());
   TForm1Setup setup;
@@ -79,7 +62,7 @@ void BM_WindowGeneration(benchmark::State &state) {
       break;
     }
   }
-  state.SetItemsProcessed(state.iterations() * kEntries);
+  state.SetItemsProcessed(state.iterations() * kBenchFilmEntries);
   fs::remove_all(folder);
 }
 
@@ -88,12 +71,5 @@ void BM_WindowGeneration(benchmark::State &state) {
 BENCHMARK(BM_WindowGeneration)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-  }
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunQtBenchmarks<QApplication>(argc, argv);
 }
