@@ -121,7 +121,7 @@ TEST(CliInputs, OnlyRegularFilesAreRead) {
          fs::resize_file(dir.Write("film.srt", kSubRip), std::uintmax_t{3} << 30);
          return {"convert", (dir.Path() / "film.srt").string()};
        },
-       "film.srt\": it is larger than a subtitle file can be"},
+       "film.srt: it holds 3221225472 bytes, more than the 268435456 a subtitle file can hold"},
   };
   for (const Case &c : cases) {
     qctest::TScratchDir dir;

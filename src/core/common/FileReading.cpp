@@ -45,6 +45,16 @@ void RefuseIrregular(const std::string &what, const std::string &path, const str
 
 } // namespace
 
+void RefuseIrregularOrLarger(const struct stat &info, const std::string &path, std::size_t maxBytes,
+                             const std::string &what) {
+  RefuseIrregular(what, path, info);
+  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    Refuse(what, path,
+           "it holds " + std::to_string(info.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " a " +
+               what + " can hold");
+  }
+}
+
 void RefuseIfNotRegularFile(const std::string &path, const std::string &what) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
@@ -68,15 +78,9 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
     ::close(file);
     Refuse(what, path, std::strerror(reason));
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
     ::close(file);
-    RefuseIrregular(what, path, info);
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    ::close(file);
-    Refuse(what, path,
-           "it holds " + std::to_string(info.st_size) + " bytes, more than the " + std::to_string(maxBytes) + " a " +
-               what + " can hold");
+    RefuseIrregularOrLarger(info, path, maxBytes, what);
   }
   std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t done = 0;

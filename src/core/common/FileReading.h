@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
+
 // The bytes of the regular file at path. `what` names the kind of file in messages ("palette
 // file"). A FIFO, device, socket or folder is refused before it is opened, and a file larger
 // than maxBytes before it is read; both raise TFileError "Cannot read <what> <path>: <reason>",
@@ -13,3 +15,8 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
 // Refuses (TFileError naming the file) anything at path that exists but is not a regular file,
 // following links; a missing path passes.
 void RefuseIfNotRegularFile(const std::string &path, const std::string &what);
+
+// For readers that open a file themselves: refuses, as ReadRegularFile does, a file whose status
+// (fstat of the opened file) is not that of a regular file or shows more than maxBytes.
+void RefuseIrregularOrLarger(const struct stat &info, const std::string &path, std::size_t maxBytes,
+                             const std::string &what);

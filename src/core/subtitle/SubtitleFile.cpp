@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 
 namespace subtitlefile {
 
@@ -21,11 +22,7 @@ constexpr std::size_t kChunk = 1 << 16;
 // No subtitle file comes near this (a feature film's is well under a megabyte, UTF-16 doubles
 // it); anything larger is refused before it is read.
 constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
-
-[[noreturn]] void ThrowTooLarge(const std::string &fileName) {
-  throw TFileError("Cannot read the file \"" + fileName + "\": it is larger than a subtitle file can be (" +
-                   std::to_string(kMaxFileBytes >> 20) + " MiB)");
-}
+constexpr const char *kWhat = "subtitle file";
 
 [[noreturn]] void ThrowReadError(const std::string &fileName, int error) {
   throw TFileError("Cannot read the file \"" + fileName + "\": " + std::strerror(error));
@@ -43,13 +40,9 @@ int OpenForReading(const std::string &fileName, struct stat &info) {
     ::close(fd);
     ThrowReadError(fileName, error);
   }
-  if (!S_ISREG(info.st_mode)) {
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
     ::close(fd);
-    throw TFileError("Cannot read the file \"" + fileName + "\": it is not a regular file");
-  }
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    ThrowTooLarge(fileName);
+    RefuseIrregularOrLarger(info, fileName, kMaxFileBytes, kWhat);
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
@@ -123,8 +116,10 @@ TFileBytes ReadFileBytes(const std::string &fileName) {
   while (bytes.m_size == capacity) {
     // The file grew while it was read: follow it, up to the limit.
     if (capacity > kMaxFileBytes) {
+      struct stat grown = info;
+      grown.st_size = static_cast<off_t>(bytes.m_size);
       ::close(fd);
-      ThrowTooLarge(fileName);
+      RefuseIrregularOrLarger(grown, fileName, kMaxFileBytes, kWhat);
     }
     auto larger = std::make_unique_for_overwrite<char[]>(capacity * 2);
     std::memcpy(larger.get(), bytes.m_data.get(), bytes.m_size);
