@@ -1,0 +1,124 @@
+// The bytes every format writes for a set of fixed runs, compared with the manifests kept in
+// tests/data/identity: text results (index, script) in full, binary ones by size and SHA-256.
+// QC_RECORD_IDENTITY=1 writes the manifests anew instead of comparing.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QByteArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BenchFilm.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TIdentityCase {
+  const char *name;
+  std::vector<std::string> args; // "IN/" and "OUT/" stand for the input and result folders
+};
+
+std::string ReplaceAll(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+bool IsText(const fs::path &file) {
+  const std::string extension = file.extension().string();
+  return extension == ".idx" || extension == ".xml" || extension == ".SON" || extension == ".son";
+}
+
+// Every file under root but the inputs, in name order: text in full (root written as ROOT),
+// anything else by size and hash. The job folder's marker names the process and is left out.
+std::string Manifest(const fs::path &root, const std::vector<fs::path> &inputs) {
+  std::vector<fs::path> files;
+  for (const auto &item : fs::recursive_directory_iterator(root)) {
+    if (item.is_regular_file() && std::find(inputs.begin(), inputs.end(), item.path()) == inputs.end() &&
+        item.path().filename() != ".quillcraft-job") {
+      files.push_back(item.path());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  std::string manifest;
+  for (const fs::path &file : files) {
+    const std::string bytes = qctest::ReadBytes(file);
+    const std::string name = fs::relative(file, root).string();
+    if (IsText(file)) {
+      manifest += "file " + name + "\n" + ReplaceAll(ReplaceAll(bytes, root.string(), "ROOT"), "\r\n", "\n");
+      if (!manifest.empty() && manifest.back() != '\n') {
+        manifest += "\n";
+      }
+    } else {
+      const QByteArray hash = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                       QCryptographicHash::Sha256);
+      manifest += "file " + name + " (" + std::to_string(bytes.size()) + " bytes) sha256 " + hash.toHex().toStdString() + "\n";
+    }
+  }
+  return manifest;
+}
+
+class OutputIdentity : public ::testing::TestWithParam<TIdentityCase> {};
+
+TEST_P(OutputIdentity, ResultsMatchTheKeptManifest) {
+  const TIdentityCase &identityCase = GetParam();
+  qctest::TScratchDir dir;
+  const fs::path in = dir.Path() / "in";
+  const fs::path out = dir.Path() / "out";
+  fs::create_directory(in);
+  fs::create_directory(out);
+  fs::copy_file(qctest::DataDir() / ".." / ".." / "examples" / "sample.srt", in / "sample.srt");
+  fs::copy_file(qctest::DataDir() / "real-files" / "utf8-greek.srt", in / "greek.srt");
+  std::ofstream(in / "film.srt") << BenchFilmText();
+
+  std::vector<std::string> args;
+  for (const std::string &arg : identityCase.args) {
+    args.push_back(ReplaceAll(ReplaceAll(arg, "IN/", in.string() + "/"), "OUT/", out.string() + "/"));
+  }
+  const qctest::TRunResult run = qctest::RunCli(args);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  const std::string manifest = Manifest(dir.Path(), {in / "sample.srt", in / "greek.srt", in / "film.srt"});
+  const fs::path kept = qctest::DataDir() / "identity" / (std::string(identityCase.name) + ".txt");
+  if (std::getenv("QC_RECORD_IDENTITY") != nullptr) {
+    fs::create_directories(kept.parent_path());
+    std::ofstream(kept, std::ios::binary) << manifest;
+    GTEST_SKIP() << "recorded " << kept;
+  }
+  EXPECT_EQ(manifest, qctest::ReadBytes(kept)) << "the results differ from " << kept;
+}
+
+const TIdentityCase kCases[] = {
+    {"sample_vobsub", {"convert", "IN/sample.srt", "--out", "OUT/result"}},
+    {"sample_sup", {"convert", "IN/sample.srt", "--format", "sup", "--out", "OUT/result"}},
+    {"sample_spumux", {"convert", "IN/sample.srt", "--format", "spumux", "--out", "OUT/result"}},
+    {"sample_keep_job_folder", {"convert", "IN/sample.srt", "--keep-job-folder"}},
+    {"film_vobsub", {"convert", "IN/film.srt", "--out", "OUT/result"}},
+    {"film_sup", {"convert", "IN/film.srt", "--format", "sup", "--out", "OUT/result"}},
+    {"film_spumux", {"convert", "IN/film.srt", "--format", "spumux", "--out", "OUT/result"}},
+    {"tracks_vobsub", {"convert", "--track", "en=IN/sample.srt", "--track", "el=IN/greek.srt", "--out", "OUT/result"}},
+    {"forced_vobsub", {"convert", "IN/sample.srt", "--forced", "--out", "OUT/result"}},
+    {"forced_sup", {"convert", "IN/sample.srt", "--forced", "--format", "sup", "--out", "OUT/result"}},
+    {"forced_spumux", {"convert", "IN/sample.srt", "--forced", "--format", "spumux", "--out", "OUT/result"}},
+    {"ntsc_vobsub", {"convert", "IN/film.srt", "--fps", "29970", "--method", "dvd", "--out", "OUT/result"}},
+    {"ntsc_sup", {"convert", "IN/sample.srt", "--fps", "29970", "--format", "sup", "--resolution", "480", "--out",
+                  "OUT/result"}},
+    {"ntsc_spumux", {"convert", "IN/sample.srt", "--fps", "23976", "--format", "spumux", "--out", "OUT/result"}},
+    {"wide_vobsub", {"convert", "IN/sample.srt", "--aspect", "16:9", "--out", "OUT/result"}},
+    {"wide_sup", {"convert", "IN/sample.srt", "--aspect", "16:9", "--format", "sup", "--resolution", "576", "--out",
+                  "OUT/result"}},
+    {"wide_spumux", {"convert", "IN/sample.srt", "--aspect", "16:9", "--format", "spumux", "--out", "OUT/result"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Formats, OutputIdentity, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<TIdentityCase> &param) { return std::string(param.param.name); });
+
+} // namespace
