@@ -25,14 +25,11 @@
 #include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
-#include "core/job/JobFolder.h"
-#include "core/job/JobHost.h"
+#include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
-#include "core/render/SubtitleRenderer.h"
-#include "core/spumux/SpumuxJob.h"
 #include "core/subtitle/Subtitle.h"
-#include "core/sup/SupJob.h"
+#include "core/sup/SupWriter.h"
 #include "core/vobsub/SonToVobSub.h"
 
 namespace fs = std::filesystem;
@@ -40,37 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char *kDefaultLang = "el";
-
-// Messages are kept until the command knows whether they report a success (stdout) or a
-// refusal (stderr). A bare CR separates the lines of a message; the terminal gets LF. Each
-// message names the input it is about.
-class TCliMessages : public IMessageSink {
-public:
-  explicit TCliMessages(std::string file) : m_file(std::move(file)) {}
-  void ShowMessage(const std::string &text) override { m_messages.push_back(m_file + ": " + ConsoleText(text)); }
-  void ShowError(const std::string &caption, const std::string &text) override {
-    m_messages.push_back(m_file + ": " + caption + ": " + ConsoleText(text));
-  }
-  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override {
-    m_messages.push_back(ConsolePlacedText(text, detail, m_file));
-  }
-  bool AskYesNo(const std::string &) override { return false; }
-  bool LastContains(std::string_view part) const {
-    return !m_messages.empty() && m_messages.back().find(part) != std::string::npos;
-  }
-  void Clear() { m_messages.clear(); }
-  void Flush(std::ostream &out) {
-    for (const std::string &text : m_messages) {
-      out << text << "\n";
-    }
-    out.flush();
-    m_messages.clear();
-  }
-
-private:
-  std::string m_file;
-  std::vector<std::string> m_messages;
-};
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {
@@ -117,64 +83,30 @@ private:
   int m_lastFilled = -1;
 };
 
-// The command line as the job and the fit check see it: fixed settings, one loaded file.
-class TCliJobHost : public IJobHost, public IFitCheckHost {
+// The job's progress on the command line's bar.
+class TCliJobSink : public IJobSink {
 public:
-  TCliJobHost(std::string fileName, const TRenderSettings &settings, std::string fpsText, std::string lang,
-              std::string outputBase, bool forced, const IColourChoice &colours, bool keepJobFolder,
-              TCliMessages &messages, TProgressBar &progress)
-      : m_fileName(std::move(fileName)), m_settings(settings), m_fpsText(std::move(fpsText)), m_lang(std::move(lang)),
-        m_outputBase(std::move(outputBase)), m_forced(forced), m_colours(colours), m_keepJobFolder(keepJobFolder),
-        m_messages(messages), m_progress(progress) {}
-
-  void SetDocument(std::shared_ptr<const TSubtitle> document) { m_document = std::move(document); }
-  void SetExtraTracks(std::vector<TJobTrack> tracks) { m_extraTracks = std::move(tracks); }
-
-  // Shared by both interfaces.
-  bool SubtitleReady() const override { return m_ready; }
-  IMessageSink &Messages() override { return m_messages; }
-
-  // IJobHost
-  std::shared_ptr<const TSubtitle> LoadedSubtitle() const override { return m_document; }
-  std::string LoadedFileName() const override { return m_fileName; }
-  TRenderSettings RenderSettings() const override { return m_settings; }
-  std::string FpsText() const override { return m_fpsText; }
-  bool IsPal() const override { return m_settings.isPal; }
-  std::string VobSubLang() const override { return m_lang; }
-  std::string OutputBase() const override { return m_outputBase; }
-  bool ForcedDisplay() const override { return m_forced; }
-  std::vector<TJobTrack> ExtraTracks() const override { return m_extraTracks; }
-  const IColourChoice &ColourChoice() const override { return m_colours; }
-  void SetProgressRange(int minimum, int maximum) override { m_progress.SetRange(minimum, maximum); }
-  void SetProgressPosition(int position) override { m_progress.SetPosition(position); }
-  void ProcessPendingEvents() override {}
-  void ShowRenderedPicture(const TSubtitlePicture &) override {}
-  bool KeepJobFolder() const override { return m_keepJobFolder; }
-  void JobFinished() override {}
-
-  // IFitCheckHost
-  bool StyleFits() const override { return m_styleFits; }
-  void SetStyleFits(bool fits) override { m_styleFits = fits; }
-  void SetSubtitleReady(bool ready) override { m_ready = ready; }
-  void EmptyEntryList() override {}
-  TRenderSettings CurrentRenderSettings() const override { return m_settings; }
+  explicit TCliJobSink(TProgressBar &progress) : m_progress(progress) {}
+  void Progress(int done, int total) override {
+    m_progress.SetRange(0, total);
+    m_progress.SetPosition(done);
+  }
 
 private:
-  std::string m_fileName;
-  TRenderSettings m_settings;
-  std::string m_fpsText;
-  std::string m_lang;
-  std::string m_outputBase;
-  bool m_forced;
-  const IColourChoice &m_colours;
-  bool m_keepJobFolder;
-  TCliMessages &m_messages;
   TProgressBar &m_progress;
-  std::shared_ptr<const TSubtitle> m_document;
-  std::vector<TJobTrack> m_extraTracks;
-  bool m_ready = false;
-  bool m_styleFits = true;
 };
+
+// A message of the job in the command line's form, naming the input once: a message that names
+// its own place is printed "FILE: entry N (times): text: reason".
+std::string JobMessageText(const TJobMessage &message, const std::string &input) {
+  const TMessageDetail &detail = message.detail;
+  const bool plain =
+      detail.place.file.empty() && detail.place.entry == 0 && detail.reason.empty() && detail.shortText.empty();
+  if (plain && message.text.rfind(input + ": ", 0) == 0) {
+    return ConsoleText(message.text);
+  }
+  return ConsolePlacedText(message.text, detail, input);
+}
 
 std::string MethodNames() {
   return "pc, dvd, two-palettes, safe";
@@ -206,12 +138,8 @@ std::string LanguageOption(const TCliOptions &options) {
   return lang;
 }
 
-// What convert writes: the VobSub pair (through the job folder), a Blu-ray stream, or a
-// DVD-authoring script with its pictures.
-enum class TCliFormat { VobSub, Sup, Spumux };
-
 struct TCliTarget {
-  TCliFormat format = TCliFormat::VobSub;
+  TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
   std::string outBase;        // --out BASE as given; empty: "Converted" beside the input
   bool keepJobFolder = false; // VobSub: every picture written into the job folder, which stays
@@ -222,14 +150,14 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   TCliTarget target;
   const std::string format = options.Value("--format", "vobsub");
   if (format == "sup") {
-    target.format = TCliFormat::Sup;
+    target.format = TOutputFormat::Sup;
   } else if (format == "spumux") {
-    target.format = TCliFormat::Spumux;
+    target.format = TOutputFormat::Spumux;
   } else if (format != "vobsub") {
     throw TUsageError("option --format takes one of vobsub, sup, spumux, not '" + format + "'");
   }
   if (options.Has("--resolution")) {
-    if (target.format != TCliFormat::Sup) {
+    if (target.format != TOutputFormat::Sup) {
       throw TUsageError("option --resolution is for --format sup only");
     }
     const std::string lines = options.Value("--resolution", "");
@@ -242,7 +170,7 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
     target.supFrame = *frame;
   }
   if (options.Has("--keep-job-folder")) {
-    if (target.format != TCliFormat::VobSub) {
+    if (target.format != TOutputFormat::VobSub) {
       throw TUsageError("option --keep-job-folder is for --format vobsub only");
     }
     target.keepJobFolder = true;
@@ -254,7 +182,8 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   // Every format's result is BASE + its extensions; BASE's folder must be there already.
   target.outBase = OutputBaseOption(options);
   target.forced = options.Has("--forced");
-  if (target.format == TCliFormat::Sup && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
+  if (target.format == TOutputFormat::Sup && options.Value("--aspect", "4:3") == "16:9" &&
+      target.supFrame.height > 576) {
     throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
                       std::to_string(target.supFrame.height) +
                       " lines has square pixels and needs no squeeze (leave out --aspect, or choose --resolution 576 "
@@ -318,8 +247,7 @@ void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRe
 // Loads and fits the streams after the first, each on its own, reporting what each load left to
 // tell under its own file's name; nothing when one of them is refused.
 std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrack> &tracks,
-                                                      const TCliRenderOptions &render, TCliJobHost &host,
-                                                      TCliMessages &messages) {
+                                                      const TCliRenderOptions &render, const std::string &firstFile) {
   std::vector<TJobTrack> loaded;
   for (const TCliTrack &track : tracks) {
     const std::string file = fs::absolute(track.file).lexically_normal().string();
@@ -328,21 +256,14 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
     TCliRenderOptions trackRender = render;
     if (!trackRender.fpsGiven) {
       trackRender.fpsGiven = true;
-      trackRender.fpsGivenBy = "the first file, " + host.LoadedFileName() + ",";
+      trackRender.fpsGivenBy = "the first file, " + firstFile + ",";
     }
     const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
     if (!document) {
       return std::nullopt;
     }
     if (document->Count() > 0) {
-      // The fit check's flags start as a fresh load leaves them, for every stream.
-      const bool wasReady = host.SubtitleReady();
-      host.SetStyleFits(true);
-      host.SetSubtitleReady(false);
-      CheckAllLines(host, *document);
-      const bool fits = host.SubtitleReady();
-      host.SetSubtitleReady(wasReady);
-      messages.Clear(); // the fit check's own messages name the first file; its report follows
+      const bool fits = FindTooWideEntries(*document, trackRender.settings).empty();
       ReportLoad(file, *document, trackRender, std::cerr);
       if (!fits) {
         return std::nullopt;
@@ -353,101 +274,69 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
   return loaded;
 }
 
-// Loads, checks and converts one input. Returns the exit code; the job folder is removed when
-// this command created it, also when the job fails, unless the target keeps it (with every
-// picture in it). extraTracks: the streams after the input's own (--track), each fitted on its own.
+// Loads, checks and converts one input. Returns the exit code. extraTracks: the streams after
+// the input's own (--track), each fitted on its own.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
-               const IColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
-  // The whole path, so the results and the job folder are named in full in every message.
+               const TFixedColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
+  // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   // Only regular files: a FIFO would keep the load waiting for a writer.
   RefuseIfNotRegularFile(input, "subtitle file");
   // Each file brings its own text encoding and may declare its own frame rate.
   TCliRenderOptions render = renderGiven;
-  // An unsupported file is reported on stderr and leaves no document: the job then asks for one.
+  // An unsupported file is reported on stderr and leaves no document.
   const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
-  TCliMessages messages(input);
-  TProgressBar progress(input);
-  const std::string outputBase = target.outBase.empty() ? std::string() : ResultBase(target, input);
-  TCliJobHost host(input, render.settings, std::to_string(render.fpsThousandths), lang, outputBase, target.forced,
-                   colours, target.keepJobFolder, messages, progress);
-  host.SetDocument(document);
   if (!document) {
     return kExitRefused;
   }
   if (document->Count() > 0) {
-    CheckAllLines(host, *document);
-    if (!host.SubtitleReady()) {
-      // Every entry that does not fit is named, not only the first.
-      ReportLoad(input, *document, render, std::cerr);
+    // Every entry that does not fit is named, not only the first.
+    const bool fits = FindTooWideEntries(*document, render.settings).empty();
+    ReportLoad(input, *document, render, std::cerr);
+    if (!fits) {
       return kExitRefused;
     }
-    ReportLoad(input, *document, render, std::cerr);
   }
-  TCliMessages checkMessages(input); // the fit check's success message is not repeated on the terminal
-  std::swap(checkMessages, messages);
+  TJobRequest request;
+  request.tracks.push_back({document, input, lang});
   if (!extraTracks.empty()) {
-    std::optional<std::vector<TJobTrack>> loaded = LoadExtraTracks(extraTracks, render, host, messages);
+    std::optional<std::vector<TJobTrack>> loaded = LoadExtraTracks(extraTracks, render, input);
     if (!loaded) {
       return kExitRefused;
     }
-    host.SetExtraTracks(std::move(*loaded));
+    request.tracks.insert(request.tracks.end(), loaded->begin(), loaded->end());
   }
+  request.render = render.settings;
+  request.frameRate = TFrameRate::FromThousandths(render.fpsThousandths);
+  request.colours = colours;
+  request.format = target.format;
+  request.supFrame = target.supFrame;
+  request.outputBase = target.outBase.empty() ? std::string() : ResultBase(target, input);
+  request.forced = target.forced;
+  request.keepJobFolder = target.keepJobFolder;
 
-  if (target.format != TCliFormat::VobSub) {
-    TJobOutcome targetOutcome = TJobOutcome::Refused;
-    try {
-      const std::string base = ResultBase(target, input);
-      targetOutcome =
-          target.format == TCliFormat::Sup ? RunSupJob(host, target.supFrame, base + ".sup") : RunSpumuxJob(host, base);
-    } catch (...) {
-      progress.Finish();
-      messages.Flush(std::cerr);
-      throw;
-    }
-    progress.Finish();
-    messages.Flush(targetOutcome == TJobOutcome::Done ? std::cout : std::cerr);
-    return targetOutcome == TJobOutcome::Done ? kExitOk : kExitRefused;
-  }
-
-  const std::string jobFolder = JobFolderOf(input);
-  const std::string staleRun = JobFolderRunText(jobFolder);
-  if (RemoveStaleJobFolder(jobFolder)) {
-    messages.ShowMessage("Removed " + jobFolder + ", left behind by an earlier conversion (" + staleRun +
-                         ") that has ended");
-  }
-  TJobOutcome outcome = TJobOutcome::Refused;
+  TProgressBar progress(input);
+  TCliJobSink sink(progress);
+  TJobOutcome outcome;
   try {
     // A signal now lets the job unwind and take its files with it.
     const TStopDeferral cleanUpFirst;
-    outcome = RunGenerationJob(host);
+    outcome = RunGenerationJob(request, sink);
   } catch (...) {
     progress.Finish();
-    if (!target.keepJobFolder) {
-      RemoveJobFolderOfThisProcess(jobFolder);
-    }
-    messages.Flush(std::cerr);
     throw;
   }
   progress.Finish();
-  if (!target.keepJobFolder) {
-    RemoveJobFolderOfThisProcess(jobFolder);
+  // Warnings and refusals on stderr, the result on stdout.
+  for (const TJobMessage &message : outcome.messages) {
+    std::cerr << JobMessageText(message, input) << "\n";
   }
-  std::error_code error;
-  if (outcome != TJobOutcome::Done && messages.LastContains("TempQuillcraft exists already") &&
-      fs::is_directory(fs::symlink_status(jobFolder, error))) {
-    const TJobFolderOwner owner = JobFolderOwner(jobFolder);
-    if (owner == TJobFolderOwner::LiveRun) {
-      messages.ShowMessage("It is in use by the conversion running as " + JobFolderRunText(jobFolder) + ".");
-    } else if (owner == TJobFolderOwner::Unknown) {
-      messages.ShowMessage("It was not made by a conversion of this program on this machine, so it is left alone.");
-    }
-  }
-  if (outcome != TJobOutcome::Done) {
-    messages.Flush(std::cerr);
+  std::cerr.flush();
+  if (!outcome.IsDone()) {
     return kExitRefused;
   }
-  messages.Flush(std::cout);
+  std::cout << input << ": " << ConsoleText(outcome.doneMessage) << "\n";
+  std::cout.flush();
   return kExitOk;
 }
 
@@ -477,7 +366,7 @@ int CliConvert(const CliArgs &args) {
   }
   const TCliRenderOptions render = ParseRenderOptions(options);
   const TCliTarget target = TargetOptions(options, inputs.size());
-  if (target.format != TCliFormat::VobSub && !extraTracks.empty()) {
+  if (target.format != TOutputFormat::VobSub && !extraTracks.empty()) {
     throw TUsageError("option --track names several streams of one VobSub pair; --format sup and spumux write one "
                       "stream, so give them one --track or one FILE");
   }

@@ -40,8 +40,11 @@ void PrintEntries(const TSubtitle &document) {
   out.reserve(kFlushSize * 2);
   for (std::size_t i = 0; i < document.Lines.size(); ++i) {
     out += std::to_string(i + 1);
-    for (auto field : {TSubtitleLines::kStartFrame, TSubtitleLines::kEndFrame, TSubtitleLines::kText1,
-                       TSubtitleLines::kText2, TSubtitleLines::kText3}) {
+    out += '\t';
+    out += std::to_string(document.Lines.StartFrame(i));
+    out += '\t';
+    out += std::to_string(document.Lines.EndFrame(i));
+    for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
       out += '\t';
       AppendEscaped(out, document.Lines.Field(i, field));
     }

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QThread>
 
 #include "core/common/Errors.h"
-#include "core/job/JobFolder.h"
 #include "core/render/FramePictures.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/AboutWindow.h"
@@ -158,16 +158,14 @@ void TForm1::FormActivate() {
 // Glyphs are drawn two-level by the renderer itself, so no system font setting is switched here.
 void TForm1::FormClose() {}
 
-// A job folder beside the loaded file that a job of this window left, or that a run of ours
-// which has ended left, goes with the window; a folder another running job or the user owns
-// stays. Without a loaded file there is no job folder of ours to remove.
+// A job still running goes on to its end before the window goes: its results are never cut off
+// half-written.
 void TForm1::FormDestroy() {
   m_destroyed = true;
-  if (!m_openDialogSub.FileName().empty()) {
-    const std::string jobFolder = JobFolderOf(m_openDialogSub.FileName());
-    if (!RemoveJobFolderOfThisProcess(jobFolder)) {
-      RemoveStaleJobFolder(jobFolder);
-    }
+  if (m_jobThread != nullptr) {
+    m_jobThread->wait();
+    delete m_jobThread;
+    m_jobThread = nullptr;
   }
 }
 

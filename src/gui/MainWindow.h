@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/colour/ColourModel.h"
-#include "core/job/JobHost.h"
+#include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "gui/OpenDialog.h"
 
@@ -21,6 +21,8 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QThread;
+struct TSubtitlePicture;
 
 // What the window talks through; tests replace each part with a recorder.
 struct TForm1Setup {
@@ -31,9 +33,9 @@ struct TForm1Setup {
   TSettingsStore *settings = nullptr; // placement and control values; null: nothing kept
 };
 
-// The window is the fit check's and the generation job's host: they read the settings from its
-// controls and report through it.
-class TForm1 : public QWidget, public IFitCheckHost, public IJobHost {
+// The window is the fit check's host: it reads the settings from the controls and reports through
+// it. A job gets a request built from the controls and runs on a thread of its own.
+class TForm1 : public QWidget, public IFitCheckHost {
   Q_OBJECT
 
 public:
@@ -60,29 +62,31 @@ public:
   void sizechange();
   void LoadPreviewBackground();
 
-  // Window state shared with the core (fit check and job hosts).
-  bool IsPal() const override { return m_isPal; }
-  std::string VobSubLang() const override { return m_vobSubLang; }
+  // Window state shared with the core (fit check host) and the job's request.
+  bool IsPal() const { return m_isPal; }
+  std::string VobSubLang() const { return m_vobSubLang; }
   bool StyleFits() const override { return m_styleFits; }
   void SetStyleFits(bool fits) override { m_styleFits = fits; }
   bool SubtitleReady() const override { return m_subtitleReady; }
   void SetSubtitleReady(bool ready) override { m_subtitleReady = ready; }
-  std::shared_ptr<const TSubtitle> LoadedSubtitle() const override { return m_loadedSubtitle; }
-  std::string LoadedFileName() const override { return m_openDialogSub.FileName(); }
+  std::shared_ptr<const TSubtitle> LoadedSubtitle() const { return m_loadedSubtitle; }
+  std::string LoadedFileName() const { return m_openDialogSub.FileName(); }
   void EmptyEntryList() override;
   IMessageSink &Messages() override;
   // The render settings as the controls show them now. A list without a selection (a stored
   // index beyond its end) stands for the default of its setting.
   TRenderSettings CurrentRenderSettings() const override;
-  TRenderSettings RenderSettings() const override { return CurrentRenderSettings(); }
-  std::string FpsText() const override;
+  std::string FpsText() const;
   // The Colors window's choice; before that window exists, the start choice.
-  const IColourChoice &ColourChoice() const override;
-  void SetProgressRange(int minimum, int maximum) override;
-  void SetProgressPosition(int position) override;
-  void ProcessPendingEvents() override;
-  void ShowRenderedPicture(const TSubtitlePicture &rendered) override;
-  void JobFinished() override;
+  const IColourChoice &ColourChoice() const;
+
+  // The job of "Generate VobSub": the request as the controls stand, the job's reports on the
+  // window's thread, and waiting for its end.
+  TJobRequest BuildJobRequest() const;
+  bool JobRunning() const { return m_jobThread != nullptr; }
+  void WaitForJob();
+  void ShowJobProgress(int done, int total);
+  void ShowRenderedPicture(const TSubtitlePicture &rendered);
 
   TOpenDialog &OpenDialogsub() { return m_openDialogSub; }
   TOpenDialog &OpenDialogImagePAL() { return m_openDialogImagePal; }
@@ -121,6 +125,10 @@ public:
   QPushButton *BitBtnChangeImage = nullptr;
   QPushButton *ButtonColors = nullptr;
 
+signals:
+  // A job has ended and its messages were shown.
+  void JobFinished();
+
 protected:
   void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
@@ -129,6 +137,9 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  struct TJobRun;
+  void JobEnded(const TJobRun &run);
+  void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
   void ConnectHandlers(); // MainWindowLayout.cpp
   void FillFontList();    // MainWindowLayout.cpp
@@ -157,6 +168,8 @@ private:
   std::string m_vobSubLang;
   bool m_styleFits = false;
   bool m_subtitleReady = false;
+
+  QThread *m_jobThread = nullptr; // the job running, if any
 
   bool m_listClickInProgress = false; // the left button is down on the entry list
   bool m_shownOnce = false;

@@ -1,19 +1,120 @@
-// The main window as the generation job's host: "Generate VobSub", progress, pictures and the end.
+// The main window's "Generate VobSub": the request built from the controls, the job run on a
+// thread of its own with the controls that would change it disabled, its progress and pictures
+// shown as they come, and its outcome.
 #include "gui/MainWindow.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
+#include <QThread>
+
+#include <exception>
 
 #include "core/job/GenerationJob.h"
 #include "core/render/FramePictures.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/Subtitle.h"
 #include "gui/ColorsWindow.h"
 
+namespace {
+
+// The job's reports, handed to the window's thread; the window outlives the job (it waits for it
+// before it goes).
+class TWindowJobSink : public IJobSink {
+public:
+  explicit TWindowJobSink(TForm1 *window) : m_window(window) {}
+  void Progress(int done, int total) override {
+    QMetaObject::invokeMethod(
+        m_window, [window = m_window, done, total] { window->ShowJobProgress(done, total); }, Qt::QueuedConnection);
+  }
+  void PictureDrawn(const TSubtitlePicture &picture) override {
+    QMetaObject::invokeMethod(
+        m_window, [window = m_window, picture] { window->ShowRenderedPicture(picture); }, Qt::QueuedConnection);
+  }
+
+private:
+  TForm1 *m_window;
+};
+
+} // namespace
+
+// What the job's thread leaves for the window.
+struct TForm1::TJobRun {
+  TJobRequest request;
+  TJobOutcome outcome;
+  std::string error; // the text of an unforeseen failure
+  bool failed = false;
+};
+
+TJobRequest TForm1::BuildJobRequest() const {
+  TJobRequest request;
+  request.tracks.push_back({m_loadedSubtitle, m_openDialogSub.FileName(), m_vobSubLang});
+  request.render = CurrentRenderSettings();
+  request.render.isPal = m_isPal;
+  request.frameRate = TFrameRate::FromThousandths(ComboBoxFps->currentText().toInt());
+  const IColourChoice &colours = ColourChoice();
+  request.colours =
+      TFixedColourChoice(colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
+  request.format = TOutputFormat::VobSub;
+  return request;
+}
+
 void TForm1::Button2Click() {
-  RunGenerationJob(*this);
+  if (m_jobThread != nullptr) {
+    return; // one job at a time; its controls are disabled meanwhile
+  }
+  if (!m_subtitleReady || !m_loadedSubtitle) {
+    Messages().ShowMessage(kPleaseLoadMessage);
+    return;
+  }
+  auto run = std::make_shared<TJobRun>();
+  run->request = BuildJobRequest();
+  SetJobControlsEnabled(false);
+  m_jobThread = QThread::create([this, run] {
+    TWindowJobSink sink(this);
+    try {
+      run->outcome = RunGenerationJob(run->request, sink);
+    } catch (const std::exception &error) {
+      run->failed = true;
+      run->error = error.what();
+    }
+  });
+  connect(m_jobThread, &QThread::finished, this, [this, run] { JobEnded(*run); });
+  m_jobThread->start();
+}
+
+void TForm1::JobEnded(const TJobRun &run) {
+  m_jobThread->deleteLater();
+  m_jobThread = nullptr;
+  SetJobControlsEnabled(true);
+  Guarded([this, &run] {
+    if (run.failed) {
+      throw TQuillcraftError(run.error);
+    }
+    ShowJobOutcome(run.outcome, Messages());
+    if (run.outcome.IsDone()) {
+      // After "All Done!": the entry list is emptied, ready for the next file.
+      EmptyEntryList();
+    }
+  });
+  emit JobFinished();
+}
+
+void TForm1::WaitForJob() {
+  if (m_jobThread != nullptr) {
+    m_jobThread->wait();
+  }
+}
+
+void TForm1::SetJobControlsEnabled(bool enabled) {
+  for (QWidget *control : std::initializer_list<QWidget *>{
+           Button1, Button2, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset,
+           offset_or, ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors}) {
+    control->setEnabled(enabled);
+  }
 }
 
 std::string TForm1::FpsText() const {
@@ -27,26 +128,14 @@ const IColourChoice &TForm1::ColourChoice() const {
   return m_startColours;
 }
 
-void TForm1::SetProgressRange(int minimum, int maximum) {
-  ProgressBar1->setRange(minimum, maximum);
+void TForm1::ShowJobProgress(int done, int total) {
+  ProgressBar1->setRange(0, total);
+  ProgressBar1->setValue(done);
 }
 
-void TForm1::SetProgressPosition(int position) {
-  ProgressBar1->setValue(position);
-}
-
-void TForm1::ProcessPendingEvents() {
-  QApplication::processEvents();
-}
-
-// While the job renders, each subtitle shows on the all-white frame.
+// While the job draws, each subtitle shows on the all-white frame.
 void TForm1::ShowRenderedPicture(const TSubtitlePicture &rendered) {
   preview->resize(kFrameWidth, FrameHeight(m_isPal));
   ShowFramePicture(WhiteFramePicture(m_isPal));
   ShowSubtitlePicture(rendered);
-}
-
-void TForm1::JobFinished() {
-  EmptyEntryList();
-  Button1->setEnabled(true);
 }

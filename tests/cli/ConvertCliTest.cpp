@@ -209,18 +209,18 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
   const Case cases[] = {
       {"no document", [](const qctest::TScratchDir &dir) { return dir.Write("film.srt", "just some text\n"); },
        "<P>film.srt: Unsupported Subtitle Format !: a SubRip file needs its first time line", false},
-      {"job folder already there",
+      {"job folder to keep already there",
        [](const qctest::TScratchDir &dir) {
          fs::create_directory(dir.Path() / "TempQuillcraft");
          return dir.Write("film.srt", kSubRip);
        },
        "<P>TempQuillcraft exists already", true},
-      {"job folder cannot be created",
+      {"job folder to keep cannot be made",
        [](const qctest::TScratchDir &dir) {
          dir.Write("TempQuillcraft", "a file in the way");
          return dir.Write("film.srt", kSubRip);
        },
-       "Could not create <P>TempQuillcraft", false},
+       "<P>TempQuillcraft exists already", false},
       {"unreadable input", [](const qctest::TScratchDir &dir) { return dir.Path() / "missing.srt"; },
        "<P>missing.srt: Unsupported Subtitle Format !: No such file or directory", false},
       {"line too long",
@@ -242,7 +242,8 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
     if (const auto at = message.find("<P>"); at != std::string::npos) {
       message.replace(at, 3, dir.Path().string() + "/");
     }
-    const qctest::TRunResult run = qctest::RunCli({"convert", input.string()});
+    // The job folder is made only when it is to be kept.
+    const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--keep-job-folder"});
     EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
     EXPECT_NE(run.err.find(message), std::string::npos) << c.name << "\n" << run.err;
     EXPECT_EQ(run.out.find("All Done!"), std::string::npos) << c.name;

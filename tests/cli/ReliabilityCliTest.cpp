@@ -1,10 +1,11 @@
 // quillcraft-cli on hostile and careless file system states: FIFOs, links, names of results,
-// job folders of other runs, two conversions at once, and SIGINT/SIGTERM in the middle.
+// kept job folders, two conversions writing one result, and SIGINT/SIGTERM in the middle.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -42,12 +43,6 @@ std::set<std::string> Names(const fs::path &folder) {
     names.insert(entry.path().filename().string());
   }
   return names;
-}
-
-std::string Marker(long long pid) {
-  char host[256] = {};
-  gethostname(host, sizeof host - 1);
-  return "quillcraft job folder\npid " + std::to_string(pid) + "\nhost " + host + "\n";
 }
 
 // A job folder as the job leaves it for son2vobsub: palette, script and one picture.
@@ -111,8 +106,9 @@ TEST(CliInputs, OnlyRegularFilesAreRead) {
       {"preview over a FIFO frame picture",
        [](const qctest::TScratchDir &dir) -> std::vector<std::string> {
          mkfifo((dir.Path() / "frame.png").c_str(), 0600);
-         return {"preview", "--sample", "--frame-picture", (dir.Path() / "frame.png").string(), "--out",
-                 (dir.Path() / "out.png").string()};
+         return {"preview",         "--sample",
+                 "--frame-picture", (dir.Path() / "frame.png").string(),
+                 "--out",           (dir.Path() / "out.png").string()};
        },
        "frame.png: it is a FIFO, not a regular file"},
       // A sparse file: large at once, and reading it whole would take long.
@@ -199,8 +195,8 @@ TEST(CliResults, NothingTheUserOwnsIsOverwritten) {
          const fs::path frame = dir.Path() / "frame.png";
          qctest::RunCli({"preview", "--sample", "--out", frame.string()});
          fs::create_symlink(frame, dir.Path() / "frame-link.png");
-         return {"preview", "--sample", "--frame-picture", frame.string(), "--out",
-                 (dir.Path() / "frame-link.png").string()};
+         return {"preview",      "--sample", "--frame-picture",
+                 frame.string(), "--out",    (dir.Path() / "frame-link.png").string()};
        },
        1, "frame-link.png: it is the input"},
   };
@@ -267,83 +263,77 @@ TEST(CliResults, AFullDiskLeavesTheEarlierResults) {
   }
 }
 
-// The command line clears a job folder that a dead run of ours left, and says so; it refuses any
-// other, saying whose it is, and leaves it as it was.
-TEST(CliJobFolder, AStaleFolderOfOursGoesOthersAreRefused) {
-  const pid_t ended = [] {
-    const pid_t child = fork();
-    if (child == 0) {
-      _exit(0);
-    }
-    waitpid(child, nullptr, 0);
-    return child;
-  }();
-  struct Case {
-    const char *what;
-    std::string marker; // "" for none
-    int exitCode;
-    std::string expected;
-  };
-  const Case cases[] = {
-      {"a dead run's", Marker(ended), 0,
-       "left behind by an earlier conversion (process " + std::to_string(ended) + ")"},
-      {"a running conversion's", Marker(getpid()), 1,
-       "It is in use by the conversion running as process " + std::to_string(getpid())},
-      {"the user's", "", 1, "It was not made by a conversion of this program on this machine, so it is left alone."},
-  };
-  for (const Case &c : cases) {
-    qctest::TScratchDir dir;
-    const fs::path input = dir.Write("film.srt", kSubRip);
-    dir.Write("TempQuillcraft/Converted_1.bmp", "left over");
-    if (!c.marker.empty()) {
-      dir.Write("TempQuillcraft/.quillcraft-job", c.marker);
-    }
-    const qctest::TRunResult run = qctest::RunCli({"convert", input.string()});
-    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
-    EXPECT_NE((c.exitCode == 0 ? run.out : run.err).find(c.expected), std::string::npos) << c.what << "\n"
-                                                                                         << run.out << run.err;
-    if (c.exitCode == 0) {
-      EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}));
-    } else {
-      EXPECT_NE(run.err.find(dir.Path().string() + "/TempQuillcraft exists already"), std::string::npos) << run.err;
-      EXPECT_EQ(qctest::ReadBytes(dir.Path() / "TempQuillcraft" / "Converted_1.bmp"), "left over") << c.what;
-      EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"TempQuillcraft", "film.srt"})) << c.what;
-    }
+// The job folder is made only when it is to be kept, beside the result; a kept folder is never
+// removed or taken over by a later run, and inputs may lie in a folder nobody may write.
+TEST(CliJobFolder, AKeptFolderStaysAndInputsMayBeReadOnly) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("in/film.srt", kSubRip);
+  fs::create_directories(dir.Path() / "out");
+  const std::string base = (dir.Path() / "out" / "film").string();
+  const qctest::TRunResult kept = qctest::RunCli({"convert", input.string(), "--out", base, "--keep-job-folder"});
+  ASSERT_EQ(kept.exitCode, 0) << kept.err;
+  const fs::path job = dir.Path() / "out" / "TempQuillcraft";
+  ASSERT_TRUE(fs::is_regular_file(job / "CONVERTED.SON"));
+  dir.Write("out/TempQuillcraft/notes.txt", "mine");
+  const auto before = Names(job);
+
+  const qctest::TRunResult again = qctest::RunCli({"convert", input.string(), "--out", base, "--keep-job-folder"});
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find(job.string() + " exists already"), std::string::npos) << again.err;
+  const qctest::TRunResult plain = qctest::RunCli({"convert", input.string(), "--out", base});
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(Names(job), before) << "a later run leaves the kept folder as it was";
+  EXPECT_EQ(qctest::ReadBytes(job / "notes.txt"), "mine");
+  EXPECT_EQ(Names(dir.Path() / "in"), (std::set<std::string>{"film.srt"}));
+
+  if (geteuid() != 0) { // root writes anywhere
+    fs::permissions(dir.Path() / "in", fs::perms::owner_read | fs::perms::owner_exec);
+    const qctest::TRunResult readOnly = qctest::RunCli({"convert", input.string(), "--out", base});
+    fs::permissions(dir.Path() / "in", fs::perms::owner_all);
+    EXPECT_EQ(readOnly.exitCode, 0) << readOnly.err;
   }
 }
 
-// Two conversions started in one folder at the same moment: one makes the pair, the other is
-// refused by the job folder, every time, and neither takes the other's files.
-TEST(CliJobFolder, TwoConversionsAtOnceOneRunsOneIsRefused) {
+// Two conversions from two folders writing one result at the same moment: the result is always
+// one run's whole pair, never one run's index over the other's stream; a run that finds the result
+// being written is refused, saying so.
+TEST(CliResultLock, TwoRunsWritingOneResultNeverMix) {
   qctest::TScratchDir dir;
-  const fs::path input = dir.Write("film.srt", LongSubRip(2000));
+  const fs::path first = dir.Write("a/film.srt", LongSubRip(1500));
+  const fs::path second = dir.Write("b/film.srt", LongSubRip(1200));
+  fs::create_directories(dir.Path() / "out");
+  const std::string base = (dir.Path() / "out" / "film").string();
+  // Each run's pair, made alone.
+  std::map<std::string, std::string> pairs; // index -> stream
+  for (const fs::path &input : {first, second}) {
+    ASSERT_EQ(qctest::RunCli({"convert", input.string(), "--out", base}).exitCode, 0);
+    pairs[qctest::ReadBytes(base + ".idx")] = qctest::ReadBytes(base + ".sub");
+  }
+  ASSERT_EQ(pairs.size(), 2u);
   for (int round = 0; round < 6; ++round) {
-    fs::remove(dir.Path() / "Converted.idx");
-    fs::remove(dir.Path() / "Converted.sub");
-    qctest::TRunningProgram first(qctest::CliPath(), {"convert", input.string()});
-    qctest::TRunningProgram second(qctest::CliPath(), {"convert", input.string()});
-    const qctest::TRunResult runs[] = {first.Wait(), second.Wait()};
+    qctest::TRunningProgram one(qctest::CliPath(), {"convert", first.string(), "--out", base});
+    qctest::TRunningProgram other(qctest::CliPath(), {"convert", second.string(), "--out", base});
+    const qctest::TRunResult runs[] = {one.Wait(), other.Wait()};
     int done = 0;
     for (const qctest::TRunResult &run : runs) {
       if (run.exitCode == 0) {
         ++done;
-        EXPECT_NE(run.out.find("All Done!"), std::string::npos) << run.out;
       } else {
         EXPECT_EQ(run.exitCode, 1) << run.err;
-        EXPECT_NE(run.err.find(dir.Path().string() + "/TempQuillcraft exists already"), std::string::npos)
+        EXPECT_NE(run.err.find(base + ".idx is being written by another conversion"), std::string::npos)
             << "round " << round << ": " << run.err;
       }
     }
-    EXPECT_EQ(done, 1) << "round " << round;
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}))
-        << "round " << round;
-    const std::string index = qctest::ReadBytes(dir.Path() / "Converted.idx");
-    EXPECT_NE(index.find("timestamp: 00:00:02:000, filepos: 000000000"), std::string::npos) << index.substr(0, 400);
-    EXPECT_GT(fs::file_size(dir.Path() / "Converted.sub"), 2000u * 2048u) << "round " << round;
+    EXPECT_GE(done, 1) << "round " << round;
+    const auto found = pairs.find(qctest::ReadBytes(base + ".idx"));
+    ASSERT_NE(found, pairs.end()) << "round " << round;
+    EXPECT_TRUE(found->second == qctest::ReadBytes(base + ".sub")) << "round " << round << ": a mixed pair";
+    EXPECT_EQ(Names(dir.Path() / "out"), (std::set<std::string>{"film.idx", "film.sub"}))
+        << "round " << round << ": no lock or scratch file left";
   }
 }
 
-// SIGINT and SIGTERM in the middle of drawing: the job folder and every scratch file go, the
+// SIGINT and SIGTERM in the middle of drawing: every scratch and lock file goes, the
 // earlier pair stays, and the exit status is 128 + the signal.
 TEST(CliSignals, AStoppedConversionLeavesNothingBehind) {
   for (const int signalNumber : {SIGINT, SIGTERM}) {
@@ -352,7 +342,6 @@ TEST(CliSignals, AStoppedConversionLeavesNothingBehind) {
     dir.Write("Converted.idx", "earlier index");
     dir.Write("Converted.sub", "earlier stream");
     qctest::TRunningProgram run(qctest::CliPath(), {"convert", input.string()});
-    const fs::path job = dir.Path() / "TempQuillcraft";
     // Wait until the job is drawing: the stream's scratch file is there beside the input.
     bool drawing = false;
     for (int wait = 0; wait < 6000 && !drawing; ++wait) {

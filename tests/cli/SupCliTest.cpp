@@ -229,14 +229,28 @@ TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
     EXPECT_EQ(run.exitCode, 2) << u.message;
     EXPECT_NE(run.err.find(u.message), std::string::npos) << run.err;
   }
-  // Entries out of time order are refused, naming the entry; nothing is left behind.
+  // Entries out of time order are put in order, with a warning naming the entry in the form of
+  // every placed message.
   const fs::path unordered = dir.Write(
       "unordered.srt", "1\n00:00:05,000 --> 00:00:06,000\nlate\n\n2\n00:00:01,000 --> 00:00:02,000\nearly\n\n");
-  const qctest::TRunResult run =
+  const qctest::TRunResult sorted =
       qctest::RunCli({"convert", unordered.string(), "--format", "sup", "--out", (dir.Path() / "x").string()});
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.err.find("Entry 2 of " + unordered.string() + ": it starts before entry 1"), std::string::npos)
-      << run.err;
+  EXPECT_EQ(sorted.exitCode, 0) << sorted.err;
+  EXPECT_NE(sorted.err.find(unordered.string() +
+                            ": entry 2 (00:00:01,000 --> 00:00:02,000): starts before the entry above it"),
+            std::string::npos)
+      << sorted.err;
+  EXPECT_EQ(ShownObjects(qctest::ReadBytes(dir.Path() / "x.sup")).size(), 2u);
+  fs::remove(dir.Path() / "x.sup");
+  // Pictures the offset pushes wholly off the frame refuse the job, naming the entries; nothing is
+  // left behind.
+  const qctest::TRunResult unseen = qctest::RunCli({"convert", input.string(), "--format", "sup", "--fps", "29970",
+                                                    "--offset", "500", "--out", (dir.Path() / "x").string()});
+  EXPECT_EQ(unseen.exitCode, 1);
+  EXPECT_NE(unseen.err.find(input.string() + ": entry 1 ("), std::string::npos) << unseen.err;
+  EXPECT_NE(unseen.err.find("No Blu-ray subtitle stream was made: entries 1, 2 and 3 would not be seen at all"),
+            std::string::npos)
+      << unseen.err;
   for (const auto &entry : fs::directory_iterator(dir.Path())) {
     EXPECT_TRUE(entry.path().extension() == ".srt") << entry.path();
   }

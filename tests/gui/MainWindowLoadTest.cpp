@@ -6,12 +6,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QtTest>
 
 #include <filesystem>
 
 #include "MainWindowSupport.h"
+#include "core/common/ResultLock.h"
 #include "core/job/GenerationJob.h"
 #include "core/render/FitCheck.h"
 #include "core/subtitle/Subtitle.h"
@@ -68,7 +70,7 @@ private slots:
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
-  void SecondGenerateAndLoadDuringAJobCannotBreakIt();
+  void TheJobRunsOffTheWindowsThreadWithItsControlsDisabled();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
 };
@@ -120,9 +122,9 @@ void TMainWindowLoadTest::FrameRateChangeReloadsAtTheNewRate() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, AppData("three_entries.srt"));
-  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::string("1500"));
+  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::int64_t{1500});
   Pick(form.ComboBoxFps, QStringLiteral("23976"));
-  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::string("1439"));
+  QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::int64_t{1439});
   QVERIFY(!form.IsPal());
   QCOMPARE(form.preview->size(), QSize(720, 480));
   QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
@@ -242,7 +244,9 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, input.string());
+  QSignalSpy finished(&form, &TForm1::JobFinished);
   form.Button2->click();
+  QVERIFY(finished.wait(20000));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
   const std::string folder = dir.Path().string() + "/";
@@ -258,33 +262,66 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   QCOMPARE(form.preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
   // The document is still loaded: a second run makes the pair again.
   form.Button2->click();
+  QVERIFY(finished.wait(20000));
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
 }
 
-void TMainWindowLoadTest::SecondGenerateAndLoadDuringAJobCannotBreakIt() {
+// The job runs off the window's thread: the controls that would change it are disabled, the
+// progress bar moves while the window handles its events, the entries stay; after a refused job
+// the next one runs.
+void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled() {
   TScratchDir dir;
-  const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
+  std::string film;
+  for (int n = 1; n <= 400; ++n) {
+    film += std::to_string(n) + "\n00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) +
+            ",000 --> 00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) + ",500\nEntry " + std::to_string(n) +
+            " of a long film\nwith a second line\n\n";
+  }
+  const auto input = dir.Write("film.srt", film);
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, input.string());
-  // Both clicks wait in the event queue; the job lets them through at its first entry.
-  window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
-  QMetaObject::invokeMethod(form.Button2, &QPushButton::click, Qt::QueuedConnection);
-  QMetaObject::invokeMethod(form.Button1, &QPushButton::click, Qt::QueuedConnection);
-  form.Button2->click();
+  QCOMPARE(form.ListBox1->count(), 400);
   const std::string folder = dir.Path().string() + "/";
-  const auto &messages = window.m_sink.m_messages;
-  QVERIFY(std::find(messages.begin(), messages.end(), folder + "TempQuillcraft exists already") != messages.end());
-  QCOMPARE(messages.back(), AllDoneMessage(folder));
-  // The job made all three entries of the document it started with.
+
+  // Another run holds the result: refused, saying so; nothing is disabled afterwards.
+  {
+    const TResultLock other(folder + "Converted.idx");
+    QSignalSpy refused(&form, &TForm1::JobFinished);
+    form.Button2->click();
+    QVERIFY(refused.wait(20000));
+    QCOMPARE(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"));
+    QCOMPARE(form.ListBox1->count(), 400);
+    QVERIFY(form.Button2->isEnabled());
+  }
+
+  std::vector<int> positions;
+  connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+          [&positions](int value) { positions.push_back(value); });
+  QSignalSpy finished(&form, &TForm1::JobFinished);
+  form.Button2->click();
+  QVERIFY(form.JobRunning());
+  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.Button2, form.ComboBoxFps, form.ComboBox6,
+                                                           form.offset, form.ListBox1, form.BitBtnSetDefaultValues}) {
+    QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+  }
+  // A click on the disabled Load button reads nothing.
+  window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
+  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+  QVERIFY2(positions.size() > 2, "the bar moved while the job ran");
+  QCOMPARE(positions.back(), 400);
+  QCOMPARE(form.LoadedSubtitle()->Count(), 400);
+  QVERIFY(form.Button1->isEnabled());
   const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
   std::size_t timestamps = 0;
   for (auto at = idx.find("timestamp:"); at != std::string::npos; at = idx.find("timestamp:", at + 1)) {
     ++timestamps;
   }
-  QCOMPARE(timestamps, std::size_t(3));
-  QCOMPARE(form.LoadedSubtitle()->Count(), 1);
-  QVERIFY(window.m_unforeseenErrors.empty());
+  QCOMPARE(timestamps, std::size_t(400));
 }
 
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {

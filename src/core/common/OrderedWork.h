@@ -45,7 +45,7 @@ void RunInOrder(std::size_t count, const std::function<TResult(std::size_t)> &wo
     std::exception_ptr error;
     bool ready = false;
   };
-  std::vector<TSlot> slots(ahead); // item i waits in slot i % ahead
+  std::vector<TSlot> waiting(ahead); // item i waits in slot i % ahead
   std::mutex mutex;
   std::condition_variable itemReady; // a slot was filled
   std::condition_variable slotFreed; // consume took a result, or the run ends
@@ -73,7 +73,7 @@ void RunInOrder(std::size_t count, const std::function<TResult(std::size_t)> &wo
       }
       {
         std::lock_guard lock(mutex);
-        TSlot &slot = slots[item % ahead];
+        TSlot &slot = waiting[item % ahead];
         slot.result = std::move(result);
         slot.error = error;
         slot.ready = true;
@@ -109,7 +109,7 @@ void RunInOrder(std::size_t count, const std::function<TResult(std::size_t)> &wo
         if (i >= count) {
           break;
         }
-        TSlot &slot = slots[i % ahead];
+        TSlot &slot = waiting[i % ahead];
         itemReady.wait(lock, [&] { return slot.ready; });
         if (slot.error) {
           std::rethrow_exception(slot.error);

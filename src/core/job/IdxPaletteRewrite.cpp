@@ -67,10 +67,3 @@ void RewriteIdxPalette(const std::string &resultFolder, const IColourChoice &cho
   const std::string indexPath = resultFolder + "Converted.idx";
   WriteFileAtomically(indexPath, RewrittenIndex(indexPath, choice));
 }
-
-void RewriteIdxPalette(TPendingVobSub &pending, const IColourChoice &choice) {
-  auto rewritten = std::make_unique<TOutputFile>(pending.idxPath, TFileWriteMode::Atomic);
-  rewritten->Write(RewrittenIndex(pending.idx->WritePath(), choice));
-  rewritten->Close();
-  pending.idx = std::move(rewritten);
-}

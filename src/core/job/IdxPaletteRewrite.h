@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/colour/ColourModel.h"
-#include "core/vobsub/SonToVobSub.h"
 
 // "palette: " + the YCrCb hex of text, antialias, outline + thirteen ", 000000".
 std::string YCrCbPaletteLine(TColor text, TColor antialias, TColor outline);
@@ -21,7 +20,3 @@ std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor t
 // replaces the index in one rename. The choice is read once, now. Throws TFileError naming the
 // file; on a failure the index stays as it was and no scratch file is left.
 void RewriteIdxPalette(const std::string &resultFolder, const IColourChoice &choice);
-
-// Rewrites the index of a pair not yet in place into a new private file, which takes its place
-// in the pair; the converter's index file goes. The choice is read once, now.
-void RewriteIdxPalette(TPendingVobSub &pending, const IColourChoice &choice);

@@ -6,15 +6,10 @@
 
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
+#include "core/subtitle/FrameTime.h"
 #include "core/vobsub/SonScript.h"
 
 namespace {
-
-// "5" becomes "05"; longer texts stay.
-std::string TwoDigits(long long value) {
-  std::string text = std::to_string(value);
-  return text.size() == 1 ? "0" + text : text;
-}
 
 // The frame count as a number: blanks around it allowed, nothing else.
 double FrameCountValue(const std::string &frames) {
@@ -36,31 +31,10 @@ double FrameCountValue(const std::string &frames) {
 
 std::string FramesToTimecode(const std::string &frames, double fps, IMessageSink *messages) {
   const double count = FrameCountValue(frames);
-  if (fps == 0.0) {
-    if (messages != nullptr) {
-      messages->ShowMessage("0 Fps !!!");
-    }
-    return "00:00:00:00";
+  if (fps == 0.0 && messages != nullptr) {
+    messages->ShowMessage("0 Fps !!!");
   }
-  double seconds = count / fps;
-  if (!(seconds > 0.0)) {
-    seconds = 0.0; // negative frame numbers of a frame-based file start at zero
-  }
-  const auto hours = static_cast<long long>(seconds / 3600);
-  seconds -= 3600.0 * static_cast<double>(hours);
-  const auto minutes = static_cast<long long>(seconds / 60);
-  seconds -= 60.0 * static_cast<double>(minutes);
-  const auto wholeSeconds = static_cast<long long>(seconds);
-  seconds -= static_cast<double>(wholeSeconds);
-  // Hundredths of a second scaled by fps / 99 (not / 100), rounded half to even, so the frame
-  // field runs about one per cent fast at 23.976 and 29.97 fps; the cap keeps it below the rate.
-  seconds *= 100.0;
-  const double frame = std::nearbyint(seconds * fps / 99.0);
-  std::string frameText = TwoDigits(static_cast<long long>(frame));
-  if (frame >= fps) {
-    frameText = std::to_string(static_cast<long long>(fps));
-  }
-  return TwoDigits(hours) + ":" + TwoDigits(minutes) + ":" + TwoDigits(wholeSeconds) + ":" + frameText;
+  return VobSubTimecodeText(VobSubTimecodeOf(count, fps));
 }
 
 std::string SonEntryNumber(int n) {

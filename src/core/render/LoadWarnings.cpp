@@ -14,26 +14,10 @@
 #include "core/render/Markup.h"
 #include "core/render/NameTables.h"
 #include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 
 namespace {
-
-std::string TimeText(long long milliseconds) {
-  const bool negative = milliseconds < 0;
-  const long long ms = negative ? -milliseconds : milliseconds;
-  char text[48];
-  std::snprintf(text, sizeof text, "%s%02lld:%02lld:%02lld,%03lld", negative ? "-" : "", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return text;
-}
-
-std::string TimeOfFrame(const std::string &frame, double fps) {
-  try {
-    return TimeText(std::llround(StrToInt(frame) * 1000.0 / fps));
-  } catch (const TConvertError &) {
-    return "frame " + CutForMessage(frame, 20);
-  }
-}
 
 std::string QuotedCharacter(char32_t codePoint) {
   char code[16];
@@ -75,10 +59,6 @@ char32_t FirstMissingGlyph(const QString &text, TGlyphCoverage &coverage) {
 }
 
 } // namespace
-
-std::string EntryTimesText(const std::string &startFrame, const std::string &endFrame, double fps) {
-  return TimeOfFrame(startFrame, fps) + " --> " + TimeOfFrame(endFrame, fps);
-}
 
 std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
                                               bool subRip, double fps) {

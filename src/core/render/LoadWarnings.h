@@ -2,6 +2,8 @@
 // missing blank line, a font that is not installed, characters the font has no glyph for.
 #pragma once
 
+#include "core/subtitle/FrameTime.h"
+
 #include <string>
 #include <vector>
 
@@ -24,7 +26,3 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
 // kMostWarningsShown lines the rest are counted.
 std::string LoadWarningsMessage(const std::vector<TLoadWarning> &warnings);
 inline constexpr int kMostWarningsShown = 20;
-
-// "hh:mm:ss,mmm --> hh:mm:ss,mmm" of two frame numbers at fps; the frame numbers themselves
-// when they are not numbers.
-std::string EntryTimesText(const std::string &startFrame, const std::string &endFrame, double fps);

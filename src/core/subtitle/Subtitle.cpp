@@ -97,17 +97,22 @@ long double RoundedFramesOfTime(std::string_view time, double fps) {
   return RoundHalfEven(static_cast<long double>(fps) * static_cast<long double>(seconds));
 }
 
-// A frame number moved by the offset, written as a frame number.
-std::string OffsetFrame(int frame, double frameOffset) {
+// A frame number moved by the offset (rounded to the nearest frame, a half to even).
+std::int64_t OffsetFrame(std::int64_t frame, double frameOffset) {
   if (frameOffset == 0) {
-    return WriteInteger(frame);
+    return frame;
   }
-  return WriteFrameNumber(static_cast<long double>(frame) + static_cast<long double>(frameOffset));
+  const long double moved = RoundHalfEven(static_cast<long double>(frame) + static_cast<long double>(frameOffset));
+  constexpr long double kInt64Limit = 9223372036854775808.0L; // 2^63
+  if (!(moved > -kInt64Limit && moved < kInt64Limit)) {
+    throw TConvertError("'" + WriteFrameNumber(moved) + "' is not a valid integer value");
+  }
+  return static_cast<std::int64_t>(moved);
 }
 
 // A SubRip time as a frame number, turned back into an integer (so a number beyond the integer
 // range fails as its text would) and moved by the offset.
-std::string SrtFrame(std::string_view time, double fps, double frameOffset) {
+std::int64_t SrtFrame(std::string_view time, double fps, double frameOffset) {
   const long double frames = RoundedFramesOfTime(time, fps);
   const bool inRange = frames >= std::numeric_limits<int>::min() && frames <= std::numeric_limits<int>::max();
   const int frame = inRange ? static_cast<int>(frames) : StrToInt(WriteFrameNumber(frames));
@@ -293,8 +298,8 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
     if (!IsTimeLineView(line)) {
       continue;
     }
-    std::string startFrame;
-    std::string endFrame;
+    std::int64_t startFrame = 0;
+    std::int64_t endFrame = 0;
     try {
       startFrame = SrtFrame(line.substr(0, 12), Fps, FrameOffset);
       endFrame = SrtFrame(line.substr(17, 12), Fps, FrameOffset);
@@ -358,7 +363,7 @@ SubtitleLine TSubtitle::GetLine(int Index) const {
   return Lines[static_cast<std::size_t>(Index - 1)];
 }
 
-void TSubtitle::AddLine(const std::string &StartFrame, const std::string &EndFrame, const std::string &Text1,
+void TSubtitle::AddLine(std::int64_t StartFrame, std::int64_t EndFrame, const std::string &Text1,
                         const std::string &Text2, const std::string &Text3) {
   Lines.Append(StartFrame, EndFrame, Text1, Text2, Text3);
 }
@@ -386,8 +391,8 @@ bool TSubtitle::IsTimeLine(const std::string &Line) {
   return IsTimeLineView(Line);
 }
 
-std::string TSubtitle::TimeToFrames(const std::string &Time, double Fps) {
-  return WriteFrameNumber(RoundedFramesOfTime(Time, Fps));
+std::int64_t TSubtitle::TimeToFrames(const std::string &Time, double Fps) {
+  return static_cast<std::int64_t>(RoundedFramesOfTime(Time, Fps));
 }
 
 fivestrings TSubtitle::ParseMicroDvdLine(const std::string &Line) {

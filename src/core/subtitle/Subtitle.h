@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -11,10 +12,10 @@
 
 class IMessageSink;
 
-// One entry; every field holds the file's bytes as read (frame numbers as decimal text).
+// One entry: its frames (FrameTime.h) and its text lines holding the file's bytes as read.
 struct SubtitleLine {
-  std::string StartFrame;
-  std::string EndFrame;
+  std::int64_t StartFrame = 0;
+  std::int64_t EndFrame = 0;
   std::string Text1;
   std::string Text2;
   std::string Text3;
@@ -29,13 +30,13 @@ struct fivestrings {
   std::string Text3;
 };
 
-// The entries of one document in file order, packed: the five fields of every entry lie end to
-// end in one byte store, so a file of a million entries costs little more than its own size.
+// The entries of one document in file order, packed: the frames of every entry in one array, its
+// three text lines end to end in one byte store, so a file of a million entries costs little more than its own size.
 // Reading follows the standard container protocol (size, empty, [], begin/end) and hands out
 // copies; only the document appends.
 class TSubtitleLines {
 public:
-  enum TField { kStartFrame, kEndFrame, kText1, kText2, kText3, kFieldCount };
+  enum TField { kText1, kText2, kText3, kFieldCount };
 
   class const_iterator {
   public:
@@ -62,8 +63,8 @@ public:
     std::size_t m_index;
   };
 
-  std::size_t size() const { return m_fieldEnds.size() / kFieldCount; }
-  bool empty() const { return m_fieldEnds.empty(); }
+  std::size_t size() const { return m_frames.size() / 2; }
+  bool empty() const { return m_frames.empty(); }
   // A copy of entry index (0-based); index must be below size().
   const SubtitleLine operator[](std::size_t index) const;
   const_iterator begin() const { return {this, 0}; }
@@ -71,7 +72,9 @@ public:
 
   // One field of entry index (0-based) without copying; valid until the next change.
   std::string_view Field(std::size_t index, TField field) const;
-  void Append(std::string_view startFrame, std::string_view endFrame, std::string_view text1, std::string_view text2,
+  std::int64_t StartFrame(std::size_t index) const { return m_frames[2 * index]; }
+  std::int64_t EndFrame(std::size_t index) const { return m_frames[2 * index + 1]; }
+  void Append(std::int64_t startFrame, std::int64_t endFrame, std::string_view text1, std::string_view text2,
               std::string_view text3);
   void Clear();
   // Room for this many more entries and field bytes, so that reading a file grows nothing.
@@ -79,9 +82,11 @@ public:
 
 private:
   std::string m_bytes;
-  // Per entry, the end offset in m_bytes of each of its five fields; a field starts where the
-  // one before it ends.
+  // Per entry, the end offset in m_bytes of each of its three text fields; a field starts where
+  // the one before it ends.
   std::vector<std::size_t> m_fieldEnds;
+  // Per entry, its start and end frame.
+  std::vector<std::int64_t> m_frames;
 };
 
 class TSubtitle {
@@ -93,11 +98,11 @@ public:
   // field that is not a whole number; entries read before the failing line stay.
   void LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset);
   int Count() const { return static_cast<int>(Lines.size()); }
-  // Entry Index (1-based); outside 1..Count an entry of five empty strings.
+  // Entry Index (1-based); outside 1..Count an empty entry at frame 0.
   SubtitleLine GetLine(int Index) const;
   void Clear() { Lines.Clear(); }
-  void AddLine(const std::string &StartFrame, const std::string &EndFrame, const std::string &Text1,
-               const std::string &Text2, const std::string &Text3);
+  void AddLine(std::int64_t StartFrame, std::int64_t EndFrame, const std::string &Text1, const std::string &Text2,
+               const std::string &Text3);
 
   // The encoding of the last file read, decided once from all of its text.
   const TTextEncoding &Encoding() const { return m_encoding; }
@@ -120,7 +125,8 @@ public:
   static bool IsSrtFile(const std::string &FileName);
   static bool IsMicroDvdFile(const std::string &FileName);
   static bool IsTimeLine(const std::string &Line);
-  static std::string TimeToFrames(const std::string &Time, double Fps);
+  // A SubRip time "hh:mm:ss,mmm" as the nearest frame at Fps (TConvertError when it is no time).
+  static std::int64_t TimeToFrames(const std::string &Time, double Fps);
   static fivestrings ParseMicroDvdLine(const std::string &Line);
 
   TSubtitleLines Lines;

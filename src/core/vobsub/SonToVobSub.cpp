@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "core/common/Errors.h"
-#include "core/common/FileWriting.h"
 #include "core/common/FileReading.h"
+#include "core/common/FileWriting.h"
 #include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
 #include "core/vobsub/FileLookup.h"
@@ -53,6 +53,13 @@ void CheckOutputPath(const std::string &output, const std::vector<std::string> &
     throw TFileError("Cannot write " + output + ": it is a folder");
   }
   RefuseOutputOverInput(output, inputs);
+}
+
+// The stream is named after the index with ".sub": the index itself must have another name.
+void CheckIndexName(const std::string &idxPath) {
+  if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
+    throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
+  }
 }
 
 void CheckArguments(const std::string &langCode, int frameHeight, double fps) {
@@ -220,73 +227,88 @@ TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, co
   for (const TSonTrackInput &track : tracks) {
     CheckArguments(track.langCode, frameHeight, fps);
   }
-  if (fs::path(SubPathForIdx(idxPath)) == fs::path(idxPath)) {
-    throw TFileError("Cannot write " + idxPath + ": the index needs a name that does not end in .sub");
-  }
-  TPendingVobSub pending;
-  pending.idxPath = idxPath;
-  pending.subPath = SubPathForIdx(idxPath);
+  CheckIndexName(idxPath);
   std::vector<std::string> inputs;
   for (const TSonTrackInput &track : tracks) {
     inputs.push_back(FindFileIgnoringCase(track.sonPath).string());
   }
   const std::string palettePath = FindFileIgnoringCase(spfPath).string();
   inputs.push_back(palettePath);
-  CheckOutputPath(pending.idxPath, inputs);
-  CheckOutputPath(pending.subPath, inputs);
-  // Every track's script is read, then the palette file, then each script is parsed and planned
-  // on its own.
+  CheckOutputPath(idxPath, inputs);
+  CheckOutputPath(SubPathForIdx(idxPath), inputs);
+  // Every track's script is read, then the palette file, then each script is parsed on its own.
   std::vector<std::string> scriptTexts;
   for (std::size_t index = 0; index < tracks.size(); ++index) {
     scriptTexts.push_back(ReadRegularFile(inputs[index], kMaxSonScriptBytes, "son script"));
   }
   const TRgbPalette palette = ReadSpfPalette(palettePath);
-  struct TTrackScript {
-    std::string path;
-    TSonScript script;
-    TPictureSource pictures;
-  };
-  std::vector<TTrackScript> scripts;
+  std::vector<TVobSubTrack> scripts;
   scripts.reserve(tracks.size());
-  struct TPlannedSubpicture {
-    TSubpicturePlan plan;
-    std::size_t track = 0;
-  };
-  std::vector<TPlannedSubpicture> planned;
   for (std::size_t index = 0; index < tracks.size(); ++index) {
     const std::string &scriptPath = inputs[index];
-    scripts.push_back({scriptPath, ParseSonScript(scriptTexts[index], scriptPath, fps),
-                       tracks[index].pictures ? tracks[index].pictures : FolderPictureSource(pictureDir)});
-    const TSonScript &script = scripts.back().script;
-    for (const std::string &warning : script.warnings) {
+    TVobSubTrack track;
+    track.name = scriptPath;
+    track.script = ParseSonScript(scriptTexts[index], scriptPath, fps);
+    track.langCode = tracks[index].langCode;
+    track.pictures = tracks[index].pictures ? tracks[index].pictures : FolderPictureSource(pictureDir);
+    track.nameEntry = tracks[index].nameEntry;
+    for (const std::string &warning : track.script.warnings) {
       if (warn) {
         warn(warning);
       }
     }
-    const bool scriptIsPal = script.tvType == TTvType::Pal;
-    if (script.tvType != TTvType::Unspecified && scriptIsPal != (frameHeight == 576)) {
+    const bool scriptIsPal = track.script.tvType == TTvType::Pal;
+    if (track.script.tvType != TTvType::Unspecified && scriptIsPal != (frameHeight == 576)) {
       if (warn) {
         warn(scriptPath + ": TV_Type " + (scriptIsPal ? "PAL" : "NTSC") + " does not match the frame height " +
              std::to_string(frameHeight) + "; the frame height is used");
       }
     }
+    scripts.push_back(std::move(track));
+  }
+  return PrepareVobSubOfTracks(scripts, palette, idxPath, frameHeight, warn, entryWritten);
+}
+
+TPendingVobSub PrepareVobSubOfTracks(const std::vector<TVobSubTrack> &scripts, const TRgbPalette &palette,
+                                     const std::string &idxPath, int frameHeight, const TWarningCallback &warn,
+                                     const TTrackEntryWrittenCallback &entryWritten,
+                                     const std::function<std::string(std::string)> &finishIndex) {
+  if (scripts.empty() || scripts.size() > kMaxSubpictureStreams) {
+    throw TQuillcraftError("A VobSub pair holds 1 to " + std::to_string(kMaxSubpictureStreams) +
+                           " subtitle streams, not " + std::to_string(scripts.size()));
+  }
+  for (const TVobSubTrack &track : scripts) {
+    CheckArguments(track.langCode, frameHeight, 25);
+  }
+  CheckIndexName(idxPath);
+  TPendingVobSub pending;
+  pending.idxPath = idxPath;
+  pending.subPath = SubPathForIdx(idxPath);
+  CheckOutputPath(pending.idxPath, {});
+  CheckOutputPath(pending.subPath, {});
+  struct TPlannedSubpicture {
+    TSubpicturePlan plan;
+    std::size_t track = 0;
+  };
+  std::vector<TPlannedSubpicture> planned;
+  for (std::size_t index = 0; index < scripts.size(); ++index) {
     for (const TSubpicturePlan &plan :
-         PlanSubpictures(script, frameHeight, scriptPath, warn, tracks[index].nameEntry)) {
+         PlanSubpictures(scripts[index].script, frameHeight, scripts[index].name, warn, scripts[index].nameEntry)) {
       planned.push_back({plan, index});
     }
   }
   // One stream in time order; each track is in order already, so a stable sort keeps each
   // track's order and puts the earlier track first on equal times.
-  if (tracks.size() > 1) {
+  if (scripts.size() > 1) {
     std::stable_sort(planned.begin(), planned.end(), [](const TPlannedSubpicture &a, const TPlannedSubpicture &b) {
       return a.plan.startMs < b.plan.startMs;
     });
   }
 
   pending.sub = std::make_unique<TOutputFile>(pending.subPath, TFileWriteMode::Atomic);
-  std::vector<TIdxTrack> idxTracks(tracks.size());
-  for (std::size_t index = 0; index < tracks.size(); ++index) {
-    std::string lang = tracks[index].langCode;
+  std::vector<TIdxTrack> idxTracks(scripts.size());
+  for (std::size_t index = 0; index < scripts.size(); ++index) {
+    std::string lang = scripts[index].langCode;
     std::transform(lang.begin(), lang.end(), lang.begin(),
                    [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
     idxTracks[index].langCode = lang;
@@ -340,11 +362,11 @@ TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, co
     }
     const TPlannedSubpicture &item = planned[run.firstPlan];
     const TSonEntry &entry = *item.plan.entry;
-    const TSonTrackInput &track = tracks[item.track];
-    const std::string where = track.nameEntry ? track.nameEntry(entry) : EntryWhere(scripts[item.track].path, entry);
+    const TVobSubTrack &track = scripts[item.track];
+    const std::string where = track.nameEntry ? track.nameEntry(entry) : EntryWhere(track.name, entry);
     TSourcedPicture sourced;
     try {
-      sourced = scripts[item.track].pictures(entry, entryIndexOf(item));
+      sourced = track.pictures(entry, entryIndexOf(item));
       // A picture file that is one of the outputs would be gone once they are in place.
       CheckOutputPath(pending.idxPath, {sourced.name});
       CheckOutputPath(pending.subPath, {sourced.name});
@@ -406,7 +428,8 @@ TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, co
   pending.sub->Close();
 
   pending.idx = std::make_unique<TOutputFile>(pending.idxPath, TFileWriteMode::Atomic);
-  pending.idx->Write(IdxTextForTracks(palette, frameHeight, idxTracks));
+  std::string idx = IdxTextForTracks(palette, frameHeight, idxTracks);
+  pending.idx->Write(finishIndex ? finishIndex(std::move(idx)) : idx);
   pending.idx->Close();
   pending.subtitleCount = static_cast<int>(planned.size());
   return pending;

@@ -12,6 +12,7 @@
 #include "core/common/FrameSize.h"
 #include "core/vobsub/BmpReader.h"
 #include "core/vobsub/SonScript.h"
+#include "core/vobsub/SpfPalette.h"
 #include "core/vobsub/SpuEncoder.h"
 
 // Receives each warning (a complete sentence naming the file and line or entry).
@@ -97,6 +98,25 @@ TPendingVobSub PrepareVobSubTracks(const std::vector<TSonTrackInput> &tracks, co
                                    const std::string &pictureDir, const std::string &idxPath, int frameHeight,
                                    double fps, const TWarningCallback &warn = {},
                                    const TTrackEntryWrittenCallback &written = {});
+
+// One stream of a pair with its script in memory: the name messages give it (the script's path),
+// the script, its language, where its pictures come from and how its entries are named (the
+// script's own line when empty).
+struct TVobSubTrack {
+  std::string name;
+  TSonScript script;
+  std::string langCode;
+  TPictureSource pictures;
+  TEntryNamer nameEntry = {};
+};
+
+// PrepareVobSubTracks once the scripts and the palette are read: plans each track's
+// sub-pictures, encodes them on every core and writes both files under private names.
+// finishIndex, when given, turns the index text into the one written (its final palette lines).
+TPendingVobSub PrepareVobSubOfTracks(const std::vector<TVobSubTrack> &tracks, const TRgbPalette &palette,
+                                     const std::string &idxPath, int frameHeight, const TWarningCallback &warn = {},
+                                     const TTrackEntryWrittenCallback &written = {},
+                                     const std::function<std::string(std::string)> &finishIndex = {});
 
 // Puts a prepared pair in place: the earlier index is removed, the stream renamed into place,
 // the index last. A failure or stop at any point leaves the earlier pair or no pair.

@@ -1,12 +1,7 @@
-// The job's paths, the job folder as the job's lock, and the job folder's removal.
+// The job's paths, the job folder kept on request, and the job folder's removal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "core/job/JobFolder.h"
 #include "support/TestSupport.h"
@@ -15,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(JobPaths, ResultAndJobFolderOfTheLoadedFile) {
+TEST(JobPaths, ResultAndJobFolderOfTheResult) {
   const std::pair<const char *, const char *> cases[] = {
       {"/films/a.srt", "/films/"}, {"/a.srt", "/"}, {"a.srt", ""}, {"", ""}, {"rel/dir/b.sub", "rel/dir/"}};
   for (const auto &[file, folder] : cases) {
@@ -63,111 +58,28 @@ TEST(DeleteJobFolder, AFileInsteadOfAFolderIsLeftAlone) {
   EXPECT_TRUE(fs::exists(file));
 }
 
-} // namespace
-
-namespace {
-
-std::string Marker(long long pid, const std::string &host) {
-  return "quillcraft job folder\npid " + std::to_string(pid) + "\nhost " + host + "\n";
-}
-
-std::string ThisHost() {
-  char name[256] = {};
-  gethostname(name, sizeof name - 1);
-  return name;
-}
-
-// The number of a process that has just ended.
-pid_t EndedProcess() {
-  const pid_t child = fork();
-  if (child == 0) {
-    _exit(0);
-  }
-  waitpid(child, nullptr, 0);
-  return child;
-}
-
-TEST(JobFolderLock, OneMkdirDecidesAndTheMarkerNamesThisProcess) {
+TEST(JobFolder, MadeOnlyWhereNothingIsAndKeptOrTakenAwayWithItsFiles) {
   qctest::TScratchDir dir;
-  const std::string job = (dir.Path() / "TempQuillcraft").string();
-  std::string reason;
-  ASSERT_EQ(ClaimJobFolder(job, reason), TJobFolderClaim::Created);
-  EXPECT_EQ(qctest::ReadBytes(job + "/" + kJobMarkerName), Marker(getpid(), ThisHost()));
-  EXPECT_EQ(JobFolderOwner(job), TJobFolderOwner::ThisProcess);
-  EXPECT_EQ(ClaimJobFolder(job, reason), TJobFolderClaim::ExistsAlready) << "a second claim loses";
-
-  dir.Write("file", "x");
-  EXPECT_EQ(ClaimJobFolder((dir.Path() / "file").string(), reason), TJobFolderClaim::Failed);
-  EXPECT_EQ(reason, "something that is not a folder has that name");
-  fs::create_directory_symlink(job, dir.Path() / "link");
-  EXPECT_EQ(ClaimJobFolder((dir.Path() / "link").string(), reason), TJobFolderClaim::Failed) << "a link is no folder";
-  EXPECT_EQ(ClaimJobFolder((dir.Path() / "gone" / "TempQuillcraft").string(), reason), TJobFolderClaim::Failed);
-  EXPECT_EQ(reason, "No such file or directory");
-}
-
-// Whose a folder is decides who may remove it: only this process's own, or a dead run's of ours.
-TEST(JobFolderLock, OnlyOurOwnOrADeadRunsFolderIsRemoved) {
-  struct Case {
-    const char *what;
-    std::function<void(const qctest::TScratchDir &)> arrange;
-    TJobFolderOwner owner;
-    bool removedAsOurs;
-    bool removedAsStale;
-  };
-  const pid_t ended = EndedProcess();
-  const Case cases[] = {
-      {"made by this process",
-       [](const qctest::TScratchDir &dir) {
-         std::string reason;
-         ClaimJobFolder((dir.Path() / "TempQuillcraft").string(), reason);
-       },
-       TJobFolderOwner::ThisProcess, true, false},
-      {"a dead run's",
-       [ended](const qctest::TScratchDir &dir) {
-         dir.Write(std::string("TempQuillcraft/") + kJobMarkerName, Marker(ended, ThisHost()));
-         dir.Write("TempQuillcraft/Converted_1.bmp", "x");
-       },
-       TJobFolderOwner::DeadRun, false, true},
-      {"a live run's",
-       [](const qctest::TScratchDir &dir) {
-         dir.Write(std::string("TempQuillcraft/") + kJobMarkerName, Marker(getppid(), ThisHost()));
-       },
-       TJobFolderOwner::LiveRun, false, false},
-      {"a dead run's on another machine",
-       [ended](const qctest::TScratchDir &dir) {
-         dir.Write(std::string("TempQuillcraft/") + kJobMarkerName, Marker(ended, ThisHost() + "-other"));
-       },
-       TJobFolderOwner::Unknown, false, false},
-      {"the user's own folder", [](const qctest::TScratchDir &dir) { dir.Write("TempQuillcraft/notes.txt", "mine"); },
-       TJobFolderOwner::Unknown, false, false},
-      {"a marker that is a FIFO",
-       [](const qctest::TScratchDir &dir) {
-         fs::create_directory(dir.Path() / "TempQuillcraft");
-         mkfifo((dir.Path() / "TempQuillcraft" / kJobMarkerName).c_str(), 0600);
-       },
-       TJobFolderOwner::Unknown, false, false},
-      {"a garbled marker",
-       [](const qctest::TScratchDir &dir) {
-         dir.Write(std::string("TempQuillcraft/") + kJobMarkerName, "quillcraft job folder\npid 12x\nhost h\n");
-       },
-       TJobFolderOwner::Unknown, false, false},
-  };
-  for (const Case &c : cases) {
-    for (const bool asStale : {false, true}) {
-      qctest::TScratchDir dir;
-      c.arrange(dir);
-      const std::string job = (dir.Path() / "TempQuillcraft").string();
-      EXPECT_EQ(JobFolderOwner(job), c.owner) << c.what;
-      const bool removed = asStale ? RemoveStaleJobFolder(job) : RemoveJobFolderOfThisProcess(job);
-      EXPECT_EQ(removed, asStale ? c.removedAsStale : c.removedAsOurs) << c.what;
-      EXPECT_EQ(fs::exists(job), !removed) << c.what;
-      std::size_t entries = 0;
-      for (auto it = fs::directory_iterator(dir.Path()); it != fs::directory_iterator(); ++it) {
-        ++entries;
-      }
-      EXPECT_EQ(entries, removed ? 0u : 1u) << c.what << ": nothing set aside stays";
-    }
+  const std::string path = (dir.Path() / "TempQuillcraft").string();
+  {
+    TJobFolder folder(path);
+    ASSERT_TRUE(folder.Made());
+    dir.Write("TempQuillcraft/CONVERTED.SON", "x");
+    TJobFolder second(path);
+    EXPECT_FALSE(second.Made()) << "a folder already there is never taken over";
   }
+  EXPECT_FALSE(fs::exists(path)) << "a folder not kept goes with the files written into it";
+  {
+    TJobFolder folder(path);
+    dir.Write("TempQuillcraft/Converted_1.bmp", "x");
+    folder.Keep();
+  }
+  EXPECT_TRUE(fs::exists(fs::path(path) / "Converted_1.bmp"));
+  {
+    const TJobFolder later(path);
+    EXPECT_FALSE(later.Made());
+  }
+  EXPECT_TRUE(fs::exists(fs::path(path) / "Converted_1.bmp")) << "a later run never removes a kept folder";
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(FitCheck, CheckAllLinesStateTable) {
     host.m_subtitleReady = c.readyBefore;
     TSubtitle subtitle;
     for (const auto &[text1, text2] : c.entries) {
-      subtitle.AddLine("1", "2", text1, text2, "not measured");
+      subtitle.AddLine(1, 2, text1, text2, "not measured");
     }
     CheckAllLines(host, subtitle);
     EXPECT_EQ(host.m_subtitleReady, c.readyAfter) << c.situation;
@@ -150,7 +150,7 @@ TEST_F(FitCheck, CheckAllLinesReadsTheSettingsForEveryCheckedEntry) {
   TTestHost host;
   TSubtitle subtitle;
   for (int i = 0; i < 3; ++i) {
-    subtitle.AddLine("1", "2", "Line", "", "");
+    subtitle.AddLine(1, 2, "Line", "", "");
   }
   CheckAllLines(host, subtitle);
   EXPECT_EQ(host.m_settingsReads, 3);
@@ -158,7 +158,7 @@ TEST_F(FitCheck, CheckAllLinesReadsTheSettingsForEveryCheckedEntry) {
   TTestHost bigFont;
   bigFont.m_settings.fontSize = 48;
   TSubtitle wide;
-  wide.AddLine("1", "2", s_texts[679], "", "");
+  wide.AddLine(1, 2, s_texts[679], "", "");
   CheckAllLines(bigFont, wide);
   EXPECT_FALSE(bigFont.m_styleFits);
 }

@@ -76,9 +76,9 @@ TEST(LineWrap, TheDocumentKeepsFittingEntriesAndTimesAndReflowsTheRest) {
   TSubtitle subtitle;
   const std::string longLine = "Somebody has to climb all the way up there tonight and light the lamp again before "
                                "the ships come in";
-  subtitle.AddLine("25", "50", "Short", "and fine", "");
-  subtitle.AddLine("60", "90", longLine, "", "");
-  subtitle.AddLine("100", "120", "-One", "-Two", "-Three");
+  subtitle.AddLine(25, 50, "Short", "and fine", "");
+  subtitle.AddLine(60, 90, longLine, "", "");
+  subtitle.AddLine(100, 120, "-One", "-Two", "-Three");
   const TRenderSettings settings;
   ASSERT_GE(MeasureLineWidths(longLine, "", settings).line1, kFitCheckLimit) << "the font is narrower than expected";
   int changed = -1;
@@ -89,8 +89,8 @@ TEST(LineWrap, TheDocumentKeepsFittingEntriesAndTimesAndReflowsTheRest) {
   EXPECT_EQ(first.Text1, "Short");
   EXPECT_EQ(first.Text2, "and fine");
   const SubtitleLine second = wrapped->GetLine(2);
-  EXPECT_EQ(second.StartFrame, "60");
-  EXPECT_EQ(second.EndFrame, "90");
+  EXPECT_EQ(second.StartFrame, 60);
+  EXPECT_EQ(second.EndFrame, 90);
   EXPECT_EQ(second.Text1 + " " + second.Text2, longLine);
   const TLineWidths widths = MeasureLineWidths(second.Text1, second.Text2, settings);
   EXPECT_LT(widths.line1, kFitCheckLimit);

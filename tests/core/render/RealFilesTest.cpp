@@ -110,8 +110,8 @@ TEST(RealSubtitleFiles, ReadToTheTextThatIsDrawn) {
       const TMarkedEntry marked =
           ParseMarkup(DecodeSubtitleText(entry.Text1, CharsetFromName(c.charset), nullptr, encoding),
                       DecodeSubtitleText(entry.Text2, CharsetFromName(c.charset), nullptr, encoding), c.markup);
-      entries.push_back(entry.StartFrame + "|" + entry.EndFrame + (marked.atTop ? "^" : "") + "|" +
-                        ShowLine(marked.line1) + "|" + ShowLine(marked.line2));
+      entries.push_back(std::to_string(entry.StartFrame) + "|" + std::to_string(entry.EndFrame) +
+                        (marked.atTop ? "^" : "") + "|" + ShowLine(marked.line1) + "|" + ShowLine(marked.line2));
     }
     EXPECT_EQ(entries, c.entries);
   }

@@ -8,9 +8,10 @@
 #include <filesystem>
 
 #include "core/common/Errors.h"
-#include "core/job/FakeJobHost.h"
+#include "core/job/GenerationJob.h"
 #include "core/render/BmpWriter.h"
-#include "core/spumux/SpumuxJob.h"
+#include "core/spumux/SpumuxWriter.h"
+#include "core/subtitle/Subtitle.h"
 #include "support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -22,16 +23,6 @@ TEST(SpumuxTimes, HundredthsOfASecond) {
   EXPECT_EQ(SpumuxTime(120), "00:00:01.20");
   EXPECT_EQ(SpumuxTime(6205), "00:01:02.05");
   EXPECT_EQ(SpumuxTime(360000LL * 123 + 1), "123:00:00.01");
-  EXPECT_EQ(FrameToHundredths("30", 25000), 120);
-  EXPECT_EQ(FrameToHundredths("1", 23976), 4);    // 4.17
-  EXPECT_EQ(FrameToHundredths("24", 23976), 100); // 100.10
-  EXPECT_EQ(FrameToHundredths("2", 29970), 7);    // 6.67
-  // An end never passes the entry's end.
-  EXPECT_EQ(FrameToHundredths("2", 29970, THundredthsRounding::Down), 6);
-  EXPECT_EQ(FrameToHundredths("30", 25000, THundredthsRounding::Down), 120);
-  EXPECT_EQ(FrameToHundredths("24", 23976, THundredthsRounding::Down), 100);
-  EXPECT_THROW(FrameToHundredths("-1", 25000), TFormatError);
-  EXPECT_THROW(FrameToHundredths("x", 25000), TConvertError);
 }
 
 TEST(SpumuxScript, OneSpuPerEntryWithEscapedPaths) {
@@ -71,17 +62,35 @@ TEST(SpumuxPictures, FourColoursWithATransparentBackground) {
 }
 
 std::vector<SubtitleLine> Entries() {
-  return {{"30", "100", "First line", "second line", ""},
-          {"150", "260", "Only one line", "", ""},
-          {"250", "300", "Overlapping", "", ""}};
+  return {{30, 100, "First line", "second line", ""},
+          {150, 260, "Only one line", "", ""},
+          {250, 300, "Overlapping", "", ""}};
+}
+
+// Reports nothing.
+class TSilentSink : public IJobSink {
+public:
+  void Progress(int, int) override {}
+};
+
+TJobRequest SpumuxRequest(const fs::path &file, const std::string &base) {
+  auto document = std::make_shared<TSubtitle>();
+  for (const SubtitleLine &entry : Entries()) {
+    document->AddLine(entry.StartFrame, entry.EndFrame, entry.Text1, entry.Text2, entry.Text3);
+  }
+  TJobRequest request;
+  request.tracks.push_back({document, file.string(), "el"});
+  request.format = TOutputFormat::Spumux;
+  request.outputBase = base;
+  return request;
 }
 
 TEST(SpumuxJob, WritesPicturesAndScriptAndCutsAnOverlap) {
   qctest::TScratchDir dir;
-  qctest::TFakeJobHost host;
-  host.Load((dir.Path() / "film.sub").string(), Entries());
   const std::string base = (dir.Path() / "out").string();
-  ASSERT_EQ(RunSpumuxJob(host, base), TJobOutcome::Done);
+  TSilentSink sink;
+  const TJobOutcome outcome = RunGenerationJob(SpumuxRequest(dir.Path() / "film.sub", base), sink);
+  ASSERT_TRUE(outcome.IsDone());
   const std::string xml = qctest::ReadBytes(base + ".xml");
   EXPECT_NE(xml.find("start=\"00:00:01.20\" end=\"00:00:04.00\" image=\"" + base + "-pngs/0001.png\""),
             std::string::npos)
@@ -101,39 +110,23 @@ TEST(SpumuxJob, WritesPicturesAndScriptAndCutsAnOverlap) {
     const QImage picture(QString::fromStdString(base + "-pngs/" + name));
     EXPECT_EQ(picture.colorCount(), 4) << name;
   }
-  EXPECT_EQ(host.m_sink.m_messages.back(), SpumuxDoneMessage(base + ".xml", base + "-pngs"));
-
-  // A second run finds the picture folder and leaves everything as it was.
-  const std::string before = qctest::ReadBytes(base + ".xml");
-  qctest::TFakeJobHost again;
-  again.Load((dir.Path() / "film.sub").string(), Entries());
-  EXPECT_EQ(RunSpumuxJob(again, base), TJobOutcome::Refused);
-  EXPECT_EQ(again.m_sink.m_messages.back(), base + "-pngs exists already; remove it or choose another --out BASE");
-  EXPECT_EQ(qctest::ReadBytes(base + ".xml"), before);
+  EXPECT_EQ(outcome.doneMessage, SpumuxDoneMessage(base + ".xml", base + "-pngs"));
 }
 
-TEST(SpumuxJob, AFailingEntryLeavesNothing) {
-  const struct {
-    const char *what;
-    std::vector<SubtitleLine> entries;
-    std::string message;
-  } cases[] = {
-      {"out of order", {{"300", "400", "late", "", ""}, {"30", "60", "early", "", ""}}, "Entry 2 of "},
-      {"ends before it starts", {{"30", "60", "fine", "", ""}, {"90", "80", "backwards", "", ""}}, "Entry 2 of "},
-      {"negative", {{"-5", "60", "early", "", ""}}, "Entry 1 of "},
-  };
-  for (const auto &c : cases) {
-    qctest::TScratchDir dir;
-    qctest::TFakeJobHost host;
-    host.Load((dir.Path() / "film.sub").string(), c.entries);
-    try {
-      RunSpumuxJob(host, (dir.Path() / "out").string());
-      ADD_FAILURE() << c.what << ": no error";
-    } catch (const TQuillcraftError &error) {
-      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << c.what << ": " << error.what();
+// A stop asked for while the pictures are drawn leaves neither the script nor the picture folder.
+TEST(SpumuxJob, AFailingPictureLeavesNothing) {
+  qctest::TScratchDir dir;
+  class TFailingSink : public IJobSink {
+  public:
+    void Progress(int done, int) override {
+      if (done == 2) {
+        throw TFileError("Cannot go on");
+      }
     }
-    EXPECT_TRUE(fs::is_empty(dir.Path())) << c.what;
-  }
+  } sink;
+  EXPECT_THROW(RunGenerationJob(SpumuxRequest(dir.Path() / "film.sub", (dir.Path() / "out").string()), sink),
+               TFileError);
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace {
 
 // An entry written as start|end|text1|text2|text3.
 std::string Show(const SubtitleLine &line) {
-  return line.StartFrame + "|" + line.EndFrame + "|" + line.Text1 + "|" + line.Text2 + "|" + line.Text3;
+  return std::to_string(line.StartFrame) + "|" + std::to_string(line.EndFrame) + "|" + line.Text1 + "|" + line.Text2 +
+         "|" + line.Text3;
 }
 
 struct TLoadResult {
@@ -176,12 +177,12 @@ TEST(LoadFromFile, ClearFirstFalseAppends) {
 
 TEST(GetLine, OneBasedWithEmptyEntriesOutsideTheRange) {
   TSubtitle document;
-  document.AddLine("1", "2", "a", "b", "c");
-  document.AddLine("3", "4", "", "", "");
+  document.AddLine(1, 2, "a", "b", "c");
+  document.AddLine(3, 4, "", "", "");
   EXPECT_EQ(Show(document.GetLine(1)), "1|2|a|b|c");
   EXPECT_EQ(Show(document.GetLine(document.Count())), "3|4|||");
   for (int index : {0, -1, 3, 1 << 30}) {
-    EXPECT_EQ(Show(document.GetLine(index)), "||||") << index;
+    EXPECT_EQ(Show(document.GetLine(index)), "0|0|||") << index;
   }
   std::vector<std::string> viaLines;
   for (const SubtitleLine &line : document.Lines) {

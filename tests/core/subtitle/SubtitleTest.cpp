@@ -16,22 +16,22 @@ TEST(TimeToFrames, RoundsInExtendedPrecisionHalfToEven) {
   struct Case {
     const char *time;
     double fps;
-    const char *frames;
+    long long frames;
   } cases[] = {
-      {"00:00:00,020", 25, "1"},         // 0.5 frame plus a hair: plain doubles would give 0
-      {"00:00:00,060", 25, "1"},         // 1.5 frames less a hair: plain doubles would give 2
-      {"00:00:01,500", 25, "38"},        // 37.5 goes to the even 38
-      {"00:00:00,500", 25, "12"},        // 12.5 goes to the even 12
-      {"00:00:04,000", 25, "100"},       //
-      {"00:01:00,000", 23.976, "1439"},  // 1438.56
-      {"01:00:00,000", 29.97, "107892"}, //
-      {"00:00:01.500", 25, "38"},        // "." before the milliseconds reads like ","
-      {"00x00x01x500", 25, "38"},        // separators are not examined
-      {" 0: 0: 1, 40", 25, "26"},        // blanks before each number are skipped
-      {"-1:00:00,000", 25, "-90000"},    // a sign is accepted
-      {"00:00:00,000", 30, "0"},         //
-      {"99:99:99,999", 30, "10873200"},  // the largest two-digit fields
-      {"00:00:00,40000", 25, "1000"},    // milliseconds run to the end of the text
+      {"00:00:00,020", 25, 1},         // 0.5 frame plus a hair: plain doubles would give 0
+      {"00:00:00,060", 25, 1},         // 1.5 frames less a hair: plain doubles would give 2
+      {"00:00:01,500", 25, 38},        // 37.5 goes to the even 38
+      {"00:00:00,500", 25, 12},        // 12.5 goes to the even 12
+      {"00:00:04,000", 25, 100},       //
+      {"00:01:00,000", 23.976, 1439},  // 1438.56
+      {"01:00:00,000", 29.97, 107892}, //
+      {"00:00:01.500", 25, 38},        // "." before the milliseconds reads like ","
+      {"00x00x01x500", 25, 38},        // separators are not examined
+      {" 0: 0: 1, 40", 25, 26},        // blanks before each number are skipped
+      {"-1:00:00,000", 25, -90000},    // a sign is accepted
+      {"00:00:00,000", 30, 0},         //
+      {"99:99:99,999", 30, 10873200},  // the largest two-digit fields
+      {"00:00:00,40000", 25, 1000},    // milliseconds run to the end of the text
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.time) + " at " + std::to_string(c.fps));

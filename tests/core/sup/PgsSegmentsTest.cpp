@@ -7,10 +7,11 @@
 #include <stdexcept>
 
 #include "core/common/Errors.h"
+#include "core/job/JobPlan.h"
 #include "core/render/BmpWriter.h"
 #include "core/sup/PgsPalette.h"
 #include "core/sup/PgsSegments.h"
-#include "core/sup/SupJob.h"
+#include "core/sup/SupWriter.h"
 
 namespace {
 
@@ -256,18 +257,6 @@ TEST(PgsDisplaySets, ShowThenClear) {
   EXPECT_EQ(cleared[0].payload, Bytes({0x07, 0x80, 0x04, 0x38, 0x10, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00}))
       << "normal state, no object";
   EXPECT_EQ(cleared[1].payload, shown[1].payload);
-}
-
-TEST(SupTimes, FramesBecomeNinetyKilohertzTicks) {
-  EXPECT_EQ(FrameToPtsTicks("0", 25000), 0u);
-  EXPECT_EQ(FrameToPtsTicks("25", 25000), 90000u);
-  EXPECT_EQ(FrameToPtsTicks("1", 25000), 3600u);
-  EXPECT_EQ(FrameToPtsTicks("24", 23976), 90090u); // 90090.09
-  EXPECT_EQ(FrameToPtsTicks("1", 29970), 3003u);
-  EXPECT_EQ(FrameToPtsTicks("1193046", 25000), 4294965600u); // the last frame below 2^32 ticks
-  EXPECT_THROW(FrameToPtsTicks("1193047", 25000), TFormatError);
-  EXPECT_THROW(FrameToPtsTicks("-1", 25000), TFormatError);
-  EXPECT_THROW(FrameToPtsTicks("twelve", 25000), TConvertError);
 }
 
 TEST(SupScaling, FontAndOffsetFollowTheFrameHeight) {

@@ -1,0 +1,68 @@
+// The plan of a conversion: every entry of every track laid out once for the target frame, with
+// its times, under one set of rules for every format, before anything is drawn.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/job/JobRequest.h"
+#include "core/render/SubtitleRenderer.h"
+
+// One entry as it will be drawn and written.
+struct TPlannedEntry {
+  int number = 0; // in its file, from 1
+  std::int64_t startFrame = 0;
+  std::int64_t endFrame = 0;
+  TPreparedSubtitle prepared; // decoded, measured and laid out with the target frame's settings
+  TDisplayRect place;         // on the target frame, wholly inside it
+};
+
+struct TTrackPlan {
+  std::string fileName;
+  std::string lang;
+  std::vector<TPlannedEntry> entries; // in start-time order (equal starts in file order)
+};
+
+struct TJobPlan {
+  TOutputFormat format = TOutputFormat::VobSub;
+  int frameWidth = 0;
+  int frameHeight = 0;
+  TFrameRate frameRate;
+  bool forced = false;
+  std::vector<TTrackPlan> tracks;
+  // What the rules changed, one message per rule and track, naming the entries.
+  std::vector<TJobMessage> warnings;
+  // Why the job cannot be done; empty when it can.
+  std::vector<TJobMessage> refusals;
+  std::size_t EntryCount() const;
+};
+
+// The target frame of a request: 720 x 576 or 720 x 480 for the DVD formats, the chosen frame
+// for the Blu-ray stream.
+TSupFrame TargetFrameOf(const TJobRequest &request);
+// The render settings an entry of a track is drawn with on the target frame: the DVD settings,
+// or scaled to the Blu-ray frame's height (ScaledRenderSettings); in the track's text encoding.
+TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document);
+
+// The settings drawn on a frame of frameHeight lines so that a subtitle takes the share of the
+// screen it takes on the DVD frame of the settings (576 or 480 lines): the font's pixel size
+// and the bottom offset scale with the height, rounded to the nearest pixel; the outline width
+// and the line gap stay as set.
+TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
+
+// The rules, the same for every format, each applied to every track:
+// - an entry that ends at or before its start would never be shown: it is left out, with one
+//   warning naming such entries; an entry starting before the film starts at frame 0 (warned);
+// - entries out of time order are put in order (stably), with one warning naming them;
+// - a picture reaching over the frame's edge is moved inside it, with one warning naming them;
+// - a picture wholly outside the frame, or larger than it, refuses the job naming the entry;
+// - the format's own limits refuse the job naming the entry: VobSub's 33-bit clock and its
+//   200000 sub-pictures, the Blu-ray stream's 32-bit clock.
+// Checks the job's stop request once per entry.
+TJobPlan PlanJob(const TJobRequest &request);
+
+// The picture of a planned entry, its display rectangle its place on the target frame. Safe to
+// call on several threads at once.
+TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry);

@@ -1,0 +1,85 @@
+// What a conversion is asked to do, as one value built by a front end before the job starts,
+// and the small sink through which the job reports while it runs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/colour/ColourModel.h"
+#include "core/common/MessageSink.h"
+#include "core/render/RenderSettings.h"
+#include "core/subtitle/FrameTime.h"
+
+class TSubtitle;
+struct TSubtitlePicture; // core/render/SubtitleRenderer.h
+
+// One subtitle stream: its document (loaded and fitted), the file it came from and its
+// two-letter language code.
+struct TJobTrack {
+  std::shared_ptr<const TSubtitle> document;
+  std::string fileName;
+  std::string lang;
+};
+
+enum class TOutputFormat {
+  VobSub, // BASE.idx + BASE.sub, every track a stream of its own
+  Sup,    // BASE.sup, a Blu-ray presentation graphics stream (one track)
+  Spumux, // BASE.xml and the pictures BASE-pngs/0001.png... for DVD authoring (one track)
+};
+
+// Every line count the Blu-ray stream may be drawn at, with its frame's width.
+struct TSupFrame {
+  int width = 1920;
+  int height = 1080;
+};
+
+struct TJobRequest {
+  // Track 0 first; a VobSub pair holds up to 32, the other formats one.
+  std::vector<TJobTrack> tracks;
+  // The settings as chosen; isPal picks the DVD frame (720 x 576 or 720 x 480).
+  TRenderSettings render;
+  TFrameRate frameRate = TFrameRate::FromThousandths(25000);
+  TFixedColourChoice colours;
+  TOutputFormat format = TOutputFormat::VobSub;
+  TSupFrame supFrame; // Sup only
+  // The results' path without extension; "Converted" beside track 0's file when empty.
+  std::string outputBase;
+  // Every sub-picture shown also by players that show forced subtitles only.
+  bool forced = false;
+  // VobSub only: the son script, palette file and BMP pictures of the pair are also written into
+  // the folder TempQuillcraft beside the results and left there.
+  bool keepJobFolder = false;
+};
+
+// What the job reports while it runs. Called on the job's own thread, in entry order.
+class IJobSink {
+public:
+  virtual ~IJobSink() = default;
+  // `done` of `total` entries are written.
+  virtual void Progress(int done, int total) = 0;
+  // The picture just drawn for an entry, with its place on the frame.
+  virtual void PictureDrawn(const TSubtitlePicture &) {}
+};
+
+// A message the job leaves for its front end: the designed text and, for the command line, where
+// it points and why.
+struct TJobMessage {
+  std::string text;
+  TMessageDetail detail;
+};
+
+struct TJobOutcome {
+  enum class TKind {
+    Done,    // the results are in place; `messages` holds the warnings, `doneMessage` the success
+    Refused, // nothing was written; `messages` says why
+  };
+  TKind kind = TKind::Refused;
+  std::vector<TJobMessage> messages;
+  std::string doneMessage;
+  std::vector<std::string> results; // the files and folders put in place
+  bool IsDone() const { return kind == TKind::Done; }
+};
+
+// Shows the outcome's messages on a sink in order (warnings or refusals, then the success).
+void ShowJobOutcome(const TJobOutcome &outcome, IMessageSink &messages);

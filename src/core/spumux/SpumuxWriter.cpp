@@ -1,0 +1,210 @@
+// The DVD-authoring writer: pictures into a private folder, then the spumux script.
+#include "core/spumux/SpumuxWriter.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QBuffer>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <system_error>
+
+#include "core/colour/ColourModel.h"
+#include "core/common/Errors.h"
+#include "core/common/FileWriting.h"
+#include "core/common/OrderedWork.h"
+#include "core/common/StopRequest.h"
+#include "core/render/BmpWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Escaped(const std::string &text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    case '\'':
+      out += "&apos;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+QRgb Opaque(TColor colour) {
+  const RGBBytes rgb = ColorToRGBBytes(colour);
+  return qRgb(rgb.R, rgb.G, rgb.B);
+}
+
+std::string PictureName(int n) {
+  std::string number = std::to_string(n);
+  if (number.size() < 4) {
+    number.insert(0, 4 - number.size(), '0');
+  }
+  return number + ".png";
+}
+
+} // namespace
+
+std::string SpumuxTime(long long hundredths) {
+  const long long hours = hundredths / 360000;
+  const long long minutes = hundredths / 6000 % 60;
+  const long long seconds = hundredths / 100 % 60;
+  const long long rest = hundredths % 100;
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%02lld", hours, minutes, seconds, rest);
+  return text;
+}
+
+std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
+  std::string xml = std::string("<subpictures format=\"") + (isPal ? "PAL" : "NTSC") + "\">\n  <stream>\n";
+  for (const TSpumuxEntry &entry : entries) {
+    xml += "    <spu start=\"" + entry.start + "\" end=\"" + entry.end + "\" image=\"" + Escaped(entry.image) +
+           "\" xoffset=\"" + std::to_string(entry.xoffset) + "\" yoffset=\"" + std::to_string(entry.yoffset) + "\"" +
+           (entry.forced ? " force=\"yes\"" : "") + "/>\n";
+  }
+  xml += "  </stream>\n</subpictures>\n";
+  return xml;
+}
+
+QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline) {
+  QImage picture = keyPicture.copy();
+  QList<QRgb> table(4);
+  table[kIndexAntialias] = Opaque(antialias);
+  table[kIndexOutline] = Opaque(outline);
+  table[kIndexText] = Opaque(text);
+  table[kIndexBackground] = qRgba(0, 0, 0, 0);
+  picture.setColorTable(table);
+  return picture;
+}
+
+std::string SpumuxPictureFolder(const std::string &xmlBase) {
+  return xmlBase + "-pngs";
+}
+
+std::string SpumuxDoneMessage(const std::string &xmlPath, const std::string &pictureFolder) {
+  return "All Done!\rThe generated spumux script :\r" + xmlPath + "\r" + pictureFolder;
+}
+
+TPendingSpumux::TPendingSpumux(const std::string &xmlBase)
+    : m_xmlPath(xmlBase + ".xml"), m_folderPath(SpumuxPictureFolder(xmlBase)) {
+  std::string pattern = m_folderPath + ".XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) {
+    throw TFileError("Cannot create folder \"" + m_folderPath + "\". " + std::strerror(errno));
+  }
+  m_scratchFolder = pattern;
+  // mkdtemp makes the folder for its owner alone; the result is as open as any other folder.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(m_scratchFolder.c_str(), 0777 & ~mask);
+}
+
+TPendingSpumux::~TPendingSpumux() {
+  if (m_done) {
+    return;
+  }
+  const std::string &folder = m_folderCommitted ? m_folderPath : m_scratchFolder;
+  for (const std::string &name : m_written) {
+    ::unlink((folder + "/" + name).c_str());
+  }
+  ::rmdir(folder.c_str());
+}
+
+void TPendingSpumux::WritePicture(const std::string &name, const std::string &bytes) {
+  m_written.push_back(name);
+  WriteFileDirectly(m_scratchFolder + "/" + name, bytes);
+}
+
+std::string TPendingSpumux::FinalPicturePath(const std::string &name) const {
+  return fs::absolute(m_folderPath + "/" + name).lexically_normal().string();
+}
+
+void TPendingSpumux::Commit() {
+  ThrowIfStopRequested();
+  if (::renameat2(AT_FDCWD, m_scratchFolder.c_str(), AT_FDCWD, m_folderPath.c_str(), RENAME_NOREPLACE) != 0) {
+    throw TFileError("Cannot create folder \"" + m_folderPath + "\". " + std::strerror(errno));
+  }
+  m_folderCommitted = true;
+  WriteFileAtomically(m_xmlPath, m_xml);
+  m_done = true;
+}
+
+std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
+                                                  const std::string &xmlBase, IJobSink &sink) {
+  const TColor text = colours.TextColor();
+  const TColor antialias = colours.AntialiasColor();
+  const TColor outline = colours.OutlineColor();
+  const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
+  const int total = static_cast<int>(entries.size());
+  sink.Progress(0, total);
+  auto pending = std::make_unique<TPendingSpumux>(xmlBase);
+  std::vector<TSpumuxEntry> spus;
+  spus.reserve(entries.size());
+  std::vector<std::int64_t> ends;
+  ends.reserve(entries.size());
+  struct TCodedPicture {
+    TSubtitlePicture rendered;
+    QByteArray png;
+  };
+  RunInOrder<TCodedPicture>(
+      entries.size(),
+      [&](std::size_t index) {
+        TCodedPicture coded;
+        coded.rendered = DrawPlannedEntry(entries[index]);
+        QBuffer buffer(&coded.png);
+        buffer.open(QIODevice::WriteOnly);
+        if (!SpumuxPicture(coded.rendered.picture, text, antialias, outline).save(&buffer, "PNG")) {
+          throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" +
+                           PictureName(static_cast<int>(index) + 1) + "\". The picture could not be coded.");
+        }
+        return coded;
+      },
+      [&](std::size_t index, TCodedPicture &&coded) {
+        ThrowIfStopRequested();
+        const TPlannedEntry &entry = entries[index];
+        const std::int64_t start = FrameToHundredths(entry.startFrame, plan.frameRate, THundredthsRounding::Nearest);
+        const std::int64_t end = FrameToHundredths(entry.endFrame, plan.frameRate, THundredthsRounding::Down);
+        if (!ends.empty() && ends.back() > start) {
+          ends.back() = start;
+        }
+        const std::string name = PictureName(static_cast<int>(index) + 1);
+        pending->WritePicture(name, std::string(coded.png.constData(), static_cast<std::size_t>(coded.png.size())));
+        TSpumuxEntry spu;
+        spu.image = pending->FinalPicturePath(name);
+        spu.xoffset = entry.place.left;
+        spu.yoffset = entry.place.top;
+        spu.forced = plan.forced;
+        spu.start = SpumuxTime(start);
+        spus.push_back(std::move(spu));
+        ends.push_back(end);
+        sink.Progress(static_cast<int>(index) + 1, total);
+        sink.PictureDrawn(coded.rendered);
+      });
+  for (std::size_t i = 0; i < spus.size(); ++i) {
+    spus[i].end = SpumuxTime(ends[i]);
+  }
+  pending->SetScript(SpumuxXml(spus, plan.frameHeight == kPalFrameHeight));
+  return pending;
+}

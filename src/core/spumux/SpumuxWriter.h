@@ -1,0 +1,78 @@
+// Writing a loaded document for DVD authoring: one indexed PNG per entry and the spumux script
+// that places and times them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include <memory>
+
+#include "core/colour/ColourConversions.h"
+#include "core/job/JobPlan.h"
+
+class IColourChoice;
+
+// One sub-picture of the script.
+struct TSpumuxEntry {
+  std::string start; // "HH:MM:SS.hh"
+  std::string end;
+  std::string image; // the picture's path as the script names it
+  int xoffset = 0;   // top-left on the frame, pixels
+  int yoffset = 0;
+  bool forced = false; // force="yes": shown whatever subtitle stream the viewer chose
+};
+
+// A time in hundredths of a second as spumux reads it: "HH:MM:SS.hh" (hours grow past 99).
+std::string SpumuxTime(long long hundredths);
+
+// The script: <subpictures format="PAL|NTSC"><stream> and one <spu start end image xoffset
+// yoffset/> per entry (with force="yes" when forced), attribute values escaped for XML, every
+// line ended by LF.
+std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal);
+
+// The key-colour picture as a 4-colour indexed picture: the ring, outline and text in the
+// given colours, opaque; the background transparent.
+QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline);
+
+// The picture folder beside the script: xmlBase + "-pngs".
+std::string SpumuxPictureFolder(const std::string &xmlBase);
+
+// The result while it is made: the pictures in a private folder beside their final one, and the
+// script's text. Dropped uncommitted, it removes the folder and its pictures.
+class TPendingSpumux {
+public:
+  TPendingSpumux(const std::string &xmlBase);
+  ~TPendingSpumux();
+  TPendingSpumux(const TPendingSpumux &) = delete;
+  TPendingSpumux &operator=(const TPendingSpumux &) = delete;
+  void WritePicture(const std::string &name, const std::string &bytes);
+  // The absolute path the script names a picture by once the folder is in place.
+  std::string FinalPicturePath(const std::string &name) const;
+  void SetScript(std::string xml) { m_xml = std::move(xml); }
+  // The folder renamed into place (never over an existing one), then the script through a
+  // private name; a failure of the script takes the folder away again.
+  void Commit();
+  const std::string &XmlPath() const { return m_xmlPath; }
+  const std::string &FolderPath() const { return m_folderPath; }
+
+private:
+  std::string m_xmlPath;
+  std::string m_folderPath;
+  std::string m_scratchFolder;
+  std::vector<std::string> m_written;
+  std::string m_xml;
+  bool m_folderCommitted = false;
+  bool m_done = false;
+};
+
+// Draws the plan's one track on every core (PNG pictures "0001.png", "0002.png"... coded there
+// too) and makes the script for xmlBase + ".xml" naming the pictures by absolute path, so that
+// spumux finds them from any folder. A sub-picture still on screen when the next starts ends
+// there; a start is written to the nearest hundredth, an end rounded down.
+std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
+                                                  const std::string &xmlBase, IJobSink &sink);
+
+// "All Done!\rThe generated spumux script :\r" + xml path + "\r" + picture folder.
+std::string SpumuxDoneMessage(const std::string &xmlPath, const std::string &pictureFolder);

@@ -1,0 +1,25 @@
+// The Blu-ray writer of a conversion: every planned entry shown at its start and cleared at its
+// end, as display sets of a presentation graphics stream (.sup).
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/common/FileWriting.h"
+#include "core/job/JobPlan.h"
+
+class IColourChoice;
+
+// The frame of a resolution given by its line count: 1080 (1920 x 1080), 720 (1280 x 720),
+// 576 (720 x 576), 480 (720 x 480); nothing for any other count.
+std::optional<TSupFrame> SupFrameOfLines(int lines);
+constexpr int kDefaultSupLines = 1080;
+
+// Draws and run-length codes the plan's one track on every core and writes the stream to supPath
+// under a private name, returned uncommitted. Coloured with the three colours (BT.709 above 576
+// lines, BT.601 below); an entry still on screen when the next starts is replaced by it.
+std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours,
+                                            const std::string &supPath, IJobSink &sink);
+
+// "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath.
+std::string SupDoneMessage(const std::string &supPath);
