@@ -39,19 +39,18 @@ std::uint32_t EntryTicks(const std::string &frames, int fpsThousandths, int n, c
 
 } // namespace
 
+std::span<const TSupFrame> SupFrames() {
+  static constexpr TSupFrame kFrames[] = {{1920, 1080}, {1280, 720}, {720, 576}, {720, 480}};
+  return kFrames;
+}
+
 std::optional<TSupFrame> SupFrameOfLines(int lines) {
-  switch (lines) {
-  case 1080:
-    return TSupFrame{1920, 1080};
-  case 720:
-    return TSupFrame{1280, 720};
-  case 576:
-    return TSupFrame{720, 576};
-  case 480:
-    return TSupFrame{720, 480};
-  default:
-    return std::nullopt;
+  for (const TSupFrame &frame : SupFrames()) {
+    if (frame.height == lines) {
+      return frame;
+    }
   }
+  return std::nullopt;
 }
 
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight) {

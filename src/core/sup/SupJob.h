@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/job/GenerationJob.h"
@@ -17,8 +18,9 @@ struct TSupFrame {
   int height = 0;
 };
 
-// The frame of a resolution given by its line count: 1080 (1920 x 1080), 720 (1280 x 720),
-// 576 (720 x 576), 480 (720 x 480); nothing for any other count.
+// The frames a stream may have, largest first: 1920 x 1080, 1280 x 720, 720 x 576, 720 x 480.
+std::span<const TSupFrame> SupFrames();
+// The frame of a resolution given by its line count (1080, 720, 576, 480); nothing for any other.
 std::optional<TSupFrame> SupFrameOfLines(int lines);
 constexpr int kDefaultSupLines = 1080;
 
