@@ -8,7 +8,7 @@
 #include "core/subtitle/Subtitle.h"
 
 int CliCheck(const CliArgs &args) {
-  const TCliOptions options(args, RenderOptionNames(), RenderFlagNames());
+  const TCliOptions options(TOptionCommand::Check, args);
   if (options.Positional().size() != 1) {
     throw TUsageError("check takes one subtitle file");
   }

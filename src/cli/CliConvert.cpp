@@ -36,7 +36,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char *kDefaultLang = "el";
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {
@@ -108,10 +107,6 @@ std::string JobMessageText(const TJobMessage &message, const std::string &input)
   return ConsolePlacedText(message.text, detail, input);
 }
 
-std::string MethodNames() {
-  return "pc, dvd, two-palettes, safe";
-}
-
 // One colour option: the method's default, or the given RRGGBB when the method's list has it.
 TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
   if (!options.Has(name)) {
@@ -131,7 +126,7 @@ bool IsLanguageCode(const std::string &lang) {
 }
 
 std::string LanguageOption(const TCliOptions &options) {
-  const std::string lang = options.Value("--lang", kDefaultLang);
+  const std::string lang = options.Checked("--lang");
   if (!IsLanguageCode(lang)) {
     throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
   }
@@ -148,26 +143,17 @@ struct TCliTarget {
 
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   TCliTarget target;
-  const std::string format = options.Value("--format", "vobsub");
+  const std::string format = options.Checked("--format");
   if (format == "sup") {
     target.format = TOutputFormat::Sup;
   } else if (format == "spumux") {
     target.format = TOutputFormat::Spumux;
-  } else if (format != "vobsub") {
-    throw TUsageError("option --format takes one of vobsub, sup, spumux, not '" + format + "'");
   }
   if (options.Has("--resolution")) {
     if (target.format != TOutputFormat::Sup) {
       throw TUsageError("option --resolution is for --format sup only");
     }
-    const std::string lines = options.Value("--resolution", "");
-    const bool digits = !lines.empty() && lines.size() <= 4 &&
-                        std::all_of(lines.begin(), lines.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::optional<TSupFrame> frame = digits ? SupFrameOfLines(std::stoi(lines)) : std::nullopt;
-    if (!frame) {
-      throw TUsageError("option --resolution takes one of 1080, 720, 576, 480, not '" + lines + "'");
-    }
-    target.supFrame = *frame;
+    target.supFrame = SupFrameOfLines(options.CheckedNumber("--resolution")).value();
   }
   if (options.Has("--keep-job-folder")) {
     if (target.format != TOutputFormat::VobSub) {
@@ -349,10 +335,7 @@ void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRe
 } // namespace
 
 int CliConvert(const CliArgs &args) {
-  const TCliOptions options(args,
-                            WithRenderOptions({"--out", "--lang", "--track", "--method", "--text-color",
-                                               "--antialias-color", "--outline-color", "--format", "--resolution"}),
-                            WithRenderFlags({"--forced", "--keep-job-folder"}));
+  const TCliOptions options(TOptionCommand::Convert, args);
   const std::vector<TCliTrack> tracks = TrackOptions(options);
   if (!tracks.empty() && (!options.Positional().empty() || options.Has("--lang"))) {
     throw TUsageError("with --track, every subtitle file and its language come as --track CODE=FILE; give no FILE "
@@ -372,11 +355,7 @@ int CliConvert(const CliArgs &args) {
   }
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
   // The RGB palette is what every common player reads; see the README for the other methods.
-  const std::string methodName = options.Value("--method", ColourMethodName(ColourMethod::PcOnly));
-  const std::optional<ColourMethod> method = ColourMethodFromName(methodName);
-  if (!method) {
-    throw TUsageError("option --method takes one of " + MethodNames() + ", not '" + methodName + "'");
-  }
+  const std::optional<ColourMethod> method = ColourMethodFromName(options.Checked("--method"));
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));

@@ -61,7 +61,7 @@ void PrintEntries(const TSubtitle &document) {
 } // namespace
 
 int CliDump(const CliArgs &args) {
-  const TCliOptions options(args, {"--fps"});
+  const TCliOptions options(TOptionCommand::Dump, args);
   if (options.Positional().size() != 1) {
     throw TUsageError("dump takes one subtitle file");
   }

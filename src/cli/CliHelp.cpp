@@ -1,131 +1,246 @@
-// The --help text of each quillcraft-cli command: every option with its default.
+// The --help texts of quillcraft-cli, made from the option table: every command's usage, and each
+// command's options with their values and defaults.
 #include "cli/CliHelp.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "core/job/OptionTable.h"
 
 namespace {
 
-const char *const kRenderOptionsHelp =
-    "render options:\n"
-    "  --fps 23976|24000|25000|29970|30000  frame rate in thousandths; 23976, 29970 and 30000 give\n"
-    "                                       the NTSC frame (720x480), the others PAL (720x576)\n"
-    "                                       (default 25000)\n"
-    "  --font NAME                          font family (default Arial)\n"
-    "  --size N                             font size in points: 10 12 14 16 18 19 20 21 22 23 24\n"
-    "                                       25 26 28 32 36 38 40 42 44 48 (default 22)\n"
-    "  --charset NAME                       character set of the text bytes: ANSI ARABIC BALTIC\n"
-    "                                       CHINESEBIG5 DEFAULT EASTEUROPE GB2312 GREEK HANGEUL\n"
-    "                                       HEBREW JOHAB MAC OEM RUSSIAN SHIFTJIS SYMBOL THAI\n"
-    "                                       TURKISH (default DEFAULT)\n"
-    "  --style NAME                         Normal Bold Italic Underline Bold+Italic Bold+Under\n"
-    "                                       Bold+It+Und Italic+Under StrikeOut (default Normal)\n"
-    "  --outline 2|3|4                      outline width in pixels (default 2)\n"
-    "  --offset 0..500                      pixels between the frame's bottom edge and the\n"
-    "                                       subtitle (default 30)\n"
-    "  --line-gap -14..10                   pixels between the two lines (default -4)\n"
-    "  --aspect 4:3|16:9                    16:9 for anamorphic widescreen: the text is drawn at\n"
-    "                                       three quarters of its width, and its lines are measured\n"
-    "                                       so (default 4:3)\n"
-    "  --wrap                               re-flow an entry with a line 680 pixels wide or wider,\n"
-    "                                       or with three lines, into two lines broken at spaces\n"
-    "                                       (default: off, such an entry is refused)\n"
-    "  --markup strip|keep|honour           tags, brace codes and entities (<i>, {\\an8}, &amp;):\n"
-    "                                       strip removes them and decodes the entities; keep\n"
-    "                                       draws them as the window does; honour draws italic,\n"
-    "                                       bold and underline runs and puts {\\an7..9} entries at\n"
-    "                                       the top (default strip)\n";
+constexpr std::size_t kLineWidth = 95;     // no help line is longer, unless a single word is
+constexpr std::size_t kRenderColumn = 39;  // where the descriptions of the render options start
+constexpr std::size_t kCommandColumn = 25; // where the descriptions of a command's own options start
+constexpr std::size_t kUsageIndent = 17;   // continuation lines of a command in the usage of all
 
-struct THelpEntry {
-  const char *command;
-  const char *usage;       // synopsis and the command's own options
-  bool takesRenderOptions; // followed by kRenderOptionsHelp
+// What the option table does not say about a command: its name, what it works on and what it does.
+struct TCommandText {
+  TOptionCommand command;
+  const char *name;
+  // The ways to call it: its input words and the options that choose between the ways; the
+  // required options it does not name follow. The second may be nullptr.
+  const char *forms[2];
+  const char *description; // whole lines
 };
 
-const THelpEntry kHelp[] = {
-    {"dump",
-     "usage: quillcraft-cli dump FILE [--fps RATE]\n"
-     "Prints one line per entry: number, start frame, end frame and the three text lines, TAB-separated.\n"
-     "options:\n"
-     "  --fps 23976|24000|25000|29970|30000  frame rate that turns SubRip times into frames\n"
-     "                                       (default 25000)\n",
-     false},
-    {"check",
-     "usage: quillcraft-cli check FILE [render options]\n"
-     "Checks that every line of FILE is narrower than 680 pixels in the chosen font.\n",
-     true},
-    {"render",
-     "usage: quillcraft-cli render FILE --entry N --out PICTURE.bmp [render options]\n"
-     "Writes the 8-bit picture of one entry and prints its Display_Area.\n"
-     "options:\n"
-     "  --entry N              entry number, from 1 (required)\n"
-     "  --out PICTURE.bmp      the picture to write (required)\n",
-     true},
-    {"preview",
-     "usage: quillcraft-cli preview (FILE --entry N | --sample) --out FRAME.png [render options]\n"
-     "                          [--frame-picture IMAGE]\n"
-     "Draws a subtitle over the frame picture in the key colours the window shows.\n"
-     "options:\n"
-     "  --entry N              entry number of FILE, from 1 (required without --sample)\n"
-     "  --sample               the sample lines instead of an entry (default: off)\n"
-     "  --out FRAME.png        the PNG to write (required)\n"
-     "  --frame-picture IMAGE  the frame picture (default: the built-in photograph)\n",
-     true},
-    {"convert",
-     "usage: quillcraft-cli convert FILE... [options] [render options]\n"
-     "       quillcraft-cli convert --track CODE=FILE --track CODE=FILE... [options] [render options]\n"
+const TCommandText kCommandTexts[] = {
+    {TOptionCommand::Dump,
+     "dump",
+     {"FILE", nullptr},
+     "Prints one line per entry: number, start frame, end frame and the three text lines, TAB-separated.\n"},
+    {TOptionCommand::Check,
+     "check",
+     {"FILE", nullptr},
+     "Checks that every line of FILE is narrower than 680 pixels in the chosen font.\n"},
+    {TOptionCommand::Render,
+     "render",
+     {"FILE", nullptr},
+     "Writes the 8-bit picture of one entry and prints its Display_Area.\n"},
+    {TOptionCommand::Preview,
+     "preview",
+     {"(FILE --entry N | --sample)", nullptr},
+     "Draws a subtitle over the frame picture in the key colours the window shows.\n"},
+    {TOptionCommand::Convert,
+     "convert",
+     {"FILE...", "--track CODE=FILE --track CODE=FILE..."},
      "Converts each FILE into a VobSub pair, Converted.idx + Converted.sub beside it; with --track,\n"
-     "several files into one pair with one subtitle stream per language.\n"
-     "options:\n"
-     "  --format vobsub|sup|spumux\n"
-     "                         a VobSub pair, a Blu-ray subtitle stream BASE.sup, or a spumux\n"
-     "                         script BASE.xml with its pictures in BASE-pngs/ (default vobsub)\n"
-     "  --resolution 1080|720|576|480\n"
-     "                         lines of the Blu-ray frame, with --format sup (default 1080)\n"
-     "  --out BASE             write the result as BASE.idx and BASE.sub (BASE.sup, BASE.xml);\n"
-     "                         BASE's folder must exist and only one FILE may be given\n"
-     "                         (default: Converted beside FILE)\n"
-     "  --lang CODE            two-letter lower-case language code (default el)\n"
-     "  --track CODE=FILE      one stream of a several-language pair, once per language, in\n"
-     "                         stream order; the pair goes beside the first FILE unless --out names\n"
-     "                         it; no FILE and no --lang with it; one only with --format sup or\n"
-     "                         spumux (default: none)\n"
-     "  --method pc|dvd|two-palettes|safe\n"
-     "                         how the index palette is written; pc suits mpv, VLC, MPlayer and\n"
-     "                         FFmpeg (default pc)\n"
-     "  --text-color RRGGBB    text colour from the method's list (default FFFFFF; safe: FFE614)\n"
-     "  --antialias-color RRGGBB\n"
-     "                         antialias colour (default 808080; safe: 7F7F7F)\n"
-     "  --outline-color RRGGBB outline colour (default 000000; safe: 001E00)\n"
-     "  --forced               mark every subtitle forced, for players that show only forced\n"
-     "                         subtitles (default: off)\n"
-     "  --keep-job-folder      with --format vobsub, also write every picture into the job folder\n"
-     "                         TempQuillcraft beside FILE and leave the folder in place\n"
-     "                         (default: off, the folder is removed)\n",
-     true},
-    {"son2vobsub",
-     "usage: quillcraft-cli son2vobsub SCRIPT --palette SPF --pictures DIR --idx OUT.idx --lang CODE\n"
-     "                                --height 576|480 --fps RATE\n"
+     "several files into one pair with one subtitle stream per language.\n"},
+    {TOptionCommand::Son2VobSub,
+     "son2vobsub",
+     {"SCRIPT", nullptr},
      "Runs the encoder alone: a son script, its palette file and its BMP pictures become OUT.idx\n"
-     "and OUT.sub.\n"
-     "options:\n"
-     "  --palette SPF          the 64-byte palette file (required)\n"
-     "  --pictures DIR         the folder holding the pictures the script names (required)\n"
-     "  --idx OUT.idx          the index to write; OUT.sub goes beside it (required)\n"
-     "  --lang CODE            two-letter language code (required)\n"
-     "  --height 576|480       frame height (required)\n"
-     "  --fps RATE             23.976, 24, 25, 29.97 or 30, or 23976 ... 30000 (required)\n",
-     false},
+     "and OUT.sub.\n"},
 };
+
+// Whether a form names the option ("--entry" in "(FILE --entry N | --sample)").
+bool Names(std::string_view form, const std::string &name) {
+  for (std::size_t at = form.find(name); at != std::string_view::npos; at = form.find(name, at + 1)) {
+    const std::size_t end = at + name.size();
+    if (end == form.size() || form[end] == ' ' || form[end] == ')' || form[end] == ']') {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool NamedByAForm(const TCommandText &text, const TOptionDeclaration &option) {
+  return std::any_of(std::begin(text.forms), std::end(text.forms),
+                     [&option](const char *form) { return form != nullptr && Names(form, option.name); });
+}
+
+bool TakesRenderOptions(TOptionCommand command) {
+  const std::vector<const TOptionDeclaration *> options = OptionsOf(command);
+  return std::any_of(options.begin(), options.end(),
+                     [](const TOptionDeclaration *option) { return option->group == TOptionGroup::Render; });
+}
+
+// The command's own options that a call may leave out and its forms do not name.
+std::vector<const TOptionDeclaration *> OptionalOwnOptions(const TCommandText &text) {
+  std::vector<const TOptionDeclaration *> optional;
+  for (const TOptionDeclaration *option : OptionsOf(text.command)) {
+    if (option->group == TOptionGroup::Command && !option->required && !NamedByAForm(text, *option)) {
+      optional.push_back(option);
+    }
+  }
+  return optional;
+}
+
+// The required options that the forms leave unnamed, as the usage writes them.
+std::vector<std::string> RequiredOptionWords(const TCommandText &text) {
+  std::vector<std::string> words;
+  for (const TOptionDeclaration *option : OptionsOf(text.command)) {
+    if (option->required && !NamedByAForm(text, *option)) {
+      words.push_back(OptionSynopsis(*option));
+    }
+  }
+  return words;
+}
+
+// The items after the line's start, separated as given and broken into lines of at most
+// kLineWidth; continuation lines start with indent spaces. An item is never broken.
+std::string Wrapped(std::string line, const std::vector<std::string> &items, std::string_view separator,
+                    std::size_t indent) {
+  std::string text;
+  bool lineHasItem = false;
+  for (const std::string &item : items) {
+    if (lineHasItem && line.size() + separator.size() + item.size() > kLineWidth) {
+      text += line + "\n";
+      line = std::string(indent, ' ');
+      lineHasItem = false;
+    }
+    line += (lineHasItem ? std::string(separator) : std::string()) + item;
+    lineHasItem = true;
+  }
+  return text + line + "\n";
+}
+
+std::vector<std::string> Words(const std::string &text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = std::min(text.find(' ', start), text.size());
+    if (end > start) {
+      words.push_back(text.substr(start, end - start));
+    }
+    start = end + 1;
+  }
+  return words;
+}
+
+// One entry of an option list: the option and its value at the left, its description from the
+// column on; a left side too long for the column stands on a line of its own.
+std::string OptionEntry(const TOptionDeclaration &option, std::size_t column) {
+  std::string left = "  " + OptionSynopsis(option);
+  std::string text;
+  if (left.size() + 1 > column) {
+    text = left + "\n";
+    left.clear();
+  }
+  left.resize(column, ' ');
+  std::vector<std::string> words = Words(OptionDescription(option));
+  // The default stays on one line: "(default Normal)", not "(default" and "Normal)".
+  if (std::string defaultText = OptionDefaultText(option); !defaultText.empty()) {
+    words.push_back(std::move(defaultText));
+  }
+  return text + Wrapped(left, words, " ", column);
+}
+
+std::string OptionList(TOptionCommand command, TOptionGroup group, std::size_t column) {
+  std::string text;
+  for (const TOptionDeclaration *option : OptionsOf(command)) {
+    if (option->group == group) {
+      text += OptionEntry(*option, column);
+    }
+  }
+  return text;
+}
+
+// A usage entry of an option that may be left out: "[--method pc|dvd (pc)]"; the default is
+// shown when it is one plain value.
+std::string OptionalItem(const TOptionDeclaration &option) {
+  const bool plainDefault = !option.defaultValue.empty() && option.defaultNote.empty();
+  return "[" + OptionSynopsis(option) + (plainDefault ? " (" + option.defaultValue + ")" : "") + "]";
+}
 
 } // namespace
 
 std::string CommandHelp(const std::string &command) {
-  for (const THelpEntry &entry : kHelp) {
-    if (command == entry.command) {
-      return std::string(entry.usage) + (entry.takesRenderOptions ? kRenderOptionsHelp : "");
+  const auto *text = std::find_if(std::begin(kCommandTexts), std::end(kCommandTexts),
+                                  [&command](const TCommandText &entry) { return command == entry.name; });
+  if (text == std::end(kCommandTexts)) {
+    return {};
+  }
+  const bool takesRenderOptions = TakesRenderOptions(text->command);
+  const bool hasOptionalOwn = !OptionalOwnOptions(*text).empty();
+  std::string help;
+  for (const char *form : text->forms) {
+    if (form == nullptr) {
+      continue;
+    }
+    std::vector<std::string> items{form};
+    for (std::string &word : RequiredOptionWords(*text)) {
+      items.push_back(std::move(word));
+    }
+    if (hasOptionalOwn) {
+      items.emplace_back("[options]");
+    }
+    if (takesRenderOptions) {
+      items.emplace_back("[render options]");
+    }
+    const std::string lead = std::string(help.empty() ? "usage: " : "       ") + "quillcraft-cli " + text->name + " ";
+    help += Wrapped(lead, items, " ", lead.size());
+  }
+  help += text->description;
+  const std::string own = OptionList(text->command, TOptionGroup::Command, kCommandColumn);
+  if (!own.empty()) {
+    help += "options:\n" + own;
+  }
+  if (takesRenderOptions) {
+    help += "render options:\n" + OptionList(text->command, TOptionGroup::Render, kRenderColumn);
+  }
+  return help;
+}
+
+std::string UsageText() {
+  std::string usage = "usage:\n";
+  std::vector<std::string> renderItems;
+  for (const TCommandText &text : kCommandTexts) {
+    std::string forms;
+    for (const char *form : text.forms) {
+      if (form != nullptr) {
+        forms += (forms.empty() ? "" : " | ") + std::string(form);
+      }
+    }
+    if (text.forms[1] != nullptr) {
+      forms = "(" + forms + ")";
+    }
+    std::vector<std::string> items{forms};
+    for (std::string &word : RequiredOptionWords(text)) {
+      items.push_back(std::move(word));
+    }
+    if (TakesRenderOptions(text.command)) {
+      items.emplace_back("[render options]");
+    }
+    for (const TOptionDeclaration *option : OptionalOwnOptions(text)) {
+      items.push_back(OptionalItem(*option));
+    }
+    usage += Wrapped("  quillcraft-cli " + std::string(text.name) + " ", items, " ", kUsageIndent);
+  }
+  // The render options are the same for every command that takes them; the first one's are shown.
+  const auto *drawing = std::find_if(std::begin(kCommandTexts), std::end(kCommandTexts),
+                                     [](const TCommandText &text) { return TakesRenderOptions(text.command); });
+  for (const TOptionDeclaration *option : OptionsOf(drawing->command)) {
+    if (option->group == TOptionGroup::Render) {
+      const bool hasDefault = !option->defaultValue.empty();
+      renderItems.push_back(OptionSynopsis(*option) + (hasDefault ? " (" + option->defaultValue + ")" : ""));
     }
   }
-  return {};
+  const std::string renderLead = "render options: ";
+  usage += Wrapped(renderLead, renderItems, "  ", renderLead.size());
+  usage += "quillcraft-cli COMMAND --help lists every option of a command with its default.\n";
+  return usage;
 }
 
 bool AsksForHelp(const CliArgs &args) {

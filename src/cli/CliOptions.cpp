@@ -1,26 +1,30 @@
 // Option parsing for quillcraft-cli.
 #include "cli/CliOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "core/common/Errors.h"
 
-TCliOptions::TCliOptions(const CliArgs &args, const std::set<std::string> &valueOptions,
-                         const std::set<std::string> &flagOptions) {
+TCliOptions::TCliOptions(TOptionCommand command, const CliArgs &args) : m_command(command) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string &word = args[i];
     if (word.size() > 2 && word.rfind("--", 0) == 0) {
-      if (valueOptions.count(word)) {
+      const TOptionDeclaration *option = FindOption(command, word);
+      if (option == nullptr) {
+        throw TUsageError("unknown option " + word);
+      }
+      if (option->values == TOptionValues::None) {
+        m_flags.insert(word);
+      } else {
         if (i + 1 >= args.size()) {
           throw TUsageError("option " + word + " needs a value");
         }
         m_values[word].push_back(args[++i]);
-      } else if (flagOptions.count(word)) {
-        m_flags.insert(word);
-      } else {
-        throw TUsageError("unknown option " + word);
       }
     } else {
       m_positional.push_back(word);
@@ -42,19 +46,54 @@ std::vector<std::string> TCliOptions::Values(const std::string &name) const {
   return it == m_values.end() ? std::vector<std::string>() : it->second;
 }
 
-int TCliOptions::IntValue(const std::string &name, int fallback, int min, int max) const {
-  auto it = m_values.find(name);
+const TOptionDeclaration &TCliOptions::Declaration(const std::string &name) const {
+  const TOptionDeclaration *option = FindOption(m_command, name);
+  if (option == nullptr) {
+    throw TQuillcraftError("the command takes no option " + name);
+  }
+  return *option;
+}
+
+std::string TCliOptions::Checked(const std::string &name) const {
+  const TOptionDeclaration &option = Declaration(name);
+  const auto it = m_values.find(name);
   if (it == m_values.end()) {
-    return fallback;
+    return option.defaultValue;
   }
   const std::string &text = it->second.back();
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
-    throw TUsageError("option " + name + " takes a whole number from " + std::to_string(min) + " to " +
-                      std::to_string(max) + ", not '" + text + "'");
+  if (std::optional<std::string> value = AllowedValue(option, text)) {
+    return *value;
   }
-  return value;
+  if (option.values == TOptionValues::Range) {
+    throw TUsageError("option " + name + " takes a whole number from " + std::to_string(option.min) + " to " +
+                      std::to_string(option.max) + ", not '" + text + "'");
+  }
+  std::string refusal = "option " + name + " takes one of ";
+  for (std::size_t i = 0; i < option.allowed.size(); ++i) {
+    refusal += (i == 0 ? "" : ", ") + option.allowed[i];
+  }
+  refusal += ", not '" + text + "'";
+  // Names are compared as written; say so when only the case is wrong.
+  const auto sameLetters = [&text](const std::string &value) {
+    return value.size() == text.size() && std::equal(value.begin(), value.end(), text.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  };
+  const auto written = std::find_if(option.allowed.begin(), option.allowed.end(), sameLetters);
+  if (written != option.allowed.end()) {
+    refusal += " (write " + *written + ")";
+  }
+  throw TUsageError(refusal);
+}
+
+int TCliOptions::CheckedNumber(const std::string &name) const {
+  const std::string value = Checked(name);
+  int number = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (value.empty() || ec != std::errc() || end != value.data() + value.size()) {
+    throw TQuillcraftError("option " + name + " has no number to take: '" + value + "'");
+  }
+  return number;
 }
 
 std::string OutputBaseOption(const TCliOptions &options) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "core/job/OptionTable.h"
 
 // A usage mistake; the command prints it with the usage text and exits 2.
 class TUsageError : public std::runtime_error {
@@ -15,11 +16,11 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// The words of one command: its options, as the option table declares them for the command, and
+// the other words in order.
 class TCliOptions {
 public:
-  // valueOptions take one value ("--fps 25000"); flagOptions take none ("--sample").
-  TCliOptions(const CliArgs &args, const std::set<std::string> &valueOptions,
-              const std::set<std::string> &flagOptions = {});
+  TCliOptions(TOptionCommand command, const CliArgs &args);
 
   const std::vector<std::string> &Positional() const { return m_positional; }
   bool Has(const std::string &name) const;
@@ -27,10 +28,17 @@ public:
   std::string Value(const std::string &name, const std::string &fallback) const;
   // The values of every occurrence, in order ("--track en=a.srt --track fr=b.srt").
   std::vector<std::string> Values(const std::string &name) const;
-  // The value as a whole number within [min, max], else a usage error naming the option.
-  int IntValue(const std::string &name, int fallback, int min, int max) const;
+  // The value of the option's last occurrence, or the table's default when absent, checked
+  // against the option's list or range: a usage error naming the option and what it takes
+  // otherwise. A number comes back as the list writes it ("25000" for "025000").
+  std::string Checked(const std::string &name) const;
+  // Checked as a whole number, for an option of numbers.
+  int CheckedNumber(const std::string &name) const;
 
 private:
+  const TOptionDeclaration &Declaration(const std::string &name) const;
+
+  TOptionCommand m_command;
   std::vector<std::string> m_positional;
   std::map<std::string, std::vector<std::string>> m_values;
   std::set<std::string> m_flags;

@@ -51,8 +51,7 @@ void SavePng(const QImage &frame, const std::string &path) {
 } // namespace
 
 int CliPreview(const CliArgs &args) {
-  const TCliOptions options(args, WithRenderOptions({"--entry", "--out", "--frame-picture"}),
-                            WithRenderFlags({"--sample"}));
+  const TCliOptions options(TOptionCommand::Preview, args);
   const bool sample = options.Has("--sample");
   const bool fromFile = options.Positional().size() == 1 && options.Has("--entry");
   if (sample == fromFile || (sample && !options.Positional().empty()) || !options.Has("--out")) {
@@ -77,7 +76,7 @@ int CliPreview(const CliArgs &args) {
   std::string line2 = kSampleLine2;
   if (fromFile) {
     const std::string &file = options.Positional()[0];
-    const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
+    const int entryNumber = options.CheckedNumber("--entry");
     const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
     if (!entry) {
       return kExitRefused;

@@ -10,12 +10,12 @@
 #include "core/subtitle/Subtitle.h"
 
 int CliRender(const CliArgs &args) {
-  const TCliOptions options(args, WithRenderOptions({"--entry", "--out"}), RenderFlagNames());
+  const TCliOptions options(TOptionCommand::Render, args);
   if (options.Positional().size() != 1 || !options.Has("--entry") || !options.Has("--out")) {
     throw TUsageError("render takes one subtitle file, --entry N and --out PICTURE.bmp");
   }
   TCliRenderOptions renderOptions = ParseRenderOptions(options);
-  const int entryNumber = options.IntValue("--entry", 1, 1, 1 << 30);
+  const int entryNumber = options.CheckedNumber("--entry");
   const std::string out = options.Value("--out", "");
   const std::string &file = options.Positional()[0];
   RefuseOutputOverInput(out, {file});

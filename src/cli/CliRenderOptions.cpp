@@ -15,91 +15,30 @@
 #include "core/render/NameTables.h"
 #include "core/subtitle/Subtitle.h"
 
-namespace {
-
-std::string JoinInts(std::span<const int> values) {
-  std::string text;
-  for (int value : values) {
-    text += (text.empty() ? "" : ", ") + std::to_string(value);
-  }
-  return text;
-}
-
-int ListValue(const TCliOptions &options, const std::string &name, int fallback, std::span<const int> allowed) {
-  const int value = options.IntValue(name, fallback, allowed.front(), allowed.back());
-  if (std::find(allowed.begin(), allowed.end(), value) == allowed.end()) {
-    throw TUsageError("option " + name + " takes one of " + JoinInts(allowed) + ", not " + std::to_string(value));
-  }
-  return value;
-}
-
-template <typename TRow>
-std::string TableName(const TCliOptions &options, const std::string &name, const char *fallback,
-                      std::span<const TRow> table, bool (*isName)(const std::string &)) {
-  const std::string value = options.Value(name, fallback);
-  if (!isName(value)) {
-    std::string names;
-    for (const TRow &row : table) {
-      names += (names.empty() ? "" : " ") + std::string(row.name);
-    }
-    throw TUsageError("option " + name + " takes one of " + names + " (as written), not '" + value + "'");
-  }
-  return value;
-}
-
-} // namespace
-
-const std::set<std::string> &RenderOptionNames() {
-  static const std::set<std::string> names{"--fps",     "--font",   "--size",     "--charset", "--style",
-                                           "--outline", "--offset", "--line-gap", "--aspect",  "--markup"};
-  return names;
-}
-
-const std::set<std::string> &RenderFlagNames() {
-  static const std::set<std::string> names{"--wrap"};
-  return names;
-}
-
-std::set<std::string> WithRenderFlags(std::set<std::string> commandFlags) {
-  commandFlags.insert(RenderFlagNames().begin(), RenderFlagNames().end());
-  return commandFlags;
-}
-
-std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions) {
-  commandOptions.insert(RenderOptionNames().begin(), RenderOptionNames().end());
-  return commandOptions;
-}
-
 int FrameRateOption(const TCliOptions &options) {
-  return ListValue(options, "--fps", kDefaultFrameRate, FrameRates());
+  return options.CheckedNumber("--fps");
 }
 
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   TCliRenderOptions result;
   result.fpsThousandths = FrameRateOption(options);
-  const std::string fontName = options.Value("--font", kDefaultFontName);
+  const std::string fontName = options.Checked("--font");
   if (fontName.empty()) {
     throw TUsageError("option --font needs a font name");
   }
-  const int size = ListValue(options, "--size", kDefaultFontSize, FontSizes());
-  const std::string charset = TableName(options, "--charset", kDefaultCharsetName, CharsetNames(), IsCharsetName);
-  const std::string style = TableName(options, "--style", kDefaultStyleName, StyleNames(), IsStyleName);
-  const int outline = ListValue(options, "--outline", kDefaultOutlineWidth, OutlineWidths());
-  const int offset = options.IntValue("--offset", kDefaultBottomOffset, kBottomOffsetMin, kBottomOffsetMax);
-  const int lineGap = options.IntValue("--line-gap", kDefaultLineGap, kLineGapMin, kLineGapMax);
+  const int size = options.CheckedNumber("--size");
+  const std::string charset = options.Checked("--charset");
+  const std::string style = options.Checked("--style");
+  const int outline = options.CheckedNumber("--outline");
+  const int offset = options.CheckedNumber("--offset");
+  const int lineGap = options.CheckedNumber("--line-gap");
   result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
                                                IsPalFrameRate(result.fpsThousandths));
-  const std::string aspect = options.Value("--aspect", "4:3");
-  if (aspect != "4:3" && aspect != "16:9") {
-    throw TUsageError("option --aspect takes 4:3 or 16:9, not '" + aspect + "'");
-  }
-  result.settings.isWidescreen = aspect == "16:9";
+  result.settings.isWidescreen = options.Checked("--aspect") == "16:9";
   result.wrap = options.Has("--wrap");
   result.fpsGiven = options.Has("--fps");
-  const std::string markup = options.Value("--markup", "strip");
-  if (!MarkupModeFromName(markup, result.settings.markup)) {
-    throw TUsageError("option --markup takes one of strip, keep, honour, not '" + markup + "'");
-  }
+  // The table's markup names are the ones MarkupModeFromName knows.
+  MarkupModeFromName(options.Checked("--markup"), result.settings.markup);
   return result;
 }
 

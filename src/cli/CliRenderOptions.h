@@ -5,7 +5,6 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,15 +15,6 @@
 
 class TSubtitle;
 
-// --fps, --font, --size, --charset, --style, --outline, --offset, --line-gap, --aspect, --markup.
-const std::set<std::string> &RenderOptionNames();
-// The render options that take no value: --wrap.
-const std::set<std::string> &RenderFlagNames();
-// The render flag names together with a command's own flags.
-std::set<std::string> WithRenderFlags(std::set<std::string> commandFlags);
-// The render option names together with a command's own value options.
-std::set<std::string> WithRenderOptions(std::set<std::string> commandOptions);
-
 struct TCliRenderOptions {
   TRenderSettings settings; // isPal follows the frame rate
   int fpsThousandths = 25000;
@@ -34,13 +24,12 @@ struct TCliRenderOptions {
   double Fps() const { return fpsThousandths / 1000.0; }
 };
 
-// Reads the render options, each checked against its list or range (TUsageError otherwise):
-// --fps one of the five rates, --size one of the list's sizes, --charset and --style one of the
-// table names exactly, --outline 2..4, --offset 0..500, --line-gap -14..10, --aspect 4:3 or 16:9,
-// --markup strip, keep or honour (strip when absent).
+// Reads the render options, each checked against its list or range in the option table
+// (TUsageError otherwise) and the table's default when absent.
 TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
 
-// --fps: one of the frame-rate list's values (frames per second times 1000), 25000 when absent.
+// --fps: one of the frame-rate list's values (frames per second times 1000), the table's default
+// when absent.
 int FrameRateOption(const TCliOptions &options);
 
 // Messages on a stream, the bare carriage returns between lines written as line ends.

@@ -37,7 +37,7 @@ std::string Required(const TCliOptions &options, const std::string &name) {
 } // namespace
 
 int CliSon2VobSub(const CliArgs &args) {
-  const TCliOptions options(args, {"--palette", "--pictures", "--idx", "--lang", "--height", "--fps"});
+  const TCliOptions options(TOptionCommand::Son2VobSub, args);
   if (options.Positional().size() != 1) {
     throw TUsageError("son2vobsub takes exactly one script");
   }
@@ -46,10 +46,7 @@ int CliSon2VobSub(const CliArgs &args) {
   const std::string idx = Required(options, "--idx");
   const std::string lang = Required(options, "--lang");
   Required(options, "--height");
-  const int height = options.IntValue("--height", 576, 480, 576);
-  if (height != 480 && height != 576) {
-    throw TUsageError("option --height takes 576 or 480, not '" + options.Value("--height", "") + "'");
-  }
+  const int height = options.CheckedNumber("--height");
   const double fps = ParseFrameRate(Required(options, "--fps"));
   const bool twoLetters = lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) {
                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');

@@ -1,4 +1,5 @@
-// quillcraft-cli convert options beyond the window's choices, and every command's --help.
+// quillcraft-cli convert options beyond the window's choices, every command's --help, and the
+// refusal of a value an option does not take.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -149,6 +150,40 @@ TEST(CommandHelp, EveryOptionOfEveryCommandWithItsDefault) {
   const qctest::TRunResult shortForm = qctest::RunCli({"convert", "film.srt", "-h"});
   EXPECT_EQ(shortForm.exitCode, 0);
   EXPECT_EQ(shortForm.out, qctest::RunCli({"convert", "--help"}).out);
+}
+
+TEST(CommandOptions, AValueOutsideAListOrRangeIsRefusedWithWhatTheOptionTakes) {
+  qctest::TScratchDir dir;
+  const std::string film = dir.Write("film.srt", kTwoEntries).string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"check", film, "--size", "30"},
+       "check: option --size takes one of 10, 12, 14, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 32, 36, 38, 40, "
+       "42, 44, 48, not '30'\n"},
+      {{"render", film, "--entry", "1", "--out", (dir.Path() / "one.bmp").string(), "--style", "bold"},
+       "render: option --style takes one of Normal, Bold, Italic, Underline, Bold+Italic, Bold+Under, Bold+It+Und, "
+       "Italic+Under, StrikeOut, not 'bold' (write Bold)\n"},
+      {{"preview", "--sample", "--out", (dir.Path() / "frame.png").string(), "--line-gap", "11"},
+       "preview: option --line-gap takes a whole number from -14 to 10, not '11'\n"},
+      {{"convert", film, "--method", "sepia"},
+       "convert: option --method takes one of pc, dvd, two-palettes, safe, not 'sepia'\n"},
+      {{"convert", film, "--aspect", "21:9"}, "convert: option --aspect takes one of 4:3, 16:9, not '21:9'\n"},
+      {{"dump", film, "--fps", "25"}, "dump: option --fps takes one of 23976, 24000, 25000, 29970, 30000, not '25'\n"},
+      {{"son2vobsub", "film.son", "--palette", "p.spf", "--pictures", ".", "--idx", "o.idx", "--lang", "en", "--height",
+        "500", "--fps", "25"},
+       "son2vobsub: option --height takes one of 576, 480, not '500'\n"},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult run = qctest::RunCli(c.args);
+    EXPECT_EQ(run.exitCode, 2) << c.message;
+    EXPECT_EQ(run.out, "") << c.message;
+    EXPECT_EQ(run.err.rfind("quillcraft-cli " + c.message + "usage:\n", 0), 0u) << run.err;
+  }
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
+            std::vector<fs::path>{film})
+      << "a refused command writes nothing";
 }
 
 // One SubRip entry per item, each a second long; lines separated by "|".

@@ -17,19 +17,18 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 
 } // namespace
 
+std::span<const TSupFrame> SupFrames() {
+  static constexpr TSupFrame kFrames[] = {{1920, 1080}, {1280, 720}, {720, 576}, {720, 480}};
+  return kFrames;
+}
+
 std::optional<TSupFrame> SupFrameOfLines(int lines) {
-  switch (lines) {
-  case 1080:
-    return TSupFrame{1920, 1080};
-  case 720:
-    return TSupFrame{1280, 720};
-  case 576:
-    return TSupFrame{720, 576};
-  case 480:
-    return TSupFrame{720, 480};
-  default:
-    return std::nullopt;
+  for (const TSupFrame &frame : SupFrames()) {
+    if (frame.height == lines) {
+      return frame;
+    }
   }
+  return std::nullopt;
 }
 
 std::string SupDoneMessage(const std::string &supPath) {

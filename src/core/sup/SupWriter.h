@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 
 #include "core/common/FileWriting.h"
@@ -10,8 +11,9 @@
 
 class IColourChoice;
 
-// The frame of a resolution given by its line count: 1080 (1920 x 1080), 720 (1280 x 720),
-// 576 (720 x 576), 480 (720 x 480); nothing for any other count.
+// The frames a stream may have, largest first: 1920 x 1080, 1280 x 720, 720 x 576, 720 x 480.
+std::span<const TSupFrame> SupFrames();
+// The frame of a resolution given by its line count (1080, 720, 576, 480); nothing for any other.
 std::optional<TSupFrame> SupFrameOfLines(int lines);
 constexpr int kDefaultSupLines = 1080;
 

@@ -1,0 +1,414 @@
+// The option table of the command line and the texts and checks read from it.
+#include "core/job/OptionTable.h"
+
+#include <algorithm>
+#include <charconv>
+#include <span>
+#include <system_error>
+
+#include "core/colour/ColourConversions.h"
+#include "core/colour/ColourModel.h"
+#include "core/common/FrameSize.h"
+#include "core/render/FitCheck.h"
+#include "core/render/NameTables.h"
+#include "core/sup/SupWriter.h"
+
+namespace {
+
+constexpr TOptionCommands kRenderCommands{TOptionCommand::Check, TOptionCommand::Render, TOptionCommand::Preview,
+                                          TOptionCommand::Convert};
+constexpr TOptionCommands kConvert{TOptionCommand::Convert};
+constexpr TOptionCommands kSon2VobSub{TOptionCommand::Son2VobSub};
+
+// The highest entry number the commands accept.
+constexpr int kMaxEntryNumber = 1 << 30;
+
+std::vector<std::string> Texts(std::span<const int> numbers) {
+  std::vector<std::string> texts;
+  for (const int number : numbers) {
+    texts.push_back(std::to_string(number));
+  }
+  return texts;
+}
+
+template <typename TRow> std::vector<std::string> RowNames(std::span<const TRow> rows) {
+  std::vector<std::string> names;
+  for (const TRow &row : rows) {
+    names.emplace_back(row.name);
+  }
+  return names;
+}
+
+std::vector<std::string> SupLineCounts() {
+  std::vector<std::string> lines;
+  for (const TSupFrame &frame : SupFrames()) {
+    lines.push_back(std::to_string(frame.height));
+  }
+  return lines;
+}
+
+std::vector<std::string> ColourMethodNames() {
+  std::vector<std::string> names;
+  for (const ColourMethod method :
+       {ColourMethod::PcOnly, ColourMethod::DvdOnly, ColourMethod::TwoPalettes, ColourMethod::SafePalette}) {
+    names.push_back(ColourMethodName(method));
+  }
+  return names;
+}
+
+// A colour option: the default colour of every method but safe, which has a list of its own.
+TOptionDeclaration ColourOption(const char *name, ColourRole role, const char *help) {
+  return {.name = name,
+          .placeholder = "RRGGBB",
+          .values = TOptionValues::Text,
+          .defaultValue = ColorToRGBHex(DefaultColour(ColourMethod::PcOnly, role)),
+          .defaultNote = "safe: " + ColorToRGBHex(DefaultColour(ColourMethod::SafePalette, role)),
+          .commands = kConvert,
+          .help = help};
+}
+
+std::vector<TOptionDeclaration> BuildTable() {
+  const std::string widest = std::to_string(kFitCheckLimit);
+  return {
+      // The render options: how every drawing command draws the text.
+      {.name = "--fps",
+       .values = TOptionValues::List,
+       .allowed = Texts(FrameRates()),
+       .defaultValue = std::to_string(kDefaultFrameRate),
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "frame rate in thousandths; 23976, 29970 and 30000 give the NTSC frame (720x480), the others PAL "
+               "(720x576)"},
+      {.name = "--font",
+       .placeholder = "NAME",
+       .values = TOptionValues::Text,
+       .defaultValue = kDefaultFontName,
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "font family"},
+      {.name = "--size",
+       .placeholder = "N",
+       .values = TOptionValues::List,
+       .allowed = Texts(FontSizes()),
+       .defaultValue = std::to_string(kDefaultFontSize),
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "font size in points"},
+      {.name = "--charset",
+       .placeholder = "NAME",
+       .values = TOptionValues::List,
+       .allowed = RowNames(CharsetNames()),
+       .defaultValue = kDefaultCharsetName,
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "character set of the text bytes"},
+      {.name = "--style",
+       .placeholder = "NAME",
+       .values = TOptionValues::List,
+       .allowed = RowNames(StyleNames()),
+       .defaultValue = kDefaultStyleName,
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "font style"},
+      {.name = "--outline",
+       .values = TOptionValues::List,
+       .allowed = Texts(OutlineWidths()),
+       .defaultValue = std::to_string(kDefaultOutlineWidth),
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "outline width in pixels"},
+      {.name = "--offset",
+       .values = TOptionValues::Range,
+       .min = kBottomOffsetMin,
+       .max = kBottomOffsetMax,
+       .defaultValue = std::to_string(kDefaultBottomOffset),
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "pixels between the frame's bottom edge and the subtitle"},
+      {.name = "--line-gap",
+       .values = TOptionValues::Range,
+       .min = kLineGapMin,
+       .max = kLineGapMax,
+       .defaultValue = std::to_string(kDefaultLineGap),
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "pixels between the two lines"},
+      {.name = "--aspect",
+       .values = TOptionValues::List,
+       .allowed = {"4:3", "16:9"},
+       .defaultValue = "4:3",
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "16:9 for anamorphic widescreen: the text is drawn at three quarters of its width, and its lines "
+               "are measured so"},
+      {.name = "--wrap",
+       .defaultNote = "off, such an entry is refused",
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "re-flow an entry with a line " + widest +
+               " pixels wide or wider, or with three lines, into two lines broken at spaces"},
+      {.name = "--markup",
+       .values = TOptionValues::List,
+       .allowed = {"strip", "keep", "honour"},
+       .defaultValue = "strip",
+       .commands = kRenderCommands,
+       .group = TOptionGroup::Render,
+       .help = "tags, brace codes and entities (<i>, {\\an8}, &amp;): strip removes them and decodes the "
+               "entities; keep draws them as the window does; honour draws italic, bold and underline runs and "
+               "puts {\\an7..9} entries at the top"},
+
+      // dump
+      {.name = "--fps",
+       .values = TOptionValues::List,
+       .allowed = Texts(FrameRates()),
+       .defaultValue = std::to_string(kDefaultFrameRate),
+       .commands = {TOptionCommand::Dump},
+       .help = "frame rate that turns SubRip times into frames"},
+
+      // render
+      {.name = "--entry",
+       .placeholder = "N",
+       .values = TOptionValues::Range,
+       .min = 1,
+       .max = kMaxEntryNumber,
+       .required = true,
+       .commands = {TOptionCommand::Render},
+       .help = "entry number, from 1"},
+      {.name = "--out",
+       .placeholder = "PICTURE.bmp",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = {TOptionCommand::Render},
+       .help = "the picture to write"},
+
+      // preview
+      {.name = "--entry",
+       .placeholder = "N",
+       .values = TOptionValues::Range,
+       .min = 1,
+       .max = kMaxEntryNumber,
+       .defaultNote = "without --sample",
+       .required = true,
+       .commands = {TOptionCommand::Preview},
+       .help = "entry number of FILE, from 1"},
+      {.name = "--sample",
+       .defaultNote = "off",
+       .commands = {TOptionCommand::Preview},
+       .help = "the sample lines instead of an entry"},
+      {.name = "--out",
+       .placeholder = "FRAME.png",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = {TOptionCommand::Preview},
+       .help = "the PNG to write"},
+      {.name = "--frame-picture",
+       .placeholder = "IMAGE",
+       .values = TOptionValues::Text,
+       .defaultNote = "the built-in photograph",
+       .commands = {TOptionCommand::Preview},
+       .help = "the frame picture"},
+
+      // convert
+      {.name = "--format",
+       .values = TOptionValues::List,
+       .allowed = {"vobsub", "sup", "spumux"},
+       .defaultValue = "vobsub",
+       .commands = kConvert,
+       .help = "a VobSub pair, a Blu-ray subtitle stream BASE.sup, or a spumux script BASE.xml with its pictures "
+               "in BASE-pngs/"},
+      {.name = "--resolution",
+       .values = TOptionValues::List,
+       .allowed = SupLineCounts(),
+       .defaultValue = std::to_string(kDefaultSupLines),
+       .commands = kConvert,
+       .help = "lines of the Blu-ray frame, with --format sup"},
+      {.name = "--out",
+       .placeholder = "BASE",
+       .values = TOptionValues::Text,
+       .defaultNote = "Converted beside FILE",
+       .commands = kConvert,
+       .help = "write the result as BASE.idx and BASE.sub (BASE.sup, BASE.xml); BASE's folder must exist and only "
+               "one FILE may be given"},
+      {.name = "--lang",
+       .placeholder = "CODE",
+       .values = TOptionValues::Text,
+       .defaultValue = "el",
+       .commands = kConvert,
+       .help = "two-letter lower-case language code"},
+      {.name = "--track",
+       .placeholder = "CODE=FILE",
+       .values = TOptionValues::Text,
+       .defaultNote = "none",
+       .commands = kConvert,
+       .help = "one stream of a several-language pair, once per language, in stream order; the pair goes beside "
+               "the first FILE unless --out names it; no FILE and no --lang with it; one only with --format sup or "
+               "spumux"},
+      {.name = "--method",
+       .values = TOptionValues::List,
+       .allowed = ColourMethodNames(),
+       .defaultValue = ColourMethodName(ColourMethod::PcOnly),
+       .commands = kConvert,
+       .help = "how the index palette is written; pc suits mpv, VLC, MPlayer and FFmpeg"},
+      ColourOption("--text-color", ColourRole::Text, "text colour from the method's list"),
+      ColourOption("--antialias-color", ColourRole::Antialias, "antialias colour"),
+      ColourOption("--outline-color", ColourRole::Outline, "outline colour"),
+      {.name = "--forced",
+       .defaultNote = "off",
+       .commands = kConvert,
+       .help = "mark every subtitle forced, for players that show only forced subtitles"},
+      {.name = "--keep-job-folder",
+       .defaultNote = "off, no job folder is made",
+       .commands = kConvert,
+       .help = "with --format vobsub, also write the son script, palette and every picture into the job folder "
+               "TempQuillcraft beside the results and leave it in place"},
+
+      // son2vobsub: the encoder alone, every option required.
+      {.name = "--palette",
+       .placeholder = "SPF",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "the 64-byte palette file"},
+      {.name = "--pictures",
+       .placeholder = "DIR",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "the folder holding the pictures the script names"},
+      {.name = "--idx",
+       .placeholder = "OUT.idx",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "the index to write; OUT.sub goes beside it"},
+      {.name = "--lang",
+       .placeholder = "CODE",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "two-letter language code"},
+      {.name = "--height",
+       .values = TOptionValues::List,
+       .allowed = {std::to_string(kPalFrameHeight), std::to_string(kNtscFrameHeight)},
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "frame height"},
+      {.name = "--fps",
+       .placeholder = "RATE",
+       .values = TOptionValues::Text,
+       .required = true,
+       .commands = kSon2VobSub,
+       .help = "23.976, 24, 25, 29.97 or 30, or 23976 ... 30000"},
+  };
+}
+
+std::string Joined(const std::vector<std::string> &values, const char *separator) {
+  std::string text;
+  for (const std::string &value : values) {
+    text += (text.empty() ? "" : separator) + value;
+  }
+  return text;
+}
+
+std::optional<int> WholeNumber(const std::string &text) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+} // namespace
+
+const std::vector<TOptionDeclaration> &OptionTable() {
+  static const std::vector<TOptionDeclaration> table = BuildTable();
+  return table;
+}
+
+std::vector<const TOptionDeclaration *> OptionsOf(TOptionCommand command) {
+  std::vector<const TOptionDeclaration *> options;
+  for (const TOptionDeclaration &option : OptionTable()) {
+    if (option.commands.Has(command)) {
+      options.push_back(&option);
+    }
+  }
+  return options;
+}
+
+const TOptionDeclaration *FindOption(TOptionCommand command, std::string_view name) {
+  for (const TOptionDeclaration &option : OptionTable()) {
+    if (option.name == name && option.commands.Has(command)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+std::string OptionValueText(const TOptionDeclaration &option) {
+  if (!option.placeholder.empty()) {
+    return option.placeholder;
+  }
+  switch (option.values) {
+  case TOptionValues::List:
+    return Joined(option.allowed, "|");
+  case TOptionValues::Range:
+    return std::to_string(option.min) + ".." + std::to_string(option.max);
+  case TOptionValues::None:
+  case TOptionValues::Text:
+    break;
+  }
+  return {};
+}
+
+std::string OptionSynopsis(const TOptionDeclaration &option) {
+  const std::string value = OptionValueText(option);
+  return value.empty() ? option.name : option.name + " " + value;
+}
+
+std::string OptionDescription(const TOptionDeclaration &option) {
+  // A placeholder hides the list, so the description names the values.
+  if (option.values == TOptionValues::List && !option.placeholder.empty()) {
+    return option.help + ": " + Joined(option.allowed, " ");
+  }
+  return option.help;
+}
+
+std::string OptionDefaultText(const TOptionDeclaration &option) {
+  const std::string &note = option.defaultNote;
+  if (option.required) {
+    return "(required" + (note.empty() ? "" : " " + note) + ")";
+  }
+  if (!option.defaultValue.empty()) {
+    return "(default " + option.defaultValue + (note.empty() ? "" : "; " + note) + ")";
+  }
+  return note.empty() ? std::string() : "(default: " + note + ")";
+}
+
+std::optional<std::string> AllowedValue(const TOptionDeclaration &option, const std::string &text) {
+  switch (option.values) {
+  case TOptionValues::None:
+    return std::nullopt;
+  case TOptionValues::Text:
+    return text;
+  case TOptionValues::Range: {
+    const std::optional<int> number = WholeNumber(text);
+    if (number && *number >= option.min && *number <= option.max) {
+      return std::to_string(*number);
+    }
+    return std::nullopt;
+  }
+  case TOptionValues::List:
+    break;
+  }
+  if (std::find(option.allowed.begin(), option.allowed.end(), text) != option.allowed.end()) {
+    return text;
+  }
+  const std::optional<int> number = WholeNumber(text);
+  for (const std::string &value : option.allowed) {
+    if (number && WholeNumber(value) == number) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}

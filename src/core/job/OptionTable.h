@@ -1,0 +1,84 @@
+// Every option of the command line, declared once: name, values, default, help and the commands
+// that take it. The command line's parser, value checks and --help read it; so can an options window.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The commands of the command line. The window does what convert does.
+enum class TOptionCommand : unsigned char { Dump, Check, Render, Preview, Convert, Son2VobSub };
+
+inline constexpr TOptionCommand kOptionCommands[] = {TOptionCommand::Dump,    TOptionCommand::Check,
+                                                     TOptionCommand::Render,  TOptionCommand::Preview,
+                                                     TOptionCommand::Convert, TOptionCommand::Son2VobSub};
+
+// The commands that take an option.
+class TOptionCommands {
+public:
+  constexpr TOptionCommands(std::initializer_list<TOptionCommand> commands) {
+    for (const TOptionCommand command : commands) {
+      m_bits |= Bit(command);
+    }
+  }
+  constexpr bool Has(TOptionCommand command) const { return (m_bits & Bit(command)) != 0; }
+
+private:
+  static constexpr unsigned Bit(TOptionCommand command) { return 1u << static_cast<unsigned>(command); }
+  unsigned m_bits = 0;
+};
+
+// Where the help lists an option: with the render options that every drawing command shares
+// (font, size, frame rate...), or with the command's own.
+enum class TOptionGroup { Render, Command };
+
+// What an option's value may be.
+enum class TOptionValues {
+  None,  // a flag: the option alone
+  List,  // one of allowed, compared as written (or as the same whole number: "025000")
+  Range, // a whole number from min to max
+  Text,  // any text; the command checks it (a file name, a colour of the method's list)
+};
+
+struct TOptionDeclaration {
+  std::string name{};        // "--size"
+  std::string placeholder{}; // "N", "NAME", "RRGGBB": what the help writes for the value; empty for a
+                             // flag, and for a list or range that the help writes out ("2|3|4", "0..500")
+  TOptionValues values = TOptionValues::None;
+  std::vector<std::string> allowed{}; // List: the values in the order offered
+  int min = 0;                        // Range: the smallest value
+  int max = 0;                        // Range: the largest value
+  std::string defaultValue{};         // taken when the option is absent; empty: no value is taken
+  // Words the help adds to the default: after the value ("safe: FFE614"), instead of it ("off",
+  // "Converted beside FILE"), or after "required" ("without --sample").
+  std::string defaultNote{};
+  bool required = false;
+  TOptionCommands commands{};
+  TOptionGroup group = TOptionGroup::Command;
+  std::string help{}; // what the option does, without its values or default
+};
+
+// Every option, in the order the help lists them. A name may have one row per set of commands
+// ("--out" of render names a picture, of convert a base name); within a command names are unique.
+const std::vector<TOptionDeclaration> &OptionTable();
+
+// The options a command takes, in table order.
+std::vector<const TOptionDeclaration *> OptionsOf(TOptionCommand command);
+// The row of an option that the command takes; nullptr when it takes none of that name.
+const TOptionDeclaration *FindOption(TOptionCommand command, std::string_view name);
+
+// The value as the help writes it: the placeholder, else "2|3|4" or "0..500"; empty for a flag.
+std::string OptionValueText(const TOptionDeclaration &option);
+// The name with its value text: "--size N", "--outline 2|3|4", "--wrap".
+std::string OptionSynopsis(const TOptionDeclaration &option);
+// The help with the values a placeholder stands for: "font size in points: 10 12 ... 48".
+std::string OptionDescription(const TOptionDeclaration &option);
+// What the help says of the option's absence: "(default 22)", "(default FFFFFF; safe: FFE614)",
+// "(default: off)", "(required)", "(required without --sample)"; empty when it says nothing.
+std::string OptionDefaultText(const TOptionDeclaration &option);
+
+// The value as the option's list or range holds it ("25000" for "025000"); nothing when the
+// option does not take it. A text option takes any text, a flag none.
+std::optional<std::string> AllowedValue(const TOptionDeclaration &option, const std::string &text);
