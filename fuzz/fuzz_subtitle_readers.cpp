@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     document.LoadFromFile(fileName, true, data[0] & 2 ? 23.976 : 25.0, 0);
   } catch (const TConvertError &) {
   }
-  for (int i = 0; i <= document.Count() + 1; ++i) {
-    const SubtitleLine line = document.GetLine(i);
-    if (line.StartFrame.empty() != (i < 1 || i > document.Count())) {
-      __builtin_trap(); // every entry has a start frame, and only entries have one
+  for (const int outside : {0, document.Count() + 1}) {
+    const SubtitleLine line = document.GetLine(outside);
+    if (line.StartFrame != 0 || line.EndFrame != 0 || !line.Text1.empty()) {
+      __builtin_trap(); // outside the entries there is only the empty entry
     }
   }
 

@@ -4,6 +4,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
+#include "core/common/Errors.h"
 #include "core/render/FitCheck.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -27,7 +28,8 @@ int CliCheck(const CliArgs &args) {
   const int tooWide = PrintTooWideEntries(file, *subtitle, renderOptions, std::cerr);
   PrintLoadWarnings(file, *subtitle, renderOptions, std::cerr);
   if (tooWide > 0) {
-    std::cerr << file << ": " << tooWide << (tooWide == 1 ? " entry does" : " entries do") << " not fit the frame\n";
+    std::cerr << EscapeControlCharacters(file) << ": " << tooWide << (tooWide == 1 ? " entry does" : " entries do")
+              << " not fit the frame\n";
     return kExitRefused;
   }
   std::cout << kStyleLoadedMessage << "\n";

@@ -25,6 +25,7 @@
 #include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
+#include "core/job/JobPlan.h"
 #include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
@@ -35,7 +36,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
 
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {
@@ -167,6 +167,24 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   }
   // Every format's result is BASE + its extensions; BASE's folder must be there already.
   target.outBase = OutputBaseOption(options);
+  // "--out film.idx" names the result, not its base: the extension goes, with a note.
+  const std::vector<std::string> extensions = target.format == TOutputFormat::Sup ? std::vector<std::string>{".sup"}
+                                              : target.format == TOutputFormat::Spumux
+                                                  ? std::vector<std::string>{".xml"}
+                                                  : std::vector<std::string>{".idx", ".sub"};
+  for (const std::string &extension : extensions) {
+    const std::string &base = target.outBase;
+    const std::size_t nameStart = base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1;
+    if (base.size() > nameStart + extension.size() &&
+        base.compare(base.size() - extension.size(), extension.size(), extension) == 0) {
+      const std::string given = base;
+      target.outBase.resize(base.size() - extension.size());
+      std::cerr << EscapeControlCharacters("option --out " + given + " is taken as the base " + target.outBase +
+                                           " (the results are named after it)")
+                << "\n";
+      break;
+    }
+  }
   target.forced = options.Has("--forced");
   if (target.format == TOutputFormat::Sup && options.Value("--aspect", "4:3") == "16:9" &&
       target.supFrame.height > 576) {
@@ -237,7 +255,6 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
   std::vector<TJobTrack> loaded;
   for (const TCliTrack &track : tracks) {
     const std::string file = fs::absolute(track.file).lexically_normal().string();
-    RefuseIfNotRegularFile(file, "subtitle file");
     // Each file is read in its own text encoding; the frame rate is the first file's.
     TCliRenderOptions trackRender = render;
     if (!trackRender.fpsGiven) {
@@ -266,13 +283,17 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
                const TFixedColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
-  // Only regular files: a FIFO would keep the load waiting for a writer.
-  RefuseIfNotRegularFile(input, "subtitle file");
   // Each file brings its own text encoding and may declare its own frame rate.
   TCliRenderOptions render = renderGiven;
   // An unsupported file is reported on stderr and leaves no document.
   const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(input, render);
   if (!document) {
+    return kExitRefused;
+  }
+  // A whole-file limit comes before any work on the entries.
+  if (const std::string tooMany = DocumentSizeRefusal(static_cast<std::size_t>(document->Count()), target.format);
+      !tooMany.empty()) {
+    std::cerr << EscapeControlCharacters(input) << ": " << tooMany << "\n";
     return kExitRefused;
   }
   if (document->Count() > 0) {
@@ -321,7 +342,7 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   if (!outcome.IsDone()) {
     return kExitRefused;
   }
-  std::cout << input << ": " << ConsoleText(outcome.doneMessage) << "\n";
+  std::cout << ConsoleText(input + ": " + outcome.doneMessage) << "\n";
   std::cout.flush();
   return kExitOk;
 }
@@ -372,8 +393,9 @@ int CliConvert(const CliArgs &args) {
     } catch (const std::exception &error) {
       // One input's failure does not stop the others.
       const auto *placed = dynamic_cast<const TQuillcraftError *>(&error);
-      const bool named = placed != nullptr && !placed->Place().file.empty();
-      std::cerr << (named ? "" : input + ": ") << CliErrorText(error) << "\n";
+      const bool named = (placed != nullptr && !placed->Place().file.empty()) ||
+                         std::string(error.what()).find(input) != std::string::npos;
+      std::cerr << (named ? "" : EscapeControlCharacters(input) + ": ") << CliErrorText(error) << "\n";
     }
     if (status != kExitOk) {
       refused.push_back(input);
@@ -389,7 +411,7 @@ int CliConvert(const CliArgs &args) {
         summary += " " + input;
       }
     }
-    (refused.empty() ? std::cout : std::cerr) << summary << "\n";
+    (refused.empty() ? std::cout : std::cerr) << EscapeControlCharacters(summary) << "\n";
   }
   return refused.empty() ? kExitOk : kExitRefused;
 }

@@ -7,31 +7,36 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
+#include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
 #include "core/subtitle/Subtitle.h"
 
 namespace {
 
-// The text bytes as read, except backslash, TAB, CR and LF, written \\ \t \r \n.
+// The text bytes as read, except backslash, TAB, CR and LF, written \\ \t \r \n, and the other
+// control characters, made visible as every message shows them (EscapeControlCharacters).
 void AppendEscaped(std::string &out, std::string_view text) {
+  std::string plain;
   for (char c : text) {
     switch (c) {
     case '\\':
-      out += "\\\\";
+      plain += "\\\\";
       break;
     case '\t':
-      out += "\\t";
+      plain += "\\t";
       break;
     case '\r':
-      out += "\\r";
+      plain += "\\r";
       break;
     case '\n':
-      out += "\\n";
+      plain += "\\n";
       break;
     default:
-      out += c;
+      plain += c;
     }
   }
+  out += EscapeControlCharacters(plain);
 }
 
 void PrintEntries(const TSubtitle &document) {
@@ -70,6 +75,7 @@ int CliDump(const CliArgs &args) {
   TConsoleSink messages(std::cerr);
   TSubtitle document(&messages);
   try {
+    RefuseUnlessRegularFile(options.Positional().front(), "subtitle file");
     document.LoadFromFile(options.Positional().front(), true, fps, 0);
   } catch (...) {
     // The entries read before the failing line come first; the caller prints the error.

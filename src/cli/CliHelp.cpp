@@ -244,6 +244,7 @@ std::string UsageText() {
 }
 
 bool AsksForHelp(const CliArgs &args) {
-  return std::any_of(args.begin(), args.end(),
+  // After "--" every word is a file, "--help" too.
+  return std::any_of(args.begin(), std::find(args.begin(), args.end(), std::string("--")),
                      [](const std::string &word) { return word == "--help" || word == "-h"; });
 }

@@ -11,9 +11,14 @@
 #include "core/common/Errors.h"
 
 TCliOptions::TCliOptions(TOptionCommand command, const CliArgs &args) : m_command(command) {
+  bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string &word = args[i];
-    if (word.size() > 2 && word.rfind("--", 0) == 0) {
+    if (!optionsEnded && word == "--") {
+      optionsEnded = true; // every word after it is a file, whatever it looks like
+      continue;
+    }
+    if (!optionsEnded && word.size() > 2 && word.rfind("--", 0) == 0) {
       const TOptionDeclaration *option = FindOption(command, word);
       if (option == nullptr) {
         throw TUsageError("unknown option " + word);

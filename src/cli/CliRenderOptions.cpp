@@ -2,6 +2,7 @@
 #include "cli/CliRenderOptions.h"
 
 #include "core/common/Errors.h"
+#include "core/common/FileReading.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,7 @@ TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
 std::string ConsoleText(const std::string &message) {
   std::string text = message;
   std::replace(text.begin(), text.end(), '\r', '\n');
-  return text;
+  return EscapeControlCharacters(text);
 }
 
 std::string ConsolePlacedText(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile) {
@@ -77,12 +78,12 @@ std::string FilePrefix(const std::string &file) {
 
 void TConsoleSink::ShowMessage(const std::string &text) {
   ++m_count;
-  m_out << FilePrefix(m_file) << ConsoleText(text) << "\n";
+  m_out << ConsoleText(FilePrefix(m_file) + text) << "\n";
 }
 
 void TConsoleSink::ShowError(const std::string &caption, const std::string &text) {
   ++m_count;
-  m_out << FilePrefix(m_file) << caption << ": " << ConsoleText(text) << "\n";
+  m_out << ConsoleText(FilePrefix(m_file) + caption + ": " + text) << "\n";
 }
 
 void TConsoleSink::ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) {
@@ -92,7 +93,7 @@ void TConsoleSink::ShowPlacedMessage(const std::string &text, const TMessageDeta
 
 bool TConsoleSink::AskYesNo(const std::string &text) {
   ++m_count;
-  m_out << FilePrefix(m_file) << ConsoleText(text) << " (answered no)\n";
+  m_out << ConsoleText(FilePrefix(m_file) + text) << " (answered no)\n";
   return false;
 }
 
@@ -122,22 +123,22 @@ void TakeDeclaredFrameRate(const std::string &file, const TSubtitle &subtitle, T
   const std::string declaredText = RateText(declared);
   if (options.fpsGiven) {
     if (listValue != options.fpsThousandths) {
-      std::cerr << file << ": warning: the file declares " << declaredText << " frames per second, but "
-                << options.fpsGivenBy << " gives " << RateText(options.Fps()) << "; using " << RateText(options.Fps())
-                << "\n";
+      std::cerr << EscapeControlCharacters(file) << ": warning: the file declares " << declaredText
+                << " frames per second, but " << options.fpsGivenBy << " gives " << RateText(options.Fps())
+                << "; using " << RateText(options.Fps()) << "\n";
     }
     return;
   }
   if (listValue == 0) {
-    std::cerr << file << ": warning: the file declares " << declaredText
+    std::cerr << EscapeControlCharacters(file) << ": warning: the file declares " << declaredText
               << " frames per second, which is none of 23.976, 24, 25, 29.97, 30; using " << RateText(options.Fps())
               << " (give --fps to choose)\n";
     return;
   }
   options.fpsThousandths = listValue;
   options.settings.isPal = IsPalFrameRate(listValue);
-  std::cerr << file << ": the file declares " << declaredText << " frames per second; using --fps " << listValue
-            << "\n";
+  std::cerr << EscapeControlCharacters(file) << ": the file declares " << declaredText
+            << " frames per second; using --fps " << listValue << "\n";
 }
 
 } // namespace
@@ -147,6 +148,9 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRende
   static TConsoleSink errors(std::cerr);
   errors.SetFile(file);
   const int before = errors.Count();
+  // Only a regular file is read (a FIFO would keep the load waiting for a writer); a missing one
+  // is named as missing, not as a file of another format.
+  RefuseUnlessRegularFile(file, "subtitle file");
   auto subtitle = std::make_unique<TSubtitle>(&errors);
   subtitle->SetKeepMarkup(options.settings.markup != TMarkupMode::Keep);
   subtitle->LoadFromFile(file, true, options.Fps(), 0);
@@ -192,7 +196,7 @@ void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const
                        std::ostream &out) {
   const bool subRip = TSubtitle::IsSrtFile(file);
   for (const TLoadWarning &warning : CollectLoadWarnings(document, options.settings, subRip, options.Fps())) {
-    out << file << ": warning: ";
+    out << EscapeControlCharacters(file) << ": warning: ";
     if (warning.entry > 0) {
       out << "entry " << warning.entry << " (" << warning.when << ") ";
     }

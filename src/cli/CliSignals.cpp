@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM on the command line: work that leaves files unwinds and removes them.
+// SIGINT, SIGTERM and SIGHUP on the command line: work that leaves files unwinds and removes them.
 #include "cli/CliSignals.h"
 
 #include <csignal>
@@ -23,7 +23,7 @@ void InstallStopHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
+  for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(signalNumber, &action, nullptr);
   }
 }

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM on the command line: work that leaves files unwinds and removes them.
+// SIGINT, SIGTERM and SIGHUP on the command line: work that leaves files unwinds and removes them.
 #pragma once
 
 // Installs the handlers. A signal that arrives while files of the run exist (scratch files, a

@@ -54,10 +54,10 @@ int CliSon2VobSub(const CliArgs &args) {
   if (!twoLetters) {
     throw TUsageError("option --lang takes a two-letter language code, not '" + lang + "'");
   }
-  const TSonToVobSubResult result =
-      ConvertSonToVobSub(options.Positional()[0], palette, pictures, idx, lang, height, fps,
-                         [](const std::string &warning) { std::cerr << "warning: " << warning << "\n"; });
-  std::cout << "Wrote " << result.idxPath << " and " << result.subPath << " (" << result.subtitleCount
-            << " subtitles)\n";
+  const TSonToVobSubResult result = ConvertSonToVobSub(
+      options.Positional()[0], palette, pictures, idx, lang, height, fps,
+      [](const std::string &warning) { std::cerr << "warning: " << EscapeControlCharacters(warning) << "\n"; });
+  std::cout << EscapeControlCharacters("Wrote " + result.idxPath + " and " + result.subPath) << " ("
+            << result.subtitleCount << " subtitles)\n";
   return kExitOk;
 }

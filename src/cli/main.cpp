@@ -1,4 +1,5 @@
 // quillcraft-cli: the command-line front end; dispatches to one sub-command.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,15 @@ const CommandEntry kCommands[] = {
     {"dump", CliDump},       {"check", CliCheck},     {"render", CliRender},
     {"preview", CliPreview}, {"convert", CliConvert}, {"son2vobsub", CliSon2VobSub},
 };
+
+// Flushes standard output; false when what a command printed there could not all be written
+// (a full disk, a closed pipe), errno then saying why.
+bool StandardOutputWritten() {
+  std::cout.flush();
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  return flushed && std::ferror(stdout) == 0 && std::cout.good();
+}
 
 } // namespace
 
@@ -55,21 +65,30 @@ int main(int argc, char **argv) {
     }
     try {
       const int status = entry.run(args);
+      if (!StandardOutputWritten()) {
+        const int error = errno;
+        std::cerr << "quillcraft-cli " << command << ": cannot write to standard output: "
+                  << (error != 0 ? std::strerror(error) : "the output was closed") << "\n";
+        return kExitRefused;
+      }
       // A stop that came too late to cut the work short still ends the run as stopped.
       return StopExitStatus() != 0 ? StopExitStatus() : status;
     } catch (const TStopRequested &error) {
+      const int signalNumber = error.SignalNumber();
       std::cerr << "quillcraft-cli " << command << ": stopped by "
-                << (error.SignalNumber() == SIGINT ? "SIGINT" : "SIGTERM")
+                << (signalNumber == SIGINT   ? "SIGINT"
+                    : signalNumber == SIGHUP ? "SIGHUP"
+                                             : "SIGTERM")
                 << "; the files of the unfinished work were removed\n";
       return 128 + error.SignalNumber();
     } catch (const TUsageError &error) {
-      std::cerr << "quillcraft-cli " << command << ": " << error.what() << "\n" << UsageText();
+      std::cerr << "quillcraft-cli " << command << ": " << EscapeControlCharacters(error.what()) << "\n" << UsageText();
       return kExitUsage;
     } catch (const std::exception &error) {
       std::cerr << CliErrorText(error) << "\n";
       return kExitRefused;
     }
   }
-  std::cerr << "quillcraft-cli: unknown command '" << command << "'\n" << UsageText();
+  std::cerr << "quillcraft-cli: unknown command '" << EscapeControlCharacters(command) << "'\n" << UsageText();
   return kExitUsage;
 }

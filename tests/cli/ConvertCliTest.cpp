@@ -222,7 +222,7 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
        },
        "<P>TempQuillcraft exists already", false},
       {"unreadable input", [](const qctest::TScratchDir &dir) { return dir.Path() / "missing.srt"; },
-       "<P>missing.srt: Unsupported Subtitle Format !: No such file or directory", false},
+       "<P>missing.srt: Cannot open subtitle file: No such file or directory", false},
       {"line too long",
        [](const qctest::TScratchDir &dir) {
          return dir.Write("film.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(120, 'W') + "\n\n");

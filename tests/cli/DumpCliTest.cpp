@@ -67,7 +67,7 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
       {"unsupported format", dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\n").string(), "",
        ": Unsupported Subtitle Format !: a frame-based file needs '{' as the first character of its first line\n"},
       {"missing file", (dir.Path() / "missing.srt").string(), "",
-       ": Unsupported Subtitle Format !: No such file or directory\n"},
+       ": Cannot open subtitle file: No such file or directory\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -99,7 +99,10 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
        {"check", unknown},
        1,
        {unknown + ": Unsupported Subtitle Format !: the name must end in .srt, .sub or .txt"}},
-      {"missing file", {"check", unknown + ".srt"}, 1, {unknown + ".srt: Unsupported Subtitle Format !: No such file"}},
+      {"missing file",
+       {"check", unknown + ".srt"},
+       1,
+       {unknown + ".srt: Cannot open subtitle file: No such file or directory"}},
       {"every too-wide entry in one pass",
        {"check", wide},
        1,
@@ -174,7 +177,7 @@ TEST(CliMessages, ConvertGoesOnAndSummarises) {
   EXPECT_TRUE(fs::exists(dir.Path() / "d" / "Converted.sub"));
   ExpectNoResult(dir.Path() / "b", "bad input");
   EXPECT_TRUE(Has(run.err, "bad.srt: line 2: '0x' is not a valid integer value")) << run.err;
-  EXPECT_TRUE(Has(run.err, "missing.srt: Unsupported Subtitle Format !")) << run.err;
+  EXPECT_TRUE(Has(run.err, "missing.srt: Cannot open subtitle file: No such file or directory")) << run.err;
   EXPECT_TRUE(Has(run.err, "convert: 2 of 4 files converted; not converted: " + bad + " " + missing)) << run.err;
 }
 

@@ -1,5 +1,5 @@
 // quillcraft-cli on hostile and careless file system states: FIFOs, links, names of results,
-// kept job folders, two conversions writing one result, and SIGINT/SIGTERM in the middle.
+// kept job folders and two conversions writing one result (stops: HostileCliTest.cpp).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,20 +22,6 @@ namespace {
 
 const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
                             "2\n00:00:04,800 --> 00:00:07,520\nSomebody has to climb\nup there tonight.\n\n";
-
-// A SubRip file of many entries, long enough that a conversion takes a while.
-std::string LongSubRip(int entries) {
-  std::string text;
-  for (int n = 1; n <= entries; ++n) {
-    const int start = n * 2;
-    char times[64];
-    std::snprintf(times, sizeof times, "%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\n", start / 3600, start / 60 % 60,
-                  start % 60, start / 3600, start / 60 % 60, start % 60);
-    text += std::to_string(n) + "\n" + times + "Entry number " + std::to_string(n) +
-            " of the long film\nand its second line\n\n";
-  }
-  return text;
-}
 
 std::set<std::string> Names(const fs::path &folder) {
   std::set<std::string> names;
@@ -244,7 +230,7 @@ TEST(CliResults, AFullDiskLeavesTheEarlierResults) {
   };
   for (const auto &c : cases) {
     qctest::TScratchDir dir;
-    const fs::path input = dir.Write("film.srt", LongSubRip(200));
+    const fs::path input = dir.Write("film.srt", qctest::LongSubRip(200));
     for (const std::string &result : c.results) {
       dir.Write(result, "earlier " + result);
     }
@@ -299,8 +285,8 @@ TEST(CliJobFolder, AKeptFolderStaysAndInputsMayBeReadOnly) {
 // being written is refused, saying so.
 TEST(CliResultLock, TwoRunsWritingOneResultNeverMix) {
   qctest::TScratchDir dir;
-  const fs::path first = dir.Write("a/film.srt", LongSubRip(1500));
-  const fs::path second = dir.Write("b/film.srt", LongSubRip(1200));
+  const fs::path first = dir.Write("a/film.srt", qctest::LongSubRip(1500));
+  const fs::path second = dir.Write("b/film.srt", qctest::LongSubRip(1200));
   fs::create_directories(dir.Path() / "out");
   const std::string base = (dir.Path() / "out" / "film").string();
   // Each run's pair, made alone.
@@ -330,36 +316,6 @@ TEST(CliResultLock, TwoRunsWritingOneResultNeverMix) {
     EXPECT_TRUE(found->second == qctest::ReadBytes(base + ".sub")) << "round " << round << ": a mixed pair";
     EXPECT_EQ(Names(dir.Path() / "out"), (std::set<std::string>{"film.idx", "film.sub"}))
         << "round " << round << ": no lock or scratch file left";
-  }
-}
-
-// SIGINT and SIGTERM in the middle of drawing: every scratch and lock file goes, the
-// earlier pair stays, and the exit status is 128 + the signal.
-TEST(CliSignals, AStoppedConversionLeavesNothingBehind) {
-  for (const int signalNumber : {SIGINT, SIGTERM}) {
-    qctest::TScratchDir dir;
-    const fs::path input = dir.Write("film.srt", LongSubRip(20000));
-    dir.Write("Converted.idx", "earlier index");
-    dir.Write("Converted.sub", "earlier stream");
-    qctest::TRunningProgram run(qctest::CliPath(), {"convert", input.string()});
-    // Wait until the job is drawing: the stream's scratch file is there beside the input.
-    bool drawing = false;
-    for (int wait = 0; wait < 6000 && !drawing; ++wait) {
-      for (const std::string &name : Names(dir.Path())) {
-        drawing = drawing || name.rfind(".Converted.sub.", 0) == 0;
-      }
-      if (!drawing) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
-    ASSERT_TRUE(drawing) << "the job never started drawing";
-    run.Signal(signalNumber);
-    const qctest::TRunResult result = run.Wait();
-    EXPECT_EQ(result.exitCode, 128 + signalNumber) << result.err;
-    EXPECT_NE(result.err.find("the files of the unfinished work were removed"), std::string::npos) << result.err;
-    EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub", "film.srt"}));
-    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), "earlier index");
-    EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.sub"), "earlier stream");
   }
 }
 

@@ -361,7 +361,7 @@ TEST(Son2VobSubCommand, ExitCodesAndMessages) {
     std::string errorStart;
   };
   const TCase cases[] = {
-      {{missing, "--height", "576", "--fps", "25"}, 1, "Cannot open son script " + missing},
+      {{missing, "--height", "576", "--fps", "25"}, 1, missing + ": Cannot open son script: No such file or directory"},
       {{missing, "--height", "500", "--fps", "25"}, 2, "quillcraft-cli son2vobsub: option --height takes"},
       {{missing, "--height", "576", "--fps", "26"}, 2, "quillcraft-cli son2vobsub: option --fps takes"},
       {{missing, "--height", "576"}, 2, "quillcraft-cli son2vobsub: option --fps is required"},

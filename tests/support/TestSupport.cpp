@@ -3,6 +3,7 @@
 
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -17,6 +18,19 @@
 extern char **environ;
 
 namespace qctest {
+
+std::string LongSubRip(int entries) {
+  std::string text;
+  for (int n = 1; n <= entries; ++n) {
+    const int start = n * 2;
+    char times[64];
+    std::snprintf(times, sizeof times, "%02d:%02d:%02d,000 --> %02d:%02d:%02d,500\n", start / 3600, start / 60 % 60,
+                  start % 60, start / 3600, start / 60 % 60, start % 60);
+    text += std::to_string(n) + "\n" + times + "Entry number " + std::to_string(n) +
+            " of the long film\nand its second line\n\n";
+  }
+  return text;
+}
 
 std::filesystem::path DataDir() {
   const char *dir = std::getenv("QC_TEST_DATA");

@@ -9,6 +9,10 @@
 
 namespace qctest {
 
+// A SubRip film of `entries` two-line entries, one every two seconds: long enough that converting
+// it takes a while.
+std::string LongSubRip(int entries);
+
 // tests/data (from QC_TEST_DATA).
 std::filesystem::path DataDir();
 

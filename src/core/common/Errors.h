@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Where a failure lies in the user's input: the file and, when known, the line or the entry
@@ -83,6 +84,12 @@ std::string NotAnIntegerText(const std::string &text);
 // Input quoted in a message, cut to a readable length: at most maxBytes bytes (never inside a
 // UTF-8 sequence) followed by "..." and the whole length.
 std::string CutForMessage(const std::string &text, std::size_t maxBytes = 60);
+
+// Text bound for a terminal or a log with every control character made visible, so that a
+// subtitle file cannot move the cursor, set a title or forge lines: LF stays, TAB becomes "\t",
+// every other C0 character and DEL "\xNN", a C1 character (U+0080 to U+009F) "\u00NN", and a
+// byte 0x80 to 0x9F that is no part of a UTF-8 sequence "\xNN". Everything else passes as it is.
+std::string EscapeControlCharacters(std::string_view text);
 
 // The command line's form of a placed message: "FILE: line N: text: reason" (or "entry N"),
 // each part left out when it is not known.

@@ -34,7 +34,9 @@ std::string KindOf(mode_t mode) {
 }
 
 [[noreturn]] void RefuseOpening(const std::string &what, const std::string &path, int error) {
-  throw TFileError("Cannot open " + what + " " + path + ": " + std::strerror(error));
+  // The command line names the file once: "PATH: Cannot open <what>: <reason>".
+  throw TFileError("Cannot open " + what + " " + path + ": " + std::strerror(error), TErrorPlace::File(path),
+                   std::strerror(error), "Cannot open " + what);
 }
 
 void RefuseIrregular(const std::string &what, const std::string &path, const struct stat &info) {
@@ -60,6 +62,14 @@ void RefuseIfNotRegularFile(const std::string &path, const std::string &what) {
   if (::stat(path.c_str(), &info) == 0) {
     RefuseIrregular(what, path, info);
   }
+}
+
+void RefuseUnlessRegularFile(const std::string &path, const std::string &what) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    RefuseOpening(what, path, errno);
+  }
+  RefuseIrregular(what, path, info);
 }
 
 std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const std::string &what) {

@@ -15,6 +15,9 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
 // Refuses (TFileError naming the file) anything at path that exists but is not a regular file,
 // following links; a missing path passes.
 void RefuseIfNotRegularFile(const std::string &path, const std::string &what);
+// The same, and a name that cannot be looked at (missing, no permission) is refused too, with
+// the system's reason ("Cannot open subtitle file X: No such file or directory").
+void RefuseUnlessRegularFile(const std::string &path, const std::string &what);
 
 // For readers that open a file themselves: refuses, as ReadRegularFile does, a file whose status
 // (fstat of the opened file) is not that of a regular file or shows more than maxBytes.

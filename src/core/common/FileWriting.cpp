@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "core/common/Errors.h"
+#include "core/common/ScratchNames.h"
 
 namespace {
 
@@ -27,20 +27,6 @@ std::string Reason(int error) {
   throw TFileError("Cannot " + what + " file \"" + path + "\". " + Reason(error));
 }
 
-// ".<name>.<six random letters>" in the path's folder: hidden, and never a name anyone else uses
-// for long, since it is taken with O_EXCL.
-std::string ScratchNameFor(const std::string &path) {
-  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  std::string scratch = path.substr(0, nameStart) + "." + path.substr(nameStart) + ".";
-  for (int i = 0; i < 6; ++i) {
-    scratch += kLetters[random() % (sizeof(kLetters) - 1)];
-  }
-  return scratch;
-}
-
 } // namespace
 
 TOutputFile::TOutputFile(std::string path, TFileWriteMode mode) : m_path(std::move(path)) {
@@ -53,7 +39,7 @@ TOutputFile::TOutputFile(std::string path, TFileWriteMode mode) : m_path(std::mo
     return;
   }
   for (int attempt = 0; attempt < kNameAttempts && m_file < 0; ++attempt) {
-    m_writePath = ScratchNameFor(m_path);
+    m_writePath = ScratchPathFor(m_path);
     m_file = ::open(m_writePath.c_str(), kCreateFlags, 0666);
     if (m_file < 0 && errno != EEXIST) {
       Fail("create", m_path, errno);

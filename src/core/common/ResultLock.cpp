@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -16,7 +18,23 @@ namespace fs = std::filesystem;
 
 std::string ResultLockPath(const std::string &result) {
   const fs::path path(result);
-  return (path.parent_path() / ("." + path.filename().string() + ".lock")).string();
+  std::string name = path.filename().string();
+  // A name near the file system's limit of 255 bytes is cut and told apart by a hash of the whole.
+  constexpr std::size_t kNameMax = 255;
+  if (name.size() + 6 > kNameMax) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    char tag[16];
+    std::snprintf(tag, sizeof tag, "%08x", hash);
+    std::size_t keep = 200;
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
+      --keep; // not inside a UTF-8 sequence
+    }
+    name = name.substr(0, keep) + "." + tag;
+  }
+  return (path.parent_path() / ("." + name + ".lock")).string();
 }
 
 std::string ResultBusyMessage(const std::string &result) {

@@ -23,7 +23,7 @@ private:
   int m_file = -1;
 };
 
-// The lock file of a result: ".NAME.lock" beside it.
+// The lock file of a result: ".NAME.lock" beside it (a long NAME cut and followed by a hash).
 std::string ResultLockPath(const std::string &result);
 // What a front end says when another run holds the lock of `result`.
 std::string ResultBusyMessage(const std::string &result);

@@ -8,6 +8,7 @@
 
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
+#include "core/common/ScratchNames.h"
 #include "core/job/IdxPaletteRewrite.h"
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
@@ -79,10 +80,27 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
   }
   const std::string base = ResultBaseOf(request);
   const std::vector<std::string> results = ResultPaths(request, base);
+  // A result's name must fit the file system's 255 bytes (the scratch and lock names are made to).
+  for (const std::string &result : results) {
+    const std::size_t nameBytes = fs::path(result).filename().string().size();
+    if (nameBytes > 255) {
+      TMessageDetail detail;
+      detail.reason =
+          "its name is " + std::to_string(nameBytes) + " bytes long, more than the 255 a file name can have";
+      return Refusal("Cannot write " + result, detail);
+    }
+  }
   const auto [clobbered, overwritten] = InputAResultWouldReplace(request, results);
   if (!overwritten.empty()) {
     return Refusal(clobbered + " would be overwritten by the result " + overwritten +
                    "; rename it or move it to another folder first");
+  }
+  if (request.format == TOutputFormat::Spumux) {
+    if (const std::string reason = SpumuxFolderNameRefusal(results[1]); !reason.empty()) {
+      TMessageDetail detail;
+      detail.reason = reason;
+      return Refusal("No spumux script was made", detail);
+    }
   }
   // Two runs that would write the same result meet here, wherever their inputs lie.
   const TResultLock lock(results.front());
@@ -98,15 +116,25 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     }
   }
 
+  // What runs of ours that died left beside the results goes, and is said.
+  std::vector<TJobMessage> cleared;
+  for (const TRemovedLeftover &leftover : RemoveDeadRunsLeftovers(ResultFolderOf(results.front()))) {
+    cleared.push_back({"Removed " + leftover.path + ", left by a conversion that ended without finishing (process " +
+                           std::to_string(leftover.pid) + ")",
+                       {}});
+  }
+
   TJobPlan plan = PlanJob(request);
   if (!plan.refusals.empty()) {
     TJobOutcome outcome;
-    outcome.messages = std::move(plan.refusals);
+    outcome.messages = std::move(cleared);
+    outcome.messages.insert(outcome.messages.end(), plan.refusals.begin(), plan.refusals.end());
     return outcome;
   }
 
   TJobOutcome outcome;
-  outcome.messages = plan.warnings;
+  outcome.messages = std::move(cleared);
+  outcome.messages.insert(outcome.messages.end(), plan.warnings.begin(), plan.warnings.end());
   switch (request.format) {
   case TOutputFormat::VobSub: {
     std::unique_ptr<TJobFolder> jobFolder;

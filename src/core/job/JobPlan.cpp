@@ -145,8 +145,30 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
   return settings;
 }
 
+std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format) {
+  if (format == TOutputFormat::VobSub && entries > kMaxSubpictures) {
+    return "it holds " + std::to_string(entries) + " entries, more than the " + std::to_string(kMaxSubpictures) +
+           " sub-pictures a VobSub pair can hold";
+  }
+  return {};
+}
+
 TJobPlan PlanJob(const TJobRequest &request) {
   TJobPlan plan;
+  std::size_t entries = 0;
+  for (const TJobTrack &track : request.tracks) {
+    entries += static_cast<std::size_t>(track.document->Count());
+    const std::string reason = DocumentSizeRefusal(entries, request.format);
+    if (!reason.empty()) {
+      TJobMessage refusal;
+      refusal.text = std::string("No ") + FormatName(request.format) + " was made: " + track.fileName + ": " + reason;
+      refusal.detail.place = TErrorPlace::File(track.fileName);
+      refusal.detail.shortText = std::string("No ") + FormatName(request.format) + " was made";
+      refusal.detail.reason = reason;
+      plan.refusals.push_back(std::move(refusal));
+      return plan;
+    }
+  }
   plan.format = request.format;
   const TSupFrame frame = TargetFrameOf(request);
   plan.frameWidth = frame.width;

@@ -52,6 +52,10 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
 // and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
 
+// The limit a format puts on a whole document, checked before any work on its entries: "" when
+// `entries` fit, else why not (a VobSub pair holds at most 200000 sub-pictures).
+std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
+
 // The rules, the same for every format, each applied to every track:
 // - an entry that ends at or before its start would never be shown: it is left out, with one
 //   warning naming such entries; an entry starting before the film starts at frame 0 (warned);

@@ -10,13 +10,33 @@
 
 namespace {
 
+// The next `closer` after a position, each searched for once per text however many openers
+// come before it.
+class TNextCloser {
+public:
+  TNextCloser(const std::string &text, char closer) : m_text(text), m_closer(closer) {}
+  std::size_t After(std::size_t at) {
+    if (!m_searched || (m_found != std::string::npos && m_found <= at)) {
+      m_found = m_text.find(m_closer, at + 1);
+      m_searched = true;
+    }
+    return m_found;
+  }
+
+private:
+  const std::string &m_text;
+  char m_closer;
+  bool m_searched = false;
+  std::size_t m_found = std::string::npos;
+};
+
 // Where the word starting at `start` ends: at the next space outside a tag ("<font color=...>")
 // or brace code ("{\\an8}"), which are never broken.
-std::size_t WordEnd(const std::string &text, std::size_t start) {
+std::size_t WordEnd(const std::string &text, std::size_t start, TNextCloser &tagEnd, TNextCloser &braceEnd) {
   std::size_t at = start;
   while (at < text.size() && text[at] != ' ') {
-    const char closer = text[at] == '<' ? '>' : text[at] == '{' ? '}' : '\0';
-    const std::size_t close = closer != '\0' ? text.find(closer, at + 1) : std::string::npos;
+    TNextCloser *closer = text[at] == '<' ? &tagEnd : text[at] == '{' ? &braceEnd : nullptr;
+    const std::size_t close = closer != nullptr ? closer->After(at) : std::string::npos;
     at = close != std::string::npos ? close + 1 : at + 1;
   }
   return at;
@@ -26,13 +46,15 @@ std::size_t WordEnd(const std::string &text, std::size_t start) {
 std::vector<std::string> Words(const std::string &text1, const std::string &text2, const std::string &text3) {
   std::vector<std::string> words;
   for (const std::string *text : {&text1, &text2, &text3}) {
+    TNextCloser tagEnd(*text, '>');
+    TNextCloser braceEnd(*text, '}');
     std::size_t at = 0;
     while (at < text->size()) {
       const std::size_t start = text->find_first_not_of(' ', at);
       if (start == std::string::npos) {
         break;
       }
-      const std::size_t end = WordEnd(*text, start);
+      const std::size_t end = WordEnd(*text, start, tagEnd, braceEnd);
       words.push_back(text->substr(start, end - start));
       at = end;
     }
@@ -61,16 +83,33 @@ TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &t
   if (words.size() < 2) {
     return {words.empty() ? std::string() : words.front(), std::string()};
   }
+  // Line 1 takes words [0, split); the lower line the rest. The upper line only grows and the
+  // lower only shrinks as the split moves right, so the wider of the two is narrowest where they
+  // cross: found by halving (a few measurements, not one per word), then the splits around it
+  // are compared as a full search would compare them.
+  std::size_t low = 1;
+  std::size_t high = words.size() - 1;
+  while (low < high) {
+    const std::size_t split = low + (high - low) / 2;
+    if (widthOf(Join(words, 0, split)) >= widthOf(Join(words, split, words.size()))) {
+      high = split;
+    } else {
+      low = split + 1;
+    }
+  }
+  constexpr std::size_t kAround = 2;
+  const std::size_t first = low > kAround ? low - kAround : 1;
+  const std::size_t last = std::min(words.size() - 1, low + kAround);
   TWrappedLines best;
   int bestWidest = 0;
   bool lowerIsLonger = false;
-  // Line 1 takes words [0, split); the lower line the rest.
-  for (std::size_t split = 1; split < words.size(); ++split) {
+  for (std::size_t split = first; split <= last; ++split) {
     TWrappedLines candidate{Join(words, 0, split), Join(words, split, words.size())};
     const int upper = widthOf(candidate.line1);
     const int lower = widthOf(candidate.line2);
     const int widest = std::max(upper, lower);
-    const bool better = split == 1 || widest < bestWidest || (widest == bestWidest && lower > upper && !lowerIsLonger);
+    const bool better =
+        split == first || widest < bestWidest || (widest == bestWidest && lower > upper && !lowerIsLonger);
     if (better) {
       best = std::move(candidate);
       bestWidest = widest;

@@ -68,9 +68,24 @@ private:
     m_text.clear();
   }
 
+  // The first `closer` after `at`, or -1; each closer is searched for once per line, however
+  // many openers come before it, so a line of many unclosed "<" or "{" costs no more than its
+  // length.
+  struct TNextCloser {
+    qsizetype from = -1; // searched from here on; -1: not yet
+    qsizetype at = -1;   // what the search found
+  };
+  static qsizetype NextCloser(const QString &text, qsizetype at, QChar closer, TNextCloser &cache) {
+    if (cache.from < 0 || (cache.at >= 0 && cache.at <= at)) {
+      cache.from = at + 1;
+      cache.at = text.indexOf(closer, at + 1);
+    }
+    return cache.at;
+  }
+
   // <name ...> or </name>: the index after the ">", or -1 when the "<" is text.
   qsizetype Tag(const QString &text, qsizetype at) {
-    const qsizetype close = text.indexOf(u'>', at + 1);
+    const qsizetype close = NextCloser(text, at, u'>', m_nextTagEnd);
     if (close < 0) {
       return -1;
     }
@@ -97,8 +112,14 @@ private:
 
   // {\override\codes} or a frame-based {x:value} code: the index after the "}", or -1.
   qsizetype BraceCode(const QString &text, qsizetype at) {
-    const qsizetype close = text.indexOf(u'}', at + 1);
+    const qsizetype close = NextCloser(text, at, u'}', m_nextBraceEnd);
     if (close < 0 || close == at + 1) {
+      return -1;
+    }
+    // Only a code is copied: a "{" that starts none is text at once.
+    const QChar first = text[at + 1];
+    const bool frameBased = close - at > 2 && first.isLetter() && first.unicode() < 128 && text[at + 2] == u':';
+    if (first != u'\\' && !frameBased) {
       return -1;
     }
     const QString body = text.mid(at + 1, close - at - 1);
@@ -154,10 +175,15 @@ private:
 
   // &name; or &#number; or &#xhex;: the index after the ";", or -1 when the "&" is text.
   qsizetype Entity(const QString &text, qsizetype at) {
-    const qsizetype semicolon = text.indexOf(u';', at + 1);
-    if (semicolon < 0 || semicolon - at > 10) {
+    // An entity is short: the ";" is looked for in the next ten characters only.
+    const qsizetype semicolon = QStringView(text).mid(at + 1, 10).indexOf(u';');
+    if (semicolon < 0) {
       return -1;
     }
+    return EntityUpTo(text, at, at + 1 + semicolon);
+  }
+
+  qsizetype EntityUpTo(const QString &text, qsizetype at, qsizetype semicolon) {
     const QString name = text.mid(at + 1, semicolon - at - 1);
     static const struct {
       const char16_t *name;
@@ -183,6 +209,8 @@ private:
     return -1;
   }
 
+  TNextCloser m_nextTagEnd;
+  TNextCloser m_nextBraceEnd;
   bool m_honour;
   TStyleSet m_style;
   TStyleSet m_open;

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,8 +21,10 @@
 #include "core/common/Errors.h"
 #include "core/common/FileWriting.h"
 #include "core/common/OrderedWork.h"
+#include "core/common/ScratchNames.h"
 #include "core/common/StopRequest.h"
 #include "core/render/BmpWriter.h"
+#include "core/subtitle/TextEncoding.h"
 
 namespace fs = std::filesystem;
 
@@ -100,6 +103,19 @@ QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TC
   return picture;
 }
 
+std::string SpumuxFolderNameRefusal(const std::string &folderPath) {
+  const std::string path = fs::absolute(folderPath).lexically_normal().string();
+  if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+    return "the spumux script cannot name the pictures of " + EscapeControlCharacters(path) +
+           ": the path holds a control character (a line break, a tab...)";
+  }
+  if (!IsValidUtf8(path)) {
+    return "the spumux script cannot name the pictures of " + EscapeControlCharacters(path) +
+           ": the path is not UTF-8; choose another --out BASE";
+  }
+  return {};
+}
+
 std::string SpumuxPictureFolder(const std::string &xmlBase) {
   return xmlBase + "-pngs";
 }
@@ -110,15 +126,18 @@ std::string SpumuxDoneMessage(const std::string &xmlPath, const std::string &pic
 
 TPendingSpumux::TPendingSpumux(const std::string &xmlBase)
     : m_xmlPath(xmlBase + ".xml"), m_folderPath(SpumuxPictureFolder(xmlBase)) {
-  std::string pattern = m_folderPath + ".XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw TFileError("Cannot create folder \"" + m_folderPath + "\". " + std::strerror(errno));
+  // A private name of its own, made exclusively, that a later run recognises should this one die.
+  for (int attempt = 0; attempt < 100 && m_scratchFolder.empty(); ++attempt) {
+    const std::string candidate = ScratchPathFor(m_folderPath);
+    if (::mkdir(candidate.c_str(), 0777) == 0) {
+      m_scratchFolder = candidate;
+    } else if (errno != EEXIST) {
+      throw TFileError("Cannot create folder \"" + m_folderPath + "\". " + std::strerror(errno));
+    }
   }
-  m_scratchFolder = pattern;
-  // mkdtemp makes the folder for its owner alone; the result is as open as any other folder.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::chmod(m_scratchFolder.c_str(), 0777 & ~mask);
+  if (m_scratchFolder.empty()) {
+    throw TFileError("Cannot create folder \"" + m_folderPath + "\". " + std::strerror(EEXIST));
+  }
 }
 
 TPendingSpumux::~TPendingSpumux() {

@@ -36,6 +36,11 @@ std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal);
 // given colours, opaque; the background transparent.
 QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline);
 
+// Why the script could not name the pictures of this folder, or "": the script is UTF-8 XML read
+// line by line, so the folder's whole path must be UTF-8 without control characters (a line
+// break in a name would cut the line).
+std::string SpumuxFolderNameRefusal(const std::string &folderPath);
+
 // The picture folder beside the script: xmlBase + "-pngs".
 std::string SpumuxPictureFolder(const std::string &xmlBase);
 

@@ -1,0 +1,244 @@
+// quillcraft-cli stopped anywhere, handed names its results cannot have, and fed text meant for
+// the terminal: what it leaves, what it prints, and on which stream.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/common/ScratchNames.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
+                            "2\n00:00:04,800 --> 00:00:07,520\nSomebody has to climb\nup there tonight.\n\n";
+
+std::set<std::string> Names(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool HasScratch(const fs::path &folder) {
+  for (const std::string &name : Names(folder)) {
+    if (IsScratchName(name)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Every format stopped by every stopping signal while it draws: nothing of its own stays, the
+// earlier results do, and the exit status is 128 + the signal.
+TEST(CliStops, EveryFormatStopsCleanOnEverySignal) {
+  struct Format {
+    const char *name;
+    std::vector<std::string> results;
+  };
+  const Format formats[] = {
+      {"vobsub", {"Converted.idx", "Converted.sub"}}, {"sup", {"Converted.sup"}}, {"spumux", {"Converted.xml"}}};
+  const std::string film = qctest::LongSubRip(8000);
+  for (const Format &format : formats) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string(format.name) + " " + std::to_string(signalNumber));
+      qctest::TScratchDir dir;
+      const fs::path input = dir.Write("film.srt", film);
+      std::set<std::string> expected = {"film.srt"};
+      for (const std::string &result : format.results) {
+        dir.Write(result, "earlier " + result);
+        expected.insert(result);
+      }
+      qctest::TRunningProgram run(qctest::CliPath(), {"convert", input.string(), "--format", format.name});
+      bool drawing = false;
+      for (int wait = 0; wait < 6000 && !drawing; ++wait) {
+        drawing = HasScratch(dir.Path());
+        if (!drawing) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+      }
+      ASSERT_TRUE(drawing) << "the job never started writing";
+      run.Signal(signalNumber);
+      const qctest::TRunResult result = run.Wait();
+      EXPECT_EQ(result.exitCode, 128 + signalNumber) << result.err;
+      EXPECT_NE(result.err.find("the files of the unfinished work were removed"), std::string::npos) << result.err;
+      EXPECT_EQ(Names(dir.Path()), expected);
+      for (const std::string &name : format.results) {
+        EXPECT_EQ(qctest::ReadBytes(dir.Path() / name), "earlier " + name);
+      }
+    }
+  }
+}
+
+// What a run that died left (SIGKILL, a power cut) is recognised by its name and removed by the
+// next run beside it, which says so; a live run's scratch file and any other name stay.
+TEST(CliStops, ADeadRunsScratchFilesAreRemovedByTheNextRun) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  const std::string target = (dir.Path() / "Converted.sub").string();
+  // A child makes a scratch file and a scratch folder, and dies.
+  const pid_t child = fork();
+  if (child == 0) {
+    ::close(::open(ScratchPathFor(target).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    const std::string folder = ScratchPathFor((dir.Path() / "Converted-pngs").string());
+    ::mkdir(folder.c_str(), 0755);
+    ::close(::open((folder + "/0001.png").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  // This process is alive: its scratch file is a running conversion's.
+  const fs::path live = ScratchPathFor(target);
+  std::ofstream(live) << "in progress";
+  const fs::path foreign = dir.Write(".quillcraft.notes.txt", "mine");
+  ASSERT_EQ(Names(dir.Path()).size(), 5u);
+
+  const qctest::TRunResult run = qctest::RunCli({"convert", input.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("left by a conversion that ended without finishing (process " + std::to_string(child) + ")"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"film.srt", "Converted.idx", "Converted.sub",
+                                                      live.filename().string(), foreign.filename().string()}));
+}
+
+// Subtitle text and file names never reach the terminal as control characters.
+TEST(CliMessagesToTheTerminal, ControlCharactersAreShownEscaped) {
+  qctest::TScratchDir dir;
+  const std::string escape = "\x1b]0;owned\x07\x1b[2J";
+  const fs::path tooWide =
+      dir.Write("wide.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + escape + std::string(120, 'W') + "\n\n");
+  const fs::path named = dir.Write(std::string("line\nbreak\x1b[31m.srt"), std::string("nothing to read"));
+  const fs::path dumped = dir.Write("dump.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + escape + "\xc2\x9b" + "\n\n");
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{{"convert", tooWide.string()},
+                                                                                    {"check", tooWide.string()},
+                                                                                    {"convert", named.string()},
+                                                                                    {"dump", dumped.string()}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const qctest::TRunResult run = qctest::RunCli(args);
+    for (const std::string *stream : {&run.out, &run.err}) {
+      EXPECT_EQ(stream->find('\x1b'), std::string::npos) << *stream;
+      EXPECT_EQ(stream->find('\x07'), std::string::npos) << *stream;
+      EXPECT_EQ(stream->find("\xc2\x9b"), std::string::npos) << *stream;
+    }
+    EXPECT_NE((run.out + run.err).find("\\x1b"), std::string::npos) << run.out << run.err;
+  }
+}
+
+// Names a format's files cannot hold are refused before any work; a result named with its own
+// extension is taken as its base; a valid long name is never made too long by a scratch name.
+TEST(CliOutputNames, CheckedBeforeAnyWork) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  struct Case {
+    const char *what;
+    std::string folder; // made under dir
+    std::string base;
+    std::vector<std::string> options;
+    int exitCode;
+    std::string message;
+    std::vector<std::string> results;
+  };
+  const std::string longBase(251, 'a');
+  const Case cases[] = {
+      {"a line break in the spumux folder",
+       "new\nline",
+       "film",
+       {"--format", "spumux"},
+       1,
+       "the path holds a control character",
+       {}},
+      {"a spumux folder name that is not UTF-8",
+       "caf\xe9",
+       "film",
+       {"--format", "spumux"},
+       1,
+       "the path is not UTF-8",
+       {}},
+      {"the index's own extension", "out-idx", "film.idx", {}, 0, "is taken as the base", {"film.idx", "film.sub"}},
+      {"the stream's own extension",
+       "out-sup",
+       "film.sup",
+       {"--format", "sup"},
+       0,
+       "is taken as the base",
+       {"film.sup"}},
+      {"a long valid name", "long", longBase, {}, 0, "", {longBase + ".idx", longBase + ".sub"}},
+      {"a name too long for the picture folder",
+       "longer",
+       longBase,
+       {"--format", "spumux"},
+       1,
+       "more than the 255 a file name can have",
+       {}},
+  };
+  for (const Case &c : cases) {
+    const fs::path folder = dir.Path() / c.folder;
+    fs::create_directories(folder);
+    std::vector<std::string> args = {"convert", input.string(), "--out", (folder / c.base).string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const qctest::TRunResult run = qctest::RunCli(args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_EQ(Names(folder), std::set<std::string>(c.results.begin(), c.results.end())) << c.what;
+  }
+}
+
+// Results on stdout, everything else on stderr; a write error on stdout fails the command; "--"
+// ends the options; a missing file is called missing.
+TEST(CliMessageDiscipline, StreamsAndExitStatus) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("-film.srt", kSubRip);
+  const qctest::TRunResult converted = qctest::RunCli({"convert", "--", input.string()});
+  EXPECT_EQ(converted.exitCode, 0) << converted.err;
+  EXPECT_NE(converted.out.find("All Done!"), std::string::npos);
+
+  const qctest::TRunResult missing = qctest::RunCli({"convert", (dir.Path() / "gone.srt").string()});
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(
+      missing.err.find((dir.Path() / "gone.srt").string() + ": Cannot open subtitle file: No such file or directory"),
+      std::string::npos)
+      << missing.err;
+  EXPECT_EQ(missing.err.find("Unsupported Subtitle Format"), std::string::npos) << missing.err;
+
+  const std::string zeroLength = "1\n00:00:01,000 --> 00:00:01,000\nNever shown\n\n2\n00:00:02,000 --> "
+                                 "00:00:03,000\nShown\n\n";
+  const fs::path never = dir.Write("never/film.srt", zeroLength);
+  const qctest::TRunResult warned = qctest::RunCli({"convert", never.string()});
+  EXPECT_EQ(warned.exitCode, 0);
+  EXPECT_NE(warned.err.find(never.string() + ": entry 1 (00:00:01,000 --> 00:00:01,000): ends before it starts or "
+                                             "at its start, so it would never be shown; it is left out"),
+            std::string::npos)
+      << warned.err;
+  EXPECT_EQ(warned.out.find("never be shown"), std::string::npos) << "warnings are not results";
+
+  if (fs::exists("/dev/full")) {
+    const pid_t child = fork();
+    if (child == 0) {
+      const int full = ::open("/dev/full", O_WRONLY);
+      ::dup2(full, STDOUT_FILENO);
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, STDERR_FILENO);
+      const std::string cli = qctest::CliPath();
+      const std::string file = input.string();
+      ::execl(cli.c_str(), cli.c_str(), "dump", file.c_str(), static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "output lost to a full disk is a failure";
+  }
+}
+
+} // namespace
