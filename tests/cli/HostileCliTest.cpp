@@ -22,16 +22,10 @@ namespace {
 const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
                             "2\n00:00:04,800 --> 00:00:07,520\nSomebody has to climb\nup there tonight.\n\n";
 
-std::set<std::string> Names(const fs::path &folder) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using qctest::NamesIn;
 
 bool HasScratch(const fs::path &folder) {
-  for (const std::string &name : Names(folder)) {
+  for (const std::string &name : NamesIn(folder)) {
     if (IsScratchName(name)) {
       return true;
     }
@@ -72,7 +66,7 @@ TEST(CliStops, EveryFormatStopsCleanOnEverySignal) {
       const qctest::TRunResult result = run.Wait();
       EXPECT_EQ(result.exitCode, 128 + signalNumber) << result.err;
       EXPECT_NE(result.err.find("the files of the unfinished work were removed"), std::string::npos) << result.err;
-      EXPECT_EQ(Names(dir.Path()), expected);
+      EXPECT_EQ(NamesIn(dir.Path()), expected);
       for (const std::string &name : format.results) {
         EXPECT_EQ(qctest::ReadBytes(dir.Path() / name), "earlier " + name);
       }
@@ -101,14 +95,14 @@ TEST(CliStops, ADeadRunsScratchFilesAreRemovedByTheNextRun) {
   const fs::path live = ScratchPathFor(target);
   std::ofstream(live) << "in progress";
   const fs::path foreign = dir.Write(".quillcraft.notes.txt", "mine");
-  ASSERT_EQ(Names(dir.Path()).size(), 5u);
+  ASSERT_EQ(NamesIn(dir.Path()).size(), 5u);
 
   const qctest::TRunResult run = qctest::RunCli({"convert", input.string()});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("left by a conversion that ended without finishing (process " + std::to_string(child) + ")"),
             std::string::npos)
       << run.err;
-  EXPECT_EQ(Names(dir.Path()), (std::set<std::string>{"film.srt", "Converted.idx", "Converted.sub",
+  EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", "Converted.idx", "Converted.sub",
                                                       live.filename().string(), foreign.filename().string()}));
 }
 
@@ -190,7 +184,7 @@ TEST(CliOutputNames, CheckedBeforeAnyWork) {
     const qctest::TRunResult run = qctest::RunCli(args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << "\n" << run.err;
-    EXPECT_EQ(Names(folder), std::set<std::string>(c.results.begin(), c.results.end())) << c.what;
+    EXPECT_EQ(NamesIn(folder), std::set<std::string>(c.results.begin(), c.results.end())) << c.what;
   }
 }
 

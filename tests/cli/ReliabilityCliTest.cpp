@@ -23,13 +23,7 @@ namespace {
 const char *const kSubRip = "1\n00:00:01,200 --> 00:00:04,000\nThe lighthouse has been dark\n\n"
                             "2\n00:00:04,800 --> 00:00:07,520\nSomebody has to climb\nup there tonight.\n\n";
 
-std::set<std::string> Names(const fs::path &folder) {
-  std::set<std::string> names;
-  for (const auto &entry : fs::directory_iterator(folder)) {
-    names.insert(entry.path().filename().string());
-  }
-  return names;
-}
+using qctest::NamesIn;
 
 // A job folder as the job leaves it for son2vobsub: palette, script and one picture.
 void WriteJobFolder(const qctest::TScratchDir &dir) {
@@ -197,19 +191,19 @@ TEST(CliResults, NothingTheUserOwnsIsOverwritten) {
         before.emplace_back(entry.path().filename().string(), qctest::ReadBytes(entry.path()));
       }
     }
-    const std::set<std::string> namesBefore = Names(dir.Path());
+    const std::set<std::string> namesBefore = NamesIn(dir.Path());
     const qctest::TRunResult run = qctest::RunCli(args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.expected), std::string::npos) << c.what << "\n" << run.err;
     EXPECT_EQ(qctest::ReadBytes(dir.Path() / "victim.txt"), "keep") << c.what;
     EXPECT_EQ(qctest::ReadBytes(dir.Path() / "OUT.sub"), "older stream") << c.what;
     if (c.exitCode != 0) {
-      EXPECT_EQ(Names(dir.Path()), namesBefore) << c.what << ": nothing made, nothing taken";
+      EXPECT_EQ(NamesIn(dir.Path()), namesBefore) << c.what << ": nothing made, nothing taken";
       for (const auto &[name, bytes] : before) {
         EXPECT_EQ(qctest::ReadBytes(dir.Path() / name), bytes) << c.what << ": " << name;
       }
     } else {
-      for (const std::string &name : Names(dir.Path())) {
+      for (const std::string &name : NamesIn(dir.Path())) {
         EXPECT_TRUE(namesBefore.count(name) || name == "Converted.idx" || name == "Converted.sub")
             << c.what << ": " << name << " left behind";
       }
@@ -242,7 +236,7 @@ TEST(CliResults, AFullDiskLeavesTheEarlierResults) {
     EXPECT_NE(run.err.find("File too large"), std::string::npos) << c.format << ": " << run.err;
     std::set<std::string> expected(c.results.begin(), c.results.end());
     expected.insert("film.srt");
-    EXPECT_EQ(Names(dir.Path()), expected) << c.format;
+    EXPECT_EQ(NamesIn(dir.Path()), expected) << c.format;
     for (const std::string &result : c.results) {
       EXPECT_EQ(qctest::ReadBytes(dir.Path() / result), "earlier " + result) << c.format;
     }
@@ -261,16 +255,16 @@ TEST(CliJobFolder, AKeptFolderStaysAndInputsMayBeReadOnly) {
   const fs::path job = dir.Path() / "out" / "TempQuillcraft";
   ASSERT_TRUE(fs::is_regular_file(job / "CONVERTED.SON"));
   dir.Write("out/TempQuillcraft/notes.txt", "mine");
-  const auto before = Names(job);
+  const auto before = NamesIn(job);
 
   const qctest::TRunResult again = qctest::RunCli({"convert", input.string(), "--out", base, "--keep-job-folder"});
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_NE(again.err.find(job.string() + " exists already"), std::string::npos) << again.err;
   const qctest::TRunResult plain = qctest::RunCli({"convert", input.string(), "--out", base});
   EXPECT_EQ(plain.exitCode, 0) << plain.err;
-  EXPECT_EQ(Names(job), before) << "a later run leaves the kept folder as it was";
+  EXPECT_EQ(NamesIn(job), before) << "a later run leaves the kept folder as it was";
   EXPECT_EQ(qctest::ReadBytes(job / "notes.txt"), "mine");
-  EXPECT_EQ(Names(dir.Path() / "in"), (std::set<std::string>{"film.srt"}));
+  EXPECT_EQ(NamesIn(dir.Path() / "in"), (std::set<std::string>{"film.srt"}));
 
   if (geteuid() != 0) { // root writes anywhere
     fs::permissions(dir.Path() / "in", fs::perms::owner_read | fs::perms::owner_exec);
@@ -314,7 +308,7 @@ TEST(CliResultLock, TwoRunsWritingOneResultNeverMix) {
     const auto found = pairs.find(qctest::ReadBytes(base + ".idx"));
     ASSERT_NE(found, pairs.end()) << "round " << round;
     EXPECT_TRUE(found->second == qctest::ReadBytes(base + ".sub")) << "round " << round << ": a mixed pair";
-    EXPECT_EQ(Names(dir.Path() / "out"), (std::set<std::string>{"film.idx", "film.sub"}))
+    EXPECT_EQ(NamesIn(dir.Path() / "out"), (std::set<std::string>{"film.idx", "film.sub"}))
         << "round " << round << ": no lock or scratch file left";
   }
 }

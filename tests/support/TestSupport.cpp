@@ -32,6 +32,14 @@ std::string LongSubRip(int entries) {
   return text;
 }
 
+std::set<std::string> NamesIn(const std::filesystem::path &folder) {
+  std::set<std::string> names;
+  for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+    names.insert(entry.path().filename().string());
+  }
+  return names;
+}
+
 std::filesystem::path DataDir() {
   const char *dir = std::getenv("QC_TEST_DATA");
   return dir ? std::filesystem::path(dir) : std::filesystem::path("tests/data");

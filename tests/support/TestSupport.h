@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace qctest {
 // A SubRip film of `entries` two-line entries, one every two seconds: long enough that converting
 // it takes a while.
 std::string LongSubRip(int entries);
+
+// The names of the entries of a folder (not recursing, links not followed).
+std::set<std::string> NamesIn(const std::filesystem::path &folder);
 
 // tests/data (from QC_TEST_DATA).
 std::filesystem::path DataDir();
