@@ -272,10 +272,12 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
 void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled() {
   TScratchDir dir;
   std::string film;
+  // One entry a second, none on screen with another.
   for (int n = 1; n <= 400; ++n) {
-    film += std::to_string(n) + "\n00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) +
-            ",000 --> 00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) + ",500\nEntry " + std::to_string(n) +
-            " of a long film\nwith a second line\n\n";
+    const std::string minute = "00:0" + std::to_string(n / 60) + ":";
+    const std::string second = (n % 60 < 10 ? "0" : "") + std::to_string(n % 60);
+    film += std::to_string(n) + "\n" + minute + second + ",000 --> " + minute + second + ",500\nEntry " +
+            std::to_string(n) + " of a long film\nwith a second line\n\n";
   }
   const auto input = dir.Write("film.srt", film);
   TWindowUnderTest window;
