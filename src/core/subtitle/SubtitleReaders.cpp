@@ -93,11 +93,11 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
       return;
     }
     const bool one = leftOut->firstLine == leftOut->lastLine;
-    const std::string lines = one ? LinePlace(leftOut->firstLine, leftOut->entriesBefore)
+    const std::string place = one ? LinePlace(leftOut->firstLine, leftOut->entriesBefore)
                                   : "lines " + std::to_string(leftOut->firstLine) +
                                         (leftOut->lastLine == leftOut->firstLine + 1 ? " and " : " to ") +
                                         LinePlace(leftOut->lastLine, leftOut->entriesBefore).substr(5);
-    Warn(0, lines +
+    Warn(0, place +
                 (one ? " is neither an entry number, a time line nor the text of an entry; it is left out: "
                      : " are neither entry numbers, time lines nor the text of an entry; they are left out: ") +
                 leftOut->quoted);
