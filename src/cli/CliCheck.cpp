@@ -22,7 +22,18 @@ int CliCheck(const CliArgs &args) {
   }
   const TTextEncoding &encoding = subtitle->Encoding();
   if (encoding.fileEncoding != "ASCII") {
-    std::cout << "Text encoding: " << encoding.fileEncoding << (encoding.guessed ? " (no better guess)" : "") << "\n";
+    std::cout << "Text encoding: " << encoding.fileEncoding;
+    if (!encoding.toldBy.empty()) {
+      std::cout << " (told by its " << encoding.toldBy << ")";
+    }
+    if (encoding.guessed) {
+      std::cout << " (no better guess)";
+    }
+    if (!encoding.mendedLines.empty()) {
+      std::cout << ", " << encoding.mendedLines.size() << (encoding.mendedLines.size() == 1 ? " line" : " lines")
+                << " read as " << encoding.mendCodePage;
+    }
+    std::cout << "\n";
   }
   // Every entry that does not fit is listed in one pass; the warnings follow.
   const int tooWide = PrintTooWideEntries(file, *subtitle, renderOptions, std::cerr);

@@ -194,7 +194,7 @@ int PrintTooWideEntries(const std::string &file, const TSubtitle &document, cons
 
 void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
                        std::ostream &out) {
-  const bool subRip = TSubtitle::IsSrtFile(file);
+  const bool subRip = document.Format() == TSubtitleFormat::SubRip;
   for (const TLoadWarning &warning : CollectLoadWarnings(document, options.settings, subRip, options.Fps())) {
     out << EscapeControlCharacters(file) << ": warning: ";
     if (warning.entry > 0) {

@@ -94,7 +94,7 @@ void TForm1::Button1Click(QObject *Sender) {
     // has succeeded.
     WarnAboutDeclaredFrameRate(*document, fps);
     const std::vector<TLoadWarning> warnings =
-        CollectLoadWarnings(*document, CurrentRenderSettings(), TSubtitle::IsSrtFile(m_openDialogSub.FileName()), fps);
+        CollectLoadWarnings(*document, CurrentRenderSettings(), document->Format() == TSubtitleFormat::SubRip, fps);
     if (!warnings.empty()) {
       Messages().ShowMessage(LoadWarningsMessage(warnings));
     }

@@ -27,7 +27,7 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
        {},
        "1\t1\t2\ta\\\\b\\tc\t\xE9\xFF\tx|y\n"},
       {"a byte order mark before a frame-based file", "a.sub", "\xEF\xBB\xBF{1}{2}A\n", {}, "1\t1\t2\tA\t\t\n"},
-      {"no entries", "a.srt", "1\n             -->\n", {}, ""},
+      {"SubRip in a .txt file", "a.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {}, "1\t25\t50\tA\t\t\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -64,8 +64,9 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
        dir.Write("a.sub", "{1}{2}A\n{3}{4}B\n{5}{}C\n{7}{8}D\n").string(), "1\t1\t2\tA\t\t\n2\t3\t4\tB\t\t\n",
        ": line 3: '' is not a valid integer value: each line must start with {start frame}{end frame} in whole "
        "numbers\n"},
-      {"unsupported format", dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\n").string(), "",
-       ": Unsupported Subtitle Format !: a frame-based file needs '{' as the first character of its first line\n"},
+      {"unsupported format: no time line where it should be", dir.Write("a.srt", "1\n             -->\n").string(), "",
+       ": Unsupported Subtitle Format !: no line of it is a SubRip time line (00:00:01,000 --> 00:00:04,000), a "
+       "MicroDVD line ({25}{100}text) or an MPL2 line ([10][40]text)\n"},
       {"missing file", (dir.Path() / "missing.srt").string(), "",
        ": Cannot open subtitle file: No such file or directory\n"},
   };

@@ -66,9 +66,9 @@ TEST(CliEnvironment, EveryDrawingCommandRunsWithoutADisplay) {
 // the reason.
 TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
   qctest::TScratchDir dir;
-  const std::string badTime = dir.Write("time.srt", "1\n00:0x:01,000 --> 00:00:02,000\nHi\n").string();
+  const std::string badTime = dir.Write("time.srt", "1\n99999999:00:01,000 --> 99999999:00:02,000\nHi\n").string();
   const std::string badFrame = dir.Write("frames.sub", "{1}{2}A\n{3}{four}B\n").string();
-  const std::string unknown = dir.Write("notes.doc", "1\n00:00:01,000 --> 00:00:02,000\n").string();
+  const std::string unknown = dir.Write("notes.doc", "Dear diary,\n00:00:01 is no time line\n").string();
   const std::string longField = dir.Write("long.sub", "{1}{2}A\n{" + std::string(100000, '7') + "x}{9}B\n").string();
   const std::string wide = dir.Write("wide.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(80, 'W') +
                                                      "\n\n2\n00:00:03,000 --> 00:00:04,000\nfits\n\n"
@@ -82,10 +82,10 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
     std::vector<std::string> parts;
   };
   const std::vector<TCase> cases = {
-      {"bad SubRip time",
+      {"SubRip time beyond the frames counted",
        {"dump", badTime},
        1,
-       {badTime + ": line 2: '0x' is not a valid integer value: a SubRip time must be written hh:mm:ss,mmm"}},
+       {badTime + ": line 2: '8999999910025' is not a valid integer value: the time is too large to count in frames"}},
       {"bad frame number",
        {"check", badFrame},
        1,
@@ -98,7 +98,8 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
       {"unsupported file",
        {"check", unknown},
        1,
-       {unknown + ": Unsupported Subtitle Format !: the name must end in .srt, .sub or .txt"}},
+       {unknown + ": Unsupported Subtitle Format !: no line of it is a SubRip time line (00:00:01,000 --> "
+                  "00:00:04,000), a MicroDVD line ({25}{100}text) or an MPL2 line ([10][40]text)"}},
       {"missing file",
        {"check", unknown + ".srt"},
        1,
@@ -134,8 +135,9 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
 TEST(CliMessages, WarningsForTextThatWouldBeLost) {
   qctest::TScratchDir dir;
   const std::string swallowed = dir.Write("swallowed.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne line\n"
-                                                           "2\n00:00:03,000 --> 00:00:04,000\nLost\n\n"
-                                                           "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\n")
+                                                           "2\n00:00:03,000 --> 00:00:04,000\nKept\n\n"
+                                                           "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\n"
+                                                           "4\n00:0x:07,000 --> 00:00:08,000\nBroken\n\n")
                                     .string();
   const std::string glyphs = dir.Write("glyphs.sub", "{1}{2}Plain\n{3}{4}Snow \xe2\x98\x83 man\n").string();
   struct TCase {
@@ -144,10 +146,11 @@ TEST(CliMessages, WarningsForTextThatWouldBeLost) {
     std::vector<std::string> parts;
   };
   const std::vector<TCase> cases = {
-      {"swallowed entry and third line",
+      {"a missing blank line takes nothing; a third line and a broken time line are named",
        {"check", swallowed},
-       {swallowed + ": warning: entry 1 (00:00:01,000 --> 00:00:02,000) holds a SubRip time line as text",
-        swallowed + ": warning: entry 2 (00:00:05,000 --> 00:00:06,000) has a third line, which is not drawn"}},
+       {swallowed + ": warning: lines 14 to 16 after entry 3 are neither entry numbers, time lines nor the text of "
+                    "an entry; they are left out: '4', '00:0x:07,000 --> 00:00:08,000', 'Broken'",
+        swallowed + ": warning: entry 3 (00:00:05,000 --> 00:00:06,000) has a third line, which is not drawn"}},
       {"font that is not installed",
        {"check", swallowed, "--font", "No Such Font Family"},
        {swallowed + ": warning: The font 'No Such Font Family' is not installed; '"}},
@@ -168,7 +171,7 @@ TEST(CliMessages, WarningsForTextThatWouldBeLost) {
 TEST(CliMessages, ConvertGoesOnAndSummarises) {
   qctest::TScratchDir dir;
   const std::string good = dir.Write("a/good.srt", kTwoEntries).string();
-  const std::string bad = dir.Write("b/bad.srt", "1\n00:00:01,000 --> 00:0x:02,000\nHi\n").string();
+  const std::string bad = dir.Write("b/bad.srt", "1\n00:00:01,000 --> 999999999:00:02,000\nHi\n").string();
   const std::string missing = (dir.Path() / "c" / "missing.srt").string();
   const std::string alsoGood = dir.Write("d/also.srt", kTwoEntries).string();
   const qctest::TRunResult run = qctest::RunCli({"convert", good, bad, missing, alsoGood});
@@ -176,7 +179,7 @@ TEST(CliMessages, ConvertGoesOnAndSummarises) {
   EXPECT_TRUE(fs::exists(dir.Path() / "a" / "Converted.sub"));
   EXPECT_TRUE(fs::exists(dir.Path() / "d" / "Converted.sub"));
   ExpectNoResult(dir.Path() / "b", "bad input");
-  EXPECT_TRUE(Has(run.err, "bad.srt: line 2: '0x' is not a valid integer value")) << run.err;
+  EXPECT_TRUE(Has(run.err, "bad.srt: line 2: '89999999910050' is not a valid integer value")) << run.err;
   EXPECT_TRUE(Has(run.err, "missing.srt: Cannot open subtitle file: No such file or directory")) << run.err;
   EXPECT_TRUE(Has(run.err, "convert: 2 of 4 files converted; not converted: " + bad + " " + missing)) << run.err;
 }

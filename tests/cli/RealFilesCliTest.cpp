@@ -25,7 +25,18 @@ TEST(RealFilesCli, CheckNamesTheEncodingAndTakesADeclaredFrameRate) {
     std::string err;
   } cases[] = {
       {"Cyrillic code page", {"check", RealFile("windows-1251.srt")}, "Text encoding: WINDOWS-1251\n", ""},
-      {"UTF-16", {"check", RealFile("utf16be.srt")}, "Text encoding: UTF-16BE\n", ""},
+      {"UTF-16", {"check", RealFile("utf16be.srt")}, "Text encoding: UTF-16BE (told by its byte order mark)\n", ""},
+      {"UTF-32 without a byte order mark",
+       {"check", RealFile("utf32be-no-bom.srt")},
+       "Text encoding: UTF-32BE (told by its zero bytes)\n",
+       RealFile("utf32be-no-bom.srt") + ": warning: entry 1 (00:00:01,000 --> 00:00:02,000) has a character the font "
+                                        "'Liberation Sans' has no glyph for, U+4F60 '你', which is drawn as a box or "
+                                        "from another font\n"},
+      {"UTF-8 with a line in a code page",
+       {"check", RealFile("utf8-bom-stray-byte.srt")},
+       "Text encoding: UTF-8 (told by its byte order mark), 1 line read as WINDOWS-1252\n",
+       RealFile("utf8-bom-stray-byte.srt") +
+           ": warning: line 7 is not UTF-8 like the rest of the file; it is read as WINDOWS-1252\n"},
       {"ASCII says nothing", {"check", RealFile("markup.sub")}, "Subtitle Style", ""},
       {"declared rate taken",
        {"check", declared},

@@ -272,10 +272,12 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
 void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled() {
   TScratchDir dir;
   std::string film;
+  // One entry a second, none on screen with another.
   for (int n = 1; n <= 400; ++n) {
-    film += std::to_string(n) + "\n00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) +
-            ",000 --> 00:00:" + (n % 60 < 10 ? "0" : "") + std::to_string(n % 60) + ",500\nEntry " + std::to_string(n) +
-            " of a long film\nwith a second line\n\n";
+    const std::string minute = "00:0" + std::to_string(n / 60) + ":";
+    const std::string second = (n % 60 < 10 ? "0" : "") + std::to_string(n % 60);
+    film += std::to_string(n) + "\n" + minute + second + ",000 --> " + minute + second + ",500\nEntry " +
+            std::to_string(n) + " of a long film\nwith a second line\n\n";
   }
   const auto input = dir.Write("film.srt", film);
   TWindowUnderTest window;
@@ -385,17 +387,18 @@ void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
   TScratchDir dir;
   const std::string file = dir.Write("lost.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n"
                                                  "2\n00:00:03,000 --> 00:00:04,000\nGone\n\n"
-                                                 "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\n")
+                                                 "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\nStray note\n")
                                .string();
   TWindowUnderTest window;
   Load(window, file);
   QVERIFY(window.Form().SubtitleReady());
+  // The entry after a missing blank line is read whole; what is left out or not drawn is named.
+  QCOMPARE(window.Form().ListBox1->count(), 3);
   QCOMPARE(window.m_sink.m_messages,
            std::vector<std::string>(
                {kStyleLoadedMessage,
-                "Entry 1 holds a SubRip time line as text: the blank line after this entry is missing, so the entry "
-                "that starts there was read as part of this one\rEntry 2 has a third line, which is not drawn (only "
-                "two lines are): 'C'"}));
+                "line 14 after entry 3 is neither an entry number, a time line nor the text of an entry; it is left "
+                "out: 'Stray note'\rEntry 3 has a third line, which is not drawn (only two lines are): 'C'"}));
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

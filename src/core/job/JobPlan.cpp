@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 #include "core/common/StopRequest.h"
+#include "core/render/BmpWriter.h"
 #include "core/render/SubtitleLayout.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/vobsub/SonToVobSub.h"
@@ -108,6 +110,168 @@ std::string FormatLimitReason(const TJobPlan &plan, const TPlannedEntry &entry, 
     }
   }
   return {};
+}
+
+bool HasText(const TPreparedSubtitle &prepared) {
+  return !prepared.line1.runs.empty() || !prepared.line2.runs.empty();
+}
+
+// True when an entry starts while an earlier one is still on screen (entries in start order).
+bool EntriesOverlap(const std::vector<TPlannedEntry> &entries) {
+  std::int64_t lastEnd = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0 && entries[i].startFrame < lastEnd) {
+      return true;
+    }
+    lastEnd = i == 0 ? entries[i].endFrame : std::max(lastEnd, entries[i].endFrame);
+  }
+  return false;
+}
+
+TDisplayRect Union(const TDisplayRect &a, const TDisplayRect &b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+TDisplayRect Moved(const TDisplayRect &rect, int dx, int dy) {
+  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+// The entries on screen together, as blocks stacked the way players stack them: bottom entries
+// from the bottom offset up, the earlier start lowest; top entries from the top offset down, the
+// earlier start highest. Each block touches the one before it.
+std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> &shown, int frameWidth, int frameHeight,
+                                       int bottomOffset) {
+  std::vector<TPlannedBlock> blocks;
+  for (const bool atTop : {false, true}) {
+    const TPlannedBlock *previous = nullptr;
+    for (const TPlannedEntry *entry : shown) {
+      const TSubtitleLayout &layout = entry->prepared.layout;
+      if (layout.atTop != atTop) {
+        continue;
+      }
+      int offset = bottomOffset;
+      if (previous != nullptr) {
+        offset = atTop ? previous->place.bottom + 1 : frameHeight - previous->place.top;
+      }
+      TPlannedBlock block;
+      block.number = entry->number;
+      block.prepared = entry->prepared;
+      block.place = PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, frameWidth, frameHeight, offset, atTop);
+      blocks.push_back(std::move(block));
+      previous = &blocks.back();
+    }
+  }
+  return blocks;
+}
+
+} // namespace
+
+std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate) {
+  std::vector<TNamedEntry> named;
+  for (const int number : entry.shown) {
+    named.push_back({number, {}});
+  }
+  if (named.empty()) {
+    named.push_back({entry.number, {}});
+  }
+  return EntryNumbersText(named) + " (" + EntryTimesText(entry.startFrame, entry.endFrame, rate) + ")";
+}
+
+namespace {
+
+// The track's pictures where entries are on screen together: the time cut at every start and
+// end, one picture per stretch holding every entry then on screen (entries without text add
+// nothing to a stack). Pictures are numbered in time order.
+std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry> &entries, const TSupFrame &frame,
+                                                int bottomOffset, const std::string &file, const TFrameRate &rate,
+                                                std::vector<TJobMessage> &warnings,
+                                                std::vector<TJobMessage> &refusals) {
+  std::vector<std::int64_t> cuts;
+  for (const TPlannedEntry &entry : entries) {
+    cuts.push_back(entry.startFrame);
+    cuts.push_back(entry.endFrame);
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  std::vector<TPlannedEntry> pictures;
+  std::vector<const TPlannedEntry *> active;
+  std::vector<TNamedEntry> moved;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
+    ThrowIfStopRequested();
+    const std::int64_t from = cuts[i];
+    const std::int64_t to = cuts[i + 1];
+    std::erase_if(active, [from](const TPlannedEntry *entry) { return entry->endFrame <= from; });
+    while (next < entries.size() && entries[next].startFrame <= from) {
+      active.push_back(&entries[next++]);
+    }
+    if (active.empty()) {
+      continue;
+    }
+    std::vector<const TPlannedEntry *> shown;
+    std::copy_if(active.begin(), active.end(), std::back_inserter(shown),
+                 [](const TPlannedEntry *entry) { return HasText(entry->prepared); });
+    if (shown.empty()) {
+      shown.push_back(active.front());
+    }
+    TPlannedEntry picture;
+    picture.number = static_cast<int>(pictures.size()) + 1;
+    picture.startFrame = from;
+    picture.endFrame = to;
+    for (const TPlannedEntry *entry : shown) {
+      picture.shown.push_back(entry->number);
+    }
+    if (shown.size() == 1) {
+      picture.prepared = shown.front()->prepared;
+      picture.place = shown.front()->place;
+      pictures.push_back(std::move(picture));
+      continue;
+    }
+    picture.blocks = StackBlocks(shown, frame.width, frame.height, bottomOffset);
+    TDisplayRect around = picture.blocks.front().place;
+    for (const TPlannedBlock &block : picture.blocks) {
+      around = Union(around, block.place);
+    }
+    // A bottom stack and a top stack that meet in the middle cannot both be read.
+    bool collide = false;
+    for (const TPlannedBlock &low : picture.blocks) {
+      for (const TPlannedBlock &high : picture.blocks) {
+        collide =
+            collide || (!low.prepared.layout.atTop && high.prepared.layout.atTop && low.place.top <= high.place.bottom);
+      }
+    }
+    const TNamedEntry named{shown.front()->number, EntryTimesText(from, to, rate)};
+    if (around.bottom - around.top + 1 > frame.height || collide) {
+      if (refusals.empty()) {
+        std::vector<TNamedEntry> names;
+        for (const TPlannedEntry *entry : shown) {
+          names.push_back({entry->number, {}});
+        }
+        refusals.push_back(EntryRefusal(file, named,
+                                        "No picture fits " + EntryNumbersText(names) + ", which are on screen together",
+                                        "stacked, their texts are " + std::to_string(around.bottom - around.top + 1) +
+                                            " pixels high, more than the " + std::to_string(frame.height) +
+                                            "-line frame holds; a smaller font size makes them fit"));
+      }
+      continue;
+    }
+    const TDisplayRect inside = KeepInsideFrame(around, frame.width, frame.height);
+    if (!(inside == around)) {
+      moved.push_back(named);
+      for (TPlannedBlock &block : picture.blocks) {
+        block.place = Moved(block.place, inside.left - around.left, inside.top - around.top);
+      }
+    }
+    picture.place = inside;
+    pictures.push_back(std::move(picture));
+  }
+  if (!moved.empty()) {
+    warnings.push_back(EntriesMessage(
+        file, moved,
+        "is shown with others whose stack reaches over the edge of the frame; the stack is moved inside it",
+        "are shown with others whose stacks reach over the edge of the frame; the stacks are moved inside it"));
+  }
+  return pictures;
 }
 
 } // namespace
@@ -278,11 +442,16 @@ TJobPlan PlanJob(const TJobRequest &request) {
           EntriesMessage(file, moved, "reaches over the edge of the " + frameText + " frame; it is moved inside it",
                          "reach over the edge of the " + frameText + " frame; they are moved inside it"));
     }
+    if (plan.refusals.empty() && EntriesOverlap(trackPlan.entries)) {
+      trackPlan.entries = ShowOverlapsTogether(trackPlan.entries, frame, settings.bottomOffset, file, plan.frameRate,
+                                               plan.warnings, plan.refusals);
+    }
     if (plan.refusals.empty()) {
       for (const TPlannedEntry &entry : trackPlan.entries) {
         const std::string reason = FormatLimitReason(plan, entry, subpictures);
         if (!reason.empty()) {
-          plan.refusals.push_back(EntryRefusal(file, {entry.number, when(entry.startFrame, entry.endFrame)},
+          const int number = entry.shown.empty() ? entry.number : entry.shown.front();
+          plan.refusals.push_back(EntryRefusal(file, {number, when(entry.startFrame, entry.endFrame)},
                                                std::string("No ") + FormatName(plan.format) + " was made", reason));
           break;
         }
@@ -294,8 +463,38 @@ TJobPlan PlanJob(const TJobRequest &request) {
 }
 
 TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry) {
-  TSubtitlePicture picture = DrawPreparedSubtitle(entry.prepared);
-  picture.displayRect = entry.place;
-  picture.layout.displayRect = entry.place;
-  return picture;
+  if (entry.blocks.empty()) {
+    TSubtitlePicture picture = DrawPreparedSubtitle(entry.prepared);
+    picture.displayRect = entry.place;
+    picture.layout.displayRect = entry.place;
+    return picture;
+  }
+  // Every block drawn alone, then its ink put at its place in one picture around them all.
+  const int width = entry.place.right - entry.place.left + 1;
+  const int height = entry.place.bottom - entry.place.top + 1;
+  TSubtitlePicture stacked;
+  stacked.picture = QImage(width, height, QImage::Format_Indexed8);
+  stacked.picture.setColorTable(KeyColourTable());
+  stacked.picture.fill(kIndexBackground);
+  for (const TPlannedBlock &block : entry.blocks) {
+    const TSubtitlePicture part = DrawPreparedSubtitle(block.prepared);
+    const int left = block.place.left - entry.place.left;
+    const int top = block.place.top - entry.place.top;
+    for (int y = 0; y < part.picture.height(); ++y) {
+      const uchar *from = part.picture.constScanLine(y);
+      uchar *to = stacked.picture.scanLine(top + y) + left;
+      for (int x = 0; x < part.picture.width(); ++x) {
+        if (from[x] != kIndexBackground) {
+          to[x] = from[x];
+        }
+      }
+    }
+    stacked.line1Width = std::max(stacked.line1Width, part.line1Width);
+    stacked.line2Width = std::max(stacked.line2Width, part.line2Width);
+  }
+  stacked.layout.pictureWidth = width;
+  stacked.layout.pictureHeight = height;
+  stacked.layout.displayRect = entry.place;
+  stacked.displayRect = entry.place;
+  return stacked;
 }

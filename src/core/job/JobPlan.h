@@ -10,14 +10,33 @@
 #include "core/job/JobRequest.h"
 #include "core/render/SubtitleRenderer.h"
 
-// One entry as it will be drawn and written.
+// The text of one entry in a picture that shows several: its lines laid out and its place.
+struct TPlannedBlock {
+  int number = 0;             // the entry, in its file, from 1
+  TPreparedSubtitle prepared; // as in TPlannedEntry
+  TDisplayRect place;         // on the target frame
+};
+
+// One picture as it will be drawn and written: an entry alone on screen, or, where entries are
+// on screen together, all of them over one stretch of time between two starts or ends.
 struct TPlannedEntry {
-  int number = 0; // in its file, from 1
+  // The entry in its file, from 1; in a track where entries are on screen together, the
+  // picture's own number in the track instead (so that every picture has a name of its own).
+  int number = 0;
   std::int64_t startFrame = 0;
   std::int64_t endFrame = 0;
   TPreparedSubtitle prepared; // decoded, measured and laid out with the target frame's settings
-  TDisplayRect place;         // on the target frame, wholly inside it
+  TDisplayRect place;         // on the target frame, wholly inside it; around every block
+  // When several entries are shown together, each one's text: the bottom ones from the lowest
+  // up (the earlier start lowest), then the top ones ({\an8}) from the highest down; empty for
+  // an entry alone, which is `prepared`.
+  std::vector<TPlannedBlock> blocks;
+  // The entries shown, in their files' numbering.
+  std::vector<int> shown;
 };
+
+// "entry 4 (times)" or "entries 4 and 5 (times)" of a picture, for messages.
+std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate);
 
 struct TTrackPlan {
   std::string fileName;
@@ -62,6 +81,11 @@ std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
 // - entries out of time order are put in order (stably), with one warning naming them;
 // - a picture reaching over the frame's edge is moved inside it, with one warning naming them;
 // - a picture wholly outside the frame, or larger than it, refuses the job naming the entry;
+// - entries on screen at the same time are shown together: the time is cut at every start and
+//   end, and each stretch gets one picture of every entry then on screen, stacked as players
+//   stack them (bottom entries from the earliest start up, top entries from the earliest down);
+//   a stack reaching over the frame's edge is moved inside it (warned), one taller than the frame
+//   refuses the job naming the entries;
 // - the format's own limits refuse the job naming the entry: VobSub's 33-bit clock and its
 //   200000 sub-pictures, the Blu-ray stream's 32-bit clock.
 // Checks the job's stop request once per entry.

@@ -42,10 +42,13 @@ std::size_t WordEnd(const std::string &text, std::size_t start, TNextCloser &tag
   return at;
 }
 
-// The words of the lines: the pieces between spaces, none empty.
+// The words of the lines: the pieces between spaces, none empty. The third text holds every line
+// after the second, joined by "|", which breaks words there too.
 std::vector<std::string> Words(const std::string &text1, const std::string &text2, const std::string &text3) {
   std::vector<std::string> words;
-  for (const std::string *text : {&text1, &text2, &text3}) {
+  std::string laterLines = text3;
+  std::replace(laterLines.begin(), laterLines.end(), '|', ' ');
+  for (const std::string *text : {&text1, &text2, static_cast<const std::string *>(&laterLines)}) {
     TNextCloser tagEnd(*text, '>');
     TNextCloser braceEnd(*text, '}');
     std::size_t at = 0;

@@ -73,6 +73,12 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
     warnings.push_back(
         {0, {}, "The font '" + settings.fontName + "' is not installed; '" + used.toStdString() + "' is used instead"});
   }
+  // What the reader did not take as it stood comes first, in file order.
+  for (const TReadWarning &read : subtitle.ReadWarnings()) {
+    const SubtitleLine entry = subtitle.GetLine(read.entry);
+    warnings.push_back(
+        {read.entry, read.entry > 0 ? EntryTimesText(entry.StartFrame, entry.EndFrame, fps) : "", read.text});
+  }
   TGlyphCoverage coverage(font);
   for (int i = 1; i <= subtitle.Count(); ++i) {
     const SubtitleLine entry = subtitle.GetLine(i);

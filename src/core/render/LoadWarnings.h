@@ -1,5 +1,6 @@
-// What a loaded file holds that would be lost without a word: third lines, entries swallowed by a
-// missing blank line, a font that is not installed, characters the font has no glyph for.
+// What a loaded file holds that would be lost without a word: lines the reader left out or read
+// in another code page, third lines, a font that is not installed, characters the font has no
+// glyph for.
 #pragma once
 
 #include "core/subtitle/FrameTime.h"
@@ -17,8 +18,9 @@ struct TLoadWarning {
   std::string text; // plain words; after "Entry N " when entry is not 0 ("has a third line...")
 };
 
-// The warnings for a document read from a SubRip file (subRip) or a frame-based one, in entry
-// order, the font first. fps turns frame numbers into the times shown with each entry.
+// The warnings for a document read from a SubRip file (subRip) or a frame-based one: the font
+// first, then what the reader did not take as it stood, then the entries' own in entry order.
+// fps turns frame numbers into the times shown with each entry.
 std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &settings, bool subRip,
                                               double fps);
 

@@ -75,7 +75,8 @@ private:
 // Draws the plan's one track on every core (PNG pictures "0001.png", "0002.png"... coded there
 // too) and makes the script for xmlBase + ".xml" naming the pictures by absolute path, so that
 // spumux finds them from any folder. A sub-picture still on screen when the next starts ends
-// there; a start is written to the nearest hundredth, an end rounded down.
+// there (the plan gives entries on screen together one picture per stretch, so only rounding
+// makes two meet); a start is written to the nearest hundredth, an end rounded down.
 std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
                                                   const std::string &xmlBase, IJobSink &sink);
 

@@ -1,4 +1,4 @@
-// The subtitle document: entries as frame numbers and 8-bit text lines, and its two readers.
+// The subtitle document: entries as frame numbers and 8-bit text lines, and its readers.
 #pragma once
 
 #include <cstddef>
@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/subtitle/TextEncoding.h"
@@ -89,13 +90,24 @@ private:
   std::vector<std::int64_t> m_frames;
 };
 
+// The formats the document reads, told apart by what a file holds.
+enum class TSubtitleFormat { None, SubRip, MicroDvd, Mpl2 };
+
+// Something of the file the reader did not take as it stood, in plain words: a line that is no
+// part of any entry, a frame before 0, lines in another code page.
+struct TReadWarning {
+  int entry = 0;    // the entry it is about (1-based), 0 when it is about lines of the file
+  std::string text; // after "Entry N " when entry is not 0
+};
+
 class TSubtitle {
 public:
   // "Unsupported Subtitle Format !" goes to the sink; a null sink drops it.
   explicit TSubtitle(IMessageSink *messages = nullptr) : m_messages(messages) {}
 
-  // Reads FileName. Throws TFileError when a probed file cannot be read and TConvertError on a
-  // field that is not a whole number; entries read before the failing line stay.
+  // Reads FileName in the format its text is in (FormatOfText), whatever its name. Throws
+  // TFileError when the file cannot be read and TConvertError on a field that is not a whole
+  // number; entries read before the failing line stay.
   void LoadFromFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset);
   int Count() const { return static_cast<int>(Lines.size()); }
   // Entry Index (1-based); outside 1..Count an empty entry at frame 0.
@@ -106,6 +118,10 @@ public:
 
   // The encoding of the last file read, decided once from all of its text.
   const TTextEncoding &Encoding() const { return m_encoding; }
+  // The format of the last file read.
+  TSubtitleFormat Format() const { return m_format; }
+  // What the reading of the last file did not take as it stood, in file order.
+  const std::vector<TReadWarning> &ReadWarnings() const { return m_readWarnings; }
   // The frame rate a frame-based file declares in a first entry such as {1}{1}23.976 (that entry
   // is not a subtitle and is not kept); 0 when the file declares none.
   double DeclaredFrameRate() const { return m_declaredFrameRate; }
@@ -118,12 +134,21 @@ public:
     m_encoding = source.m_encoding;
     m_declaredFrameRate = source.m_declaredFrameRate;
     m_keepMarkup = source.m_keepMarkup;
+    m_format = source.m_format;
+    m_readWarnings = source.m_readWarnings;
   }
 
   static std::string StripTags(const std::string &Text);
-  // The probes; a file that exists but cannot be read throws TFileError.
+  // The format of a file's text: the first line that is a SubRip time line, a MicroDVD frame
+  // line or an MPL2 line decides; None when no line is.
+  static TSubtitleFormat FormatOfText(std::string_view text);
+  // The format of a file by its text; None for a file that does not exist or is a folder. A
+  // file that exists but cannot be read throws TFileError.
+  static TSubtitleFormat FormatOfFile(const std::string &FileName);
+  // The probes, by the file's text (FormatOfFile).
   static bool IsSrtFile(const std::string &FileName);
   static bool IsMicroDvdFile(const std::string &FileName);
+  // A SubRip time line in any form players read (subtitlereading::ParseTimeLine).
   static bool IsTimeLine(const std::string &Line);
   // A SubRip time "hh:mm:ss,mmm" as the nearest frame at Fps (TConvertError when it is no time).
   static std::int64_t TimeToFrames(const std::string &Time, double Fps);
@@ -135,10 +160,17 @@ private:
   void ReadFile(const std::string &FileName, bool ClearFirst, double Fps, double FrameOffset);
   void ReadSrt(std::string_view bytes, double Fps, double FrameOffset);
   void ReadMicroDvd(std::string_view bytes, double FrameOffset);
+  void ReadMpl2(std::string_view bytes, double Fps, double FrameOffset);
+  // Appends an entry of any number of text lines: the first two as Text1 and Text2, the others
+  // kept whole in Text3, joined by "|" as frame-based files join lines.
+  void AppendEntry(std::int64_t startFrame, std::int64_t endFrame, const std::vector<std::string_view> &texts);
   std::string_view Strip(std::string_view text, std::string &scratch) const;
+  void Warn(int entry, std::string text) { m_readWarnings.push_back({entry, std::move(text)}); }
 
   IMessageSink *m_messages;
   TTextEncoding m_encoding;
   double m_declaredFrameRate = 0;
   bool m_keepMarkup = false;
+  TSubtitleFormat m_format = TSubtitleFormat::None;
+  std::vector<TReadWarning> m_readWarnings;
 };

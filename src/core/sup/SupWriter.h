@@ -19,7 +19,9 @@ constexpr int kDefaultSupLines = 1080;
 
 // Draws and run-length codes the plan's one track on every core and writes the stream to supPath
 // under a private name, returned uncommitted. Coloured with the three colours (BT.709 above 576
-// lines, BT.601 below); an entry still on screen when the next starts is replaced by it.
+// lines, BT.601 below); a picture still on screen when the next starts is replaced by it (the plan
+// gives entries on screen together one picture per stretch, so this happens only where one ends
+// as the next begins).
 std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours,
                                             const std::string &supPath, IJobSink &sink);
 

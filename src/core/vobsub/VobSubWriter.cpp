@@ -104,8 +104,7 @@ TPendingVobSub WriteVobSubOfPlan(const TJobPlan &plan, const IColourChoice &colo
     track.nameEntry = [&trackPlan, &plan, &tracks, index](const TSonEntry &sonEntry) {
       const TPlannedEntry &entry =
           trackPlan.entries.at(static_cast<std::size_t>(&sonEntry - tracks[index].script.entries.data()));
-      return trackPlan.fileName + ": entry " + std::to_string(entry.number) + " (" +
-             EntryTimesText(entry.startFrame, entry.endFrame, plan.frameRate) + ")";
+      return trackPlan.fileName + ": " + PlannedEntryName(entry, plan.frameRate);
     };
     tracks.push_back(std::move(track));
   }

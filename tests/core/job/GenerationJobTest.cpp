@@ -12,6 +12,7 @@
 #include "core/job/GenerationJob.h"
 #include "core/job/IdxPaletteRewrite.h"
 #include "core/job/JobFolder.h"
+#include "core/job/JobPlan.h"
 #include "core/job/SonWriter.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
@@ -414,6 +415,76 @@ TEST(PlanRules, HoldForEveryFormat) {
       for (const int top : written.tops) {
         EXPECT_GE(top, 0) << "inside the frame";
       }
+    }
+  }
+}
+
+// Each picture of a plan as "start-end:a/b", the entries it shows from the top of the frame down.
+std::vector<std::string> PicturesTopDown(const TJobPlan &plan) {
+  std::vector<std::string> pictures;
+  for (const TPlannedEntry &entry : plan.tracks.front().entries) {
+    std::vector<std::pair<int, int>> byTop; // top, entry
+    for (const TPlannedBlock &block : entry.blocks) {
+      byTop.emplace_back(block.place.top, block.number);
+      EXPECT_GE(block.place.top, entry.place.top);
+      EXPECT_LE(block.place.bottom, entry.place.bottom);
+    }
+    if (entry.blocks.empty()) {
+      byTop.emplace_back(entry.place.top, entry.shown.empty() ? entry.number : entry.shown.front());
+    }
+    std::sort(byTop.begin(), byTop.end());
+    std::string text = std::to_string(entry.startFrame) + "-" + std::to_string(entry.endFrame) + ":";
+    for (std::size_t i = 0; i < byTop.size(); ++i) {
+      text += (i == 0 ? "" : "/") + std::to_string(byTop[i].second);
+    }
+    pictures.push_back(text);
+  }
+  return pictures;
+}
+
+TEST(PlanRules, EntriesOnScreenTogetherShareOnePicturePerStretch) {
+  struct Case {
+    const char *what;
+    std::vector<SubtitleLine> entries;
+    std::vector<std::string> pictures; // start-end:entries from the top down
+    std::string refusal = {};          // a part of the refusal, when the job cannot be done
+  };
+  const Case cases[] = {
+      {"two languages with the same times: the first in the file lowest",
+       {{25, 75, "Chinese", "", ""}, {25, 75, "English", "", ""}, {100, 150, "Alone", "", ""}},
+       {"25-75:2/1", "100-150:3"}},
+      {"an entry inside a longer one",
+       {{25, 200, "Long", "", ""}, {50, 100, "Inside", "", ""}},
+       {"25-50:1", "50-100:2/1", "100-200:1"}},
+      {"a later start stacks above, whatever the file order",
+       {{50, 150, "Later", "", ""}, {25, 100, "Earlier", "", ""}},
+       {"25-50:2", "50-100:1/2", "100-150:1"}},
+      {"a sign at the top over two lines of dialogue",
+       {{25, 100, "Dialogue", "", ""}, {50, 75, "{\\an8}SIGN", "", ""}, {50, 100, "Answer", "", ""}},
+       {"25-50:1", "50-75:2/3/1", "75-100:3/1"}},
+      {"an entry without text adds nothing",
+       {{25, 100, "Text", "", ""}, {50, 75, "", "", ""}},
+       {"25-50:1", "50-75:1", "75-100:1"}},
+      {"a stack taller than the frame",
+       std::vector<SubtitleLine>(10, {25, 100, "Two lines", "of text", ""}),
+       {},
+       "No picture fits entries 1, 2, 3 and 7 more, which are on screen together"},
+  };
+  for (const TOutputFormat format : {TOutputFormat::VobSub, TOutputFormat::Sup, TOutputFormat::Spumux}) {
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", format " + std::to_string(static_cast<int>(format)));
+      TJobRequest request = Request("film.srt", c.entries);
+      request.format = format;
+      request.supFrame = {720, 576};
+      request.render.markup = TMarkupMode::Honour;
+      const TJobPlan plan = PlanJob(request);
+      if (!c.refusal.empty()) {
+        ASSERT_EQ(plan.refusals.size(), 1u);
+        EXPECT_NE(plan.refusals.front().text.find(c.refusal), std::string::npos) << plan.refusals.front().text;
+        continue;
+      }
+      EXPECT_TRUE(plan.refusals.empty());
+      EXPECT_EQ(PicturesTopDown(plan), c.pictures);
     }
   }
 }

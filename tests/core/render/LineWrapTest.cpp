@@ -41,6 +41,8 @@ TEST(LineWrap, BreaksWhereTheWiderLineIsNarrowest) {
       {"tie of two", "ab cd ef", "", "", "ab", "cd ef"},
       // Three lines become two, broken anew over all their words.
       {"three lines to two", "-Who", "is there?", "-Me.", "-Who is", "there? -Me."},
+      // Lines after the third are kept in the third, joined by "|": each is words of its own.
+      {"five lines to two", "aa", "bb", "cc|dd|ee", "aa bb", "cc dd ee"},
       // Two lines whose first is too long are joined and split again: seven words of 20 pixels,
       // 80 + 110 or 110 + 80, and the tie puts four words below.
       {"re-flow of two lines", "aa bb cc dd ee ff", "gg", "", "aa bb cc", "dd ee ff gg"},

@@ -85,7 +85,7 @@ TJobRequest SpumuxRequest(const fs::path &file, const std::string &base) {
   return request;
 }
 
-TEST(SpumuxJob, WritesPicturesAndScriptAndCutsAnOverlap) {
+TEST(SpumuxJob, WritesPicturesAndScriptAndShowsAnOverlapTogether) {
   qctest::TScratchDir dir;
   const std::string base = (dir.Path() / "out").string();
   TSilentSink sink;
@@ -97,16 +97,28 @@ TEST(SpumuxJob, WritesPicturesAndScriptAndCutsAnOverlap) {
       << xml;
   EXPECT_NE(xml.find("start=\"00:00:06.00\" end=\"00:00:10.00\" image=\"" + base + "-pngs/0002.png\""),
             std::string::npos)
-      << "entry 2 ends where entry 3 starts\n"
+      << "entry 2 alone until entry 3 starts\n"
       << xml;
-  EXPECT_NE(xml.find("start=\"00:00:10.00\" end=\"00:00:12.00\""), std::string::npos) << xml;
+  EXPECT_NE(xml.find("start=\"00:00:10.00\" end=\"00:00:10.40\" image=\"" + base + "-pngs/0003.png\""),
+            std::string::npos)
+      << "entries 2 and 3 together\n"
+      << xml;
+  EXPECT_NE(xml.find("start=\"00:00:10.40\" end=\"00:00:12.00\" image=\"" + base + "-pngs/0004.png\""),
+            std::string::npos)
+      << "entry 3 alone after entry 2 ends\n"
+      << xml;
+  // The picture of both holds entry 3's one line above entry 2's.
+  const QImage both(QString::fromStdString(base + "-pngs/0003.png"));
+  const QImage second(QString::fromStdString(base + "-pngs/0002.png"));
+  const QImage third(QString::fromStdString(base + "-pngs/0004.png"));
+  EXPECT_NEAR(both.height(), second.height() + third.height(), 1);
   std::vector<std::string> names;
   for (const auto &file : fs::directory_iterator(dir.Path())) {
     names.push_back(file.path().filename().string());
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"out-pngs", "out.xml"})) << "no scratch names left";
-  for (const char *name : {"0001.png", "0002.png", "0003.png"}) {
+  for (const char *name : {"0001.png", "0002.png", "0003.png", "0004.png"}) {
     const QImage picture(QString::fromStdString(base + "-pngs/" + name));
     EXPECT_EQ(picture.colorCount(), 4) << name;
   }

@@ -1,4 +1,5 @@
-// Loading whole files: both readers, their edge cases, unsupported and hostile input.
+// Loading whole files: the readers, the forms real files take, their edge cases, unsupported and
+// hostile input.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -19,6 +20,8 @@ struct TLoadResult {
   std::vector<std::string> entries;
   std::string error; // the conversion error's message, if any
   std::vector<std::string> messages;
+  std::vector<std::string> warnings; // "Entry N: text", or the text alone for lines of the file
+  std::string fileEncoding;
 };
 
 TLoadResult Load(const std::string &name, const std::string &bytes, double fps = 25, double frameOffset = 0) {
@@ -35,6 +38,11 @@ TLoadResult Load(const std::string &name, const std::string &bytes, double fps =
     result.entries.push_back(Show(document.GetLine(i)));
   }
   result.messages = sink.m_messages;
+  for (const TReadWarning &warning : document.ReadWarnings()) {
+    result.warnings.push_back(warning.entry > 0 ? "Entry " + std::to_string(warning.entry) + ": " + warning.text
+                                                : warning.text);
+  }
+  result.fileEncoding = document.Encoding().fileEncoding;
   return result;
 }
 
@@ -45,6 +53,7 @@ struct TReaderCase {
   std::vector<std::string> entries;
   std::string error = {};
   double fps = 25;
+  std::vector<std::string> warnings = {};
 };
 
 void RunCases(const std::vector<TReaderCase> &cases) {
@@ -53,11 +62,22 @@ void RunCases(const std::vector<TReaderCase> &cases) {
     const TLoadResult result = Load(c.name, c.bytes, c.fps);
     EXPECT_EQ(result.entries, c.entries);
     EXPECT_EQ(result.error, c.error);
+    EXPECT_EQ(result.warnings, c.warnings);
     EXPECT_TRUE(result.messages.empty());
   }
 }
 
-TEST(SrtReader, ReadsTimeLinesAndTheThreeLinesAfterThem) {
+// The warning about lines that belong to no entry, as the SubRip reader words it: place is "line
+// 4 after entry 1" or "lines 4 and 5 after entry 1", quoted the lines as quoted.
+std::string LeftOut(const std::string &place, const std::string &quoted) {
+  return place +
+         (place.starts_with("lines")
+              ? " are neither entry numbers, time lines nor the text of an entry; they are left out: "
+              : " is neither an entry number, a time line nor the text of an entry; it is left out: ") +
+         quoted;
+}
+
+TEST(SrtReader, ReadsEachTimeLineAndItsTextUpToTheFirstBlankLine) {
   RunCases({
       {"one and two text lines, tags stripped",
        "a.srt",
@@ -72,28 +92,54 @@ TEST(SrtReader, ReadsTimeLinesAndTheThreeLinesAfterThem) {
        "a.srt",
        "1\n00:00:01,000 --> 00:00:02,000 X1:100 X2:200\nA\n",
        {"25|50|A||"}},
-      {"a 28-character time line loses its subtitle",
+      {"two end millisecond digits are a number of milliseconds",
        "a.srt",
-       "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,00\nLost\n\n",
-       {"25|50|A||"}},
+       "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,00\nKept\n\n",
+       {"25|50|A||", "75|100|Kept||"}},
       {"three text lines, the blank line after them dropped",
        "a.srt",
        "1\n00:00:01,000 --> 00:00:02,000\nA\nB\nC\n\n2\n00:00:03,000 --> 00:00:04,000\nD\n",
        {"25|50|A|B|C", "75|100|D||"}},
-      {"a fourth text line is dropped", "a.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\nB\nC\nD\n", {"25|50|A|B|C"}},
-      {"a time line followed by a blank line swallows the next entry",
+      {"lines after the third are kept in the third, joined by bars",
        "a.srt",
-       "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nLost\n\n3\n00:00:05,000 --> "
+       "1\n00:00:01,000 --> 00:00:02,000\nA\nB\nC\nD\nE\n",
+       {"25|50|A|B|C|D|E"}},
+      {"an entry without text does not take the next entry",
+       "a.srt",
+       "1\n00:00:01,000 --> 00:00:02,000\n\n2\n00:00:03,000 --> 00:00:04,000\nKept\n\n3\n00:00:05,000 --> "
        "00:00:06,000\nC\n",
-       {"25|50|||", "125|150|C||"}},
-      {"a one-line entry without a blank line takes the next number and time line",
+       {"25|50|||", "75|100|Kept||", "125|150|C||"}},
+      {"a missing blank line: the number before the next time line ends the entry",
        "a.srt",
-       "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nLost\n",
-       {"25|50|A|2|00:00:03,000 --> 00:00:04,000"}},
-      {"a second text line after an empty first line is not taken",
+       "1\n00:00:01,000 --> 00:00:02,000\nA\n2\n00:00:03,000 --> 00:00:04,000\nKept\n",
+       {"25|50|A||", "75|100|Kept||"}},
+      {"a missing blank line and number: the time line ends the entry",
+       "a.srt",
+       "1\n00:00:01,000 --> 00:00:02,000\nA\nB\n00:00:03,000 --> 00:00:04,000\nKept\n",
+       {"25|50|A|B|", "75|100|Kept||"}},
+      {"lines after the blank line that ends an entry are named and left out",
        "a.srt",
        "1\n00:00:01,000 --> 00:00:02,000\n\nB\nC\n",
-       {"25|50|||"}},
+       {"25|50|||"},
+       "",
+       25,
+       {LeftOut("lines 4 and 5 after entry 1", "'B', 'C'")}},
+      {"a line before the first entry is named",
+       "a.srt",
+       "Title\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {LeftOut("line 1 before the first entry", "'Title'")}},
+      {"blanks alone end an entry",
+       "a.srt",
+       "1\n00:00:01,000 --> 00:00:02,000\nA\n \t\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+       {"25|50|A||", "75|100|B||"}},
+      {"missing, repeated and non-numeric entry numbers",
+       "a.srt",
+       "00:00:01,000 --> 00:00:02,000\nA\n\n7\n00:00:03,000 --> 00:00:04,000\nB\n\n7\n\n00:00:05,000 --> "
+       "00:00:06,000\nC\n\n#x\n00:00:07,000 --> 00:00:08,000\nD\n",
+       {"25|50|A||", "75|100|B||", "125|150|C||", "175|200|D||"}},
       {"the file ends right after a time line", "a.srt", "1\n00:00:01,000 --> 00:00:02,000", {"25|50|||"}},
       {"a byte order mark before the first number",
        "a.srt",
@@ -104,16 +150,21 @@ TEST(SrtReader, ReadsTimeLinesAndTheThreeLinesAfterThem) {
        "a.srt",
        "1\n00:00:01,000 --> 00:00:02,000\n\xE9t\xE9\t\\\n",
        {"25|50|\xE9t\xE9\t\\||"}},
-      {"a probed file without time lines is empty", "a.srt", "x\n             -->\n", {}},
       {"23.976 fps", "a.srt", "1\n00:01:00,000 --> 01:00:00,000\nA\n", {"1439|86314|A||"}, "", 23.976},
       {"29.97 fps", "a.srt", "1\n00:00:00,000 --> 01:00:00,000\nA\n", {"0|107892|A||"}, "", 29.97},
-      {"entries before a bad time line stay",
+      {"an entry whose time line is no time line is named line by line",
        "a.srt",
        "1\n00:00:01,000 --> 00:00:02,000\nA\n\n2\naa:00:03,000 --> 00:00:04,000\nB\n\n3\n00:00:05,000 --> "
        "00:00:06,000\nC\n",
-       {"25|50|A||"},
-       "'aa' is not a valid integer value"},
-      {"a bad end time", "a.srt", "1\n00:00:01,000 --> 00:00:02,0y0\nA\n", {}, "'0y0' is not a valid integer value"},
+       {"25|50|A||", "125|150|C||"},
+       "",
+       25,
+       {LeftOut("lines 5 to 7 after entry 1", "'2', 'aa:00:03,000 --> 00:00:04,000', 'B'")}},
+      {"a time beyond the frame numbers",
+       "a.srt",
+       "1\n00:00:01,000 --> 99999999:00:00,000\nA\n",
+       {},
+       "'8999999910000' is not a valid integer value"},
   });
 }
 
@@ -127,7 +178,13 @@ TEST(MicroDvdReader, ReadsOneEntryPerLine) {
       {"style codes stay, tags go", "a.txt", "{100}{200}{y:i}<i>Text</i>\n", {"100|200|{y:i}Text||"}},
       {"an empty first line of text", "a.sub", "{10}{20}|Second\n", {"10|20||Second|"}},
       {"blanks before the first brace of a later line", "a.sub", "{1}{2}A\n   {3}{4}B", {"1|2|A||", "3|4|B||"}},
-      {"signs and blanks in the numbers", "a.sub", "{ -5}{+7}A\r\n", {"-5|7|A||"}},
+      {"signs and blanks in the numbers; a frame before 0 is read as 0",
+       "a.sub",
+       "{ -5}{+7}A\r\n",
+       {"0|7|A||"},
+       "",
+       25,
+       {"Entry 1: has a frame before 0 ({ -5}{+7}) on line 1; it is read as frame 0"}},
       {"a byte order mark before the first line", "a.sub", "\xEF\xBB\xBF{1}{2}A\n", {"1|2|A||"}},
       {"blank lines anywhere are skipped", "a.sub", "{1}{2}A\n\n  \n{3}{4}B\r\n\r\n", {"1|2|A||", "3|4|B||"}},
       {"empty braces", "a.sub", "{1}{2}A\n{100}{}B\n{5}{6}C\n", {"1|2|A||"}, "'' is not a valid integer value"},
@@ -140,18 +197,171 @@ TEST(MicroDvdReader, ReadsOneEntryPerLine) {
   });
 }
 
+TEST(SrtReader, ReadsTimeLinesInEveryFormRealFilesUse) {
+  struct Case {
+    const char *timeLine;
+    const char *entry;
+  } cases[] = {
+      {"0:00:03,000 --> 0:00:04,000", "75|100|A||"},       // one hour digit
+      {"00:00:03,000-->00:00:04,000", "75|100|A||"},       // no blanks around the arrow
+      {"00:00:03,000   -->   00:00:04,000", "75|100|A||"}, // more blanks
+      {" \t00:00:03,000 --> 00:00:04,000", "75|100|A||"},  // leading blanks
+      {"00:00:03,000 - > 00:00:04,000", "75|100|A||"},     // a broken arrow
+      {"00:00:03,000 -> 00:00:04,000", "75|100|A||"},      // a short arrow
+      {"00:00:03.000 --> 00:00:04.000", "75|100|A||"},     // "." before the milliseconds
+      {"00:00:03,40 --> 00:00:04,8", "76|100|A||"},        // 40 ms and 8 ms, as players read them
+      {"00:00:03 --> 00:00:04", "75|100|A||"},             // no milliseconds
+      {"00:00:03,000 --> 00:00:04,000 X1:243 X2:478 Y1:374 Y2:410", "75|100|A||"}, // position data
+      {"100:00:00,000 --> 100:00:01,000", "9000000|9000025|A||"},                  // three hour digits
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.timeLine);
+    const TLoadResult result = Load("a.srt", std::string("1\n") + c.timeLine + "\nA\n\n");
+    EXPECT_EQ(result.entries, std::vector<std::string>{c.entry});
+    EXPECT_TRUE(result.warnings.empty());
+  }
+}
+
+TEST(LoadFromFile, TellsTheFormatByWhatTheFileHoldsWhateverItsName) {
+  RunCases({
+      {"SubRip in a .sub file", "a.sub", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {"25|50|A||"}},
+      {"SubRip in a .txt file", "a.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {"25|50|A||"}},
+      {"an upper-case name", "A.SRT", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {"25|50|A||"}},
+      {"SubRip after blank lines", "a.srt", "\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n", {"25|50|A||"}},
+      {"MicroDVD in a .srt file", "a.srt", "{25}{50}A|B\n", {"25|50|A|B|"}},
+      {"MPL2 in a .srt file", "a.srt", "[10][20]A|B\n", {"25|50|A|B|"}},
+      {"MicroDVD without an extension", "subtitles", "{25}{50}A\n", {"25|50|A||"}},
+      {"MicroDVD after a byte order mark and a blank", "a.sub", "\xEF\xBB\xBF {25}{50}A\n", {"25|50|A||"}},
+      {"MicroDVD after a title line",
+       "a.sub",
+       "My film\n{25}{50}A\n{75}{100}B\n",
+       {"25|50|A||", "75|100|B||"},
+       "",
+       25,
+       {"line 1 before the first frame line is no subtitle and left out"}},
+      {"MicroDVD after two title lines, the frame rate note still heeded",
+       "a.txt",
+       "Title\n\nBy me\n{1}{1}25\n{25}{50}A\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {"lines 1 and 3 before the first frame line are no subtitle and left out"}},
+      {"MicroDVD frames before 0",
+       "a.sub",
+       "{-10}{-5}A\n{-3}{10}B\n",
+       {"0|0|A||", "0|10|B||"},
+       "",
+       25,
+       {"Entry 1: has a frame before 0 ({-10}{-5}) on line 1; it is read as frame 0",
+        "Entry 2: has a frame before 0 ({-3}{10}) on line 2; it is read as frame 0"}},
+  });
+}
+
+TEST(Mpl2Reader, ReadsTenthsOfASecondBarsAndItalics) {
+  RunCases({
+      {"two lines", "a.txt", "[10][25]Hello|World\n", {"25|62|Hello|World|"}},
+      {"tenths as frames at 23.976", "a.txt", "[600][36000]A\n", {"1439|86314|A||"}, "", 23.976},
+      {"a slash sets its line in italics",
+       "a.txt",
+       "[0][10]/Slanted|plain\n[10][20]plain|/slanted too\n",
+       {"0|25|Slanted|plain|", "25|50|plain|slanted too|"}},
+      {"blanks inside the brackets and blank lines",
+       "a.txt",
+       "[ 10 ][ 20 ]A\n\n  \n[30][40]B",
+       {"25|50|A||", "75|100|B||"}},
+      {"more lines kept in the third", "a.txt", "[0][10]A|B|C|/D\n", {"0|25|A|B|C|D"}},
+      {"lines that are no MPL2 lines are named",
+       "a.txt",
+       "[10][20]A\nstray\n[30][]open end\n[40][50]B\n",
+       {"25|50|A||", "100|125|B||"},
+       "",
+       25,
+       {"line 2 after entry 1 is no MPL2 line ([start][end]text); it is left out: 'stray'",
+        "line 3 after entry 1 has no end time; it is left out: '[30][]open end'"}},
+  });
+  // Italics are the markup's own tags, which the renderer honours or removes.
+  qctest::TScratchDir dir;
+  TSubtitle document;
+  document.SetKeepMarkup(true);
+  document.LoadFromFile(dir.Write("a.txt", "[0][10]/Slanted|plain|/third|fourth\n").string(), true, 25, 0);
+  EXPECT_EQ(Show(document.GetLine(1)), "0|25|<i>Slanted</i>|plain|<i>third</i>|fourth");
+}
+
+TEST(LoadFromFile, ReadsEveryEncodingAndNamesTheLinesItMends) {
+  const auto utf16 = [](const std::string &ascii, bool littleEndian) {
+    std::string out;
+    for (char c : ascii) {
+      out += littleEndian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return out;
+  };
+  const auto utf32 = [](const std::string &ascii, bool littleEndian) {
+    std::string out;
+    for (char c : ascii) {
+      out += littleEndian ? std::string{c, '\0', '\0', '\0'} : std::string{'\0', '\0', '\0', c};
+    }
+    return out;
+  };
+  const std::string srt = "1\n00:00:01,000 --> 00:00:02,000\nA\n";
+  // "“Café”" in UTF-8 and in Windows-1252.
+  const std::string utf8Line = "\xE2\x80\x9C"
+                               "Caf\xC3\xA9\xE2\x80\x9D";
+  const std::string legacyLine = "\x93"
+                                 "Caf\xE9\x94";
+  struct Case {
+    const char *what;
+    std::string bytes;
+    std::vector<std::string> entries;
+    std::string fileEncoding;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"UTF-16LE without a byte order mark", utf16(srt, true), {"25|50|A||"}, "UTF-16LE", {}},
+      {"UTF-16BE without a byte order mark", utf16(srt, false), {"25|50|A||"}, "UTF-16BE", {}},
+      {"UTF-32LE with a byte order mark",
+       std::string("\xFF\xFE\0\0", 4) + utf32(srt, true),
+       {"25|50|A||"},
+       "UTF-32LE",
+       {}},
+      {"UTF-32BE without a byte order mark", utf32(srt, false), {"25|50|A||"}, "UTF-32BE", {}},
+      {"UTF-8 with a byte order mark and one stray byte",
+       "\xEF\xBB\xBF" + srt + utf8Line + "\n\n2\n00:00:03,000 --> 00:00:04,000\nCaf\xE9 \xE2\x80\x94\n",
+       {"25|50|A|" + utf8Line + "|", "75|100|Caf\xC3\xA9 \xE2\x80\x94||"},
+       "UTF-8",
+       {"line 8 is not UTF-8 like the rest of the file; it is read as WINDOWS-1252"}},
+      {"UTF-8 lines and Windows-1252 lines",
+       srt + utf8Line + "\n\n2\n00:00:03,000 --> 00:00:04,000\n" + legacyLine +
+           "\n\n3\n00:00:05,000 --> 00:00:06,000\n" + legacyLine + "\n" + utf8Line + "\n",
+       {"25|50|A|" + utf8Line + "|", "75|100|" + utf8Line + "||", "125|150|" + utf8Line + "|" + utf8Line + "|"},
+       "UTF-8",
+       {"lines 8 and 12 are not UTF-8 like the rest of the file; they are read as WINDOWS-1252"}},
+      // Its code page is the detector's guess, which a line this short does not pin down.
+      {"a file without UTF-8 lines keeps its bytes", srt + legacyLine + "\n", {"25|50|A|" + legacyLine + "|"}, "", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const TLoadResult result = Load("a.srt", c.bytes);
+    EXPECT_EQ(result.entries, c.entries);
+    if (!c.fileEncoding.empty()) {
+      EXPECT_EQ(result.fileEncoding, c.fileEncoding);
+    }
+    EXPECT_EQ(result.warnings, c.warnings);
+    EXPECT_TRUE(result.messages.empty());
+  }
+}
+
 TEST(LoadFromFile, AddsTheFrameOffsetToEveryFrame) {
   EXPECT_EQ(Load("a.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n", 25, 10).entries,
             std::vector<std::string>{"35|60|A||"});
+  // The offset may move an entry before frame 0; the plan deals with that.
   EXPECT_EQ(Load("a.sub", "{100}{200}A\n", 25, -150).entries, std::vector<std::string>{"-50|50|A||"});
 }
 
 TEST(LoadFromFile, UnsupportedFileShowsTheMessageAndKeepsTheEntries) {
   qctest::TScratchDir dir;
-  const std::string srtInTxt = dir.Write("a.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n").string();
-  const std::string subInSrt = dir.Write("b.srt", "{1}{2}A\n").string();
+  const std::string prose = dir.Write("a.txt", "Some words\nand more words\n").string();
+  const std::string noTimes = dir.Write("b.srt", "1\n             -->\nA\n").string();
   const std::string good = dir.Write("c.sub", "{1}{2}A\n").string();
-  for (const std::string &file : {srtInTxt, subInSrt, (dir.Path() / "missing.srt").string(), dir.Path().string()}) {
+  for (const std::string &file : {prose, noTimes, (dir.Path() / "missing.srt").string(), dir.Path().string()}) {
     SCOPED_TRACE(file);
     qctest::TRecordingSink sink;
     TSubtitle document(&sink);

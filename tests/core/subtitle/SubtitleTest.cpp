@@ -61,15 +61,24 @@ TEST(TimeToFrames, NonNumericFieldRaisesConversionError) {
   }
 }
 
-TEST(IsTimeLine, NeedsTwentyNineCharactersAndArrowInColumns14To16) {
+TEST(IsTimeLine, TakesEveryFormPlayersRead) {
   struct Case {
     const char *line;
     bool timeLine;
   } cases[] = {
-      {"00:00:01,000 --> 00:00:04,000", true},  {"00:00:01,000 --> 00:00:04,000 X1:100 X2:200", true},
-      {"00:00:01,000 --> 00:00:04,00", false},                                            // 28 characters
-      {"00:00:01,000 -> 00:00:04,0000", false}, {"0:00:01,000 --> 00:00:04,0000", false}, // arrow one column early
-      {"xxxxxxxxxxxxx-->xxxxxxxxxxxxx", true},  {"", false},
+      {"00:00:01,000 --> 00:00:04,000", true},
+      {"00:00:01,000 --> 00:00:04,000 X1:100 X2:200", true},
+      {"00:00:01,000 --> 00:00:04,00", true},
+      {"0:00:01,000 --> 00:00:04,0000", false}, // four millisecond digits
+      {"0:00:01,000 --> 0:00:04,000", true},
+      {"00:00:01,000-->00:00:04,000", true},
+      {" 00:00:01.000  - >  00:00:04.000", true},
+      {"00:00:01,000 --> 00:00:04,000x", false}, // something glued to the end time
+      {"00:00:01,000 => 00:00:04,000", false},
+      {"00:00:01,000 --> ", false},
+      {"xxxxxxxxxxxxx-->xxxxxxxxxxxxx", false},
+      {"00:001:01,000 --> 00:00:04,000", false}, // three minute digits
+      {"", false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.line);
@@ -131,7 +140,7 @@ TEST(ParseMicroDvdLine, SplitsByPositions) {
 const char *const kSrtStart = "1\n00:00:01,000 --> 00:00:04,000\nHello\n";
 const char *const kFrameStart = "{100}{200}Hello\n";
 
-TEST(Probes, ChooseTheFormatByExtensionAndFirstLines) {
+TEST(Probes, ChooseTheFormatByWhatTheFileHoldsWhateverItsName) {
   struct Case {
     const char *name;
     std::string bytes;
@@ -142,19 +151,22 @@ TEST(Probes, ChooseTheFormatByExtensionAndFirstLines) {
       {"a.Srt", kSrtStart, true, false},
       {"a.SRT", kSrtStart, true, false},
       {".srt", kSrtStart, true, false},
-      {"a.srt.bak", kSrtStart, false, false},
-      {"a.srt", std::string("\n") + kSrtStart, false, false}, // time line on line 3
+      {"a.srt.bak", kSrtStart, true, false},
+      {"a.txt", kSrtStart, true, false},
+      {"a.sub", kSrtStart, true, false},
+      {"a.srt", std::string("\n") + kSrtStart, true, false}, // time line on line 3
       {"a.srt", "1\r\n00:00:01,000 --> 00:00:04,000\r\n", true, false},
-      {"a.srt", "1\n             -->\n", true, false}, // only columns 14 to 16 matter
-      {"a.srt", "00:00:01,000 --> 00:00:04,000\n", false, false},
-      {"a.srt", kFrameStart, false, false},
-      {"a.txt", kSrtStart, false, false},
+      {"a.srt", "00:00:01,000 --> 00:00:04,000\n", true, false},
+      {"a.srt", "1\n             -->\n", false, false},
+      {"a.srt", kFrameStart, false, true},
       {"a.sub", kFrameStart, false, true},
       {"a.TXT", kFrameStart, false, true},
-      {"a.sub", std::string(" ") + kFrameStart, false, false},
-      {"a.sub", std::string("\n") + kFrameStart, false, false},
+      {"a.sub", std::string(" ") + kFrameStart, false, true},
+      {"a.sub", std::string("\n") + kFrameStart, false, true},
+      {"a.sub", std::string("Title\n") + kFrameStart, false, true},
       {"a.sub", "\xEF\xBB\xBF{100}{200}Hello\n", false, true}, // a byte order mark is not text
       {"a.srt", "\xEF\xBB\xBF" + std::string(kSrtStart), true, false},
+      {"a.sub", "[10][20]Hello\n", false, false}, // MPL2
       {"a.sub", "\xEF\xBB\xBF", false, false},
       {"a.srt", "", false, false},
       {"a.sub", "", false, false},
