@@ -139,6 +139,7 @@ protected:
 private:
   struct TJobRun;
   void JobEnded(const TJobRun &run);
+  bool FitsForJob(const TJobRequest &request);
   void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
   void ConnectHandlers(); // MainWindowLayout.cpp

@@ -72,6 +72,9 @@ void TForm1::Button2Click() {
   }
   auto run = std::make_shared<TJobRun>();
   run->request = BuildJobRequest();
+  if (!FitsForJob(run->request)) {
+    return;
+  }
   SetJobControlsEnabled(false);
   m_jobThread = QThread::create([this, run] {
     TWindowJobSink sink(this);
@@ -84,6 +87,24 @@ void TForm1::Button2Click() {
   });
   connect(m_jobThread, &QThread::finished, this, [this, run] { JobEnded(*run); });
   m_jobThread->start();
+}
+
+// The document is checked again with the very settings the job will draw with: a style change or a
+// load whose check failed since the last successful one must not reach the pictures.
+bool TForm1::FitsForJob(const TJobRequest &request) {
+  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*m_loadedSubtitle, request.render);
+  if (tooWide.empty()) {
+    return true;
+  }
+  const TTooWideEntry &first = tooWide.front();
+  const SubtitleLine entry = m_loadedSubtitle->GetLine(first.entry);
+  m_styleFits = false;
+  TMessageDetail detail;
+  detail.place = TErrorPlace::Entry(m_openDialogSub.FileName(), first.entry);
+  detail.reason = TooWideReason(first.widths);
+  detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
+  Messages().ShowPlacedMessage(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+  return false;
 }
 
 void TForm1::JobEnded(const TJobRun &run) {

@@ -70,6 +70,7 @@ private slots:
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
+  void GenerationRefusesWhatTheLastCheckRefused();
   void TheJobRunsOffTheWindowsThreadWithItsControlsDisabled();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
@@ -264,6 +265,51 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   form.Button2->click();
   QVERIFY(finished.wait(20000));
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
+}
+
+// A failed check after a successful one (a larger font, another file) leaves Generate refusing
+// with the check's own message, and nothing is written.
+void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
+  struct TCase {
+    const char *name;
+    const char *sizeAtLoad;
+    const char *sizeAfterwards; // nullptr: a second file is loaded instead
+  };
+  const TCase cases[] = {
+      {"larger font after a good load", "10", "26"},
+      {"too wide file after a good one", "26", nullptr},
+  };
+  for (const TCase &test : cases) {
+    TScratchDir dir;
+    const auto good = dir.Write("good.srt", ReadBytes(AppData("three_entries.srt")));
+    const auto tooLong = dir.Write("long.srt", ReadBytes(AppData("too_long.srt")));
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Pick(form.ComboBox6, QString::fromLatin1(test.sizeAtLoad));
+    if (test.sizeAfterwards != nullptr) {
+      Load(window, tooLong.string());
+      QVERIFY2(form.SubtitleReady(), test.name);
+      Pick(form.ComboBox6, QString::fromLatin1(test.sizeAfterwards));
+    } else {
+      Load(window, good.string());
+      QVERIFY2(form.SubtitleReady(), test.name);
+      Load(window, tooLong.string());
+    }
+    const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
+    const std::string message = TooLongSmallerFontMessage(refused.Text1, refused.Text2);
+    QCOMPARE(window.m_sink.m_messages.back(), message);
+    window.m_sink.m_messages.clear();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    const bool started = form.JobRunning();
+    form.WaitForJob();
+    QVERIFY2(!started, test.name);
+    QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({message}));
+    QVERIFY2(!std::filesystem::exists(dir.Path() / "Converted.idx"), test.name);
+    QVERIFY2(!std::filesystem::exists(dir.Path() / "Converted.sub"), test.name);
+    QVERIFY(window.m_unforeseenErrors.empty());
+  }
 }
 
 // The job runs off the window's thread: the controls that would change it are disabled, the
