@@ -14,6 +14,7 @@
 #include "core/common/MessageSink.h"
 #include "core/render/CharsetDecoding.h"
 #include "core/render/LoadWarnings.h"
+#include "core/render/Markup.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
 
@@ -45,6 +46,14 @@ QString TForm1::EntryText(const std::string &bytes) const {
                             m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string());
 }
 
+// The list shows what the pictures show: the text without its tags and codes.
+QString TForm1::EntryListText(const SubtitleLine &entry) const {
+  const TMarkedEntry plain = ParseMarkup(EntryText(entry.Text1), EntryText(entry.Text2), TMarkupMode::Strip);
+  const QString line1 = plain.line1.PlainText();
+  const QString line2 = plain.line2.PlainText();
+  return line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
+}
+
 void TForm1::WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps) {
   const double declared = document.DeclaredFrameRate();
   if (declared > 0 && std::abs(declared - fps) >= 0.01) {
@@ -72,13 +81,15 @@ void TForm1::Button1Click(QObject *Sender) {
   }
   // A job that runs meanwhile keeps its own reference to the document it started with.
   auto document = std::make_shared<TSubtitle>(&Messages());
+  // Tags stay in the text; the render settings say whether they are left out or honoured.
+  document->SetKeepMarkup(true);
   m_loadedSubtitle = document;
   const double fps = StrToInt(ComboBoxFps->currentText().toStdString()) / 1000.0;
   document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
   if (document->Count() > 0) {
     const QSignalBlocker quiet(ListBox1);
     for (int i = 1; i <= document->Count(); ++i) {
-      ListBox1->addItem(EntryText(EntryListItem(document->GetLine(i))));
+      ListBox1->addItem(EntryListText(document->GetLine(i)));
     }
     ListBox1->setCurrentRow(0);
   } else {

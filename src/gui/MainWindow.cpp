@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -124,6 +125,7 @@ void TForm1::FormCreate(QObject *Sender) {
   }
   ComboBox5->setCurrentIndex(0);
   ComboBox7->setCurrentIndex(DefaultCharsetIndex());
+  CheckBoxHonourMarkup->setChecked(false);
   PreviewSample();
   ShowNumber(LabelOffset, offset->value());
   ShowNumber(LabelOffset_or, offset_or->value());

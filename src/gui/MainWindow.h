@@ -15,6 +15,7 @@
 class IMessageSink;
 class TSettingsStore;
 class TSubtitle;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -22,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QThread;
+struct SubtitleLine;
 struct TSubtitlePicture;
 
 // What the window talks through; tests replace each part with a recorder.
@@ -124,6 +126,9 @@ public:
   QPushButton *BitBtnSetDefaultValues = nullptr;
   QPushButton *BitBtnChangeImage = nullptr;
   QPushButton *ButtonColors = nullptr;
+  // Checked: italic, bold and underline tags style their runs and {\an7..9} entries stand at the
+  // top; unchecked: tags and brace codes are left out and entities read as their characters.
+  QCheckBox *CheckBoxHonourMarkup = nullptr;
 
 signals:
   // A job has ended and its messages were shown.
@@ -154,6 +159,7 @@ private:
   void SaveSettings();
   IFilePicker &Files();
   QString EntryText(const std::string &bytes) const;
+  QString EntryListText(const SubtitleLine &entry) const;
   void WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps);
 
   TForm1Setup m_setup;

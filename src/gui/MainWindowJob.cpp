@@ -3,6 +3,7 @@
 // shown as they come, and its outcome.
 #include "gui/MainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -131,9 +132,10 @@ void TForm1::WaitForJob() {
 }
 
 void TForm1::SetJobControlsEnabled(bool enabled) {
-  for (QWidget *control : std::initializer_list<QWidget *>{
-           Button1, Button2, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset,
-           offset_or, ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors}) {
+  for (QWidget *control : std::initializer_list<QWidget *>{Button1, Button2, ListBox1, ComboBoxFps, ComboBox4,
+                                                           ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset,
+                                                           offset_or, ComboBoxOutlineWidth, BitBtnSetDefaultValues,
+                                                           BitBtnChangeImage, ButtonColors, CheckBoxHonourMarkup}) {
     control->setEnabled(enabled);
   }
 }

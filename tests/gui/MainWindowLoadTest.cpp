@@ -1,4 +1,5 @@
 // Main window: the load command, the fit check's messages, the preview handlers and generation.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -71,6 +72,7 @@ private slots:
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
   void GenerationRefusesWhatTheLastCheckRefused();
+  void TagsAreLeftOutUnlessHonoured();
   void TheJobRunsOffTheWindowsThreadWithItsControlsDisabled();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
@@ -310,6 +312,50 @@ void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
     QVERIFY2(!std::filesystem::exists(dir.Path() / "Converted.sub"), test.name);
     QVERIFY(window.m_unforeseenErrors.empty());
   }
+}
+
+// Tags, brace codes and entities are not text: they are neither listed nor measured nor drawn,
+// and honoured on request (bold runs, {\an8} at the top of the frame).
+void TMainWindowLoadTest::TagsAreLeftOutUnlessHonoured() {
+  TScratchDir dir;
+  // Plain, the entry is short; read with its tags as text it is far wider than the frame.
+  const std::string colour = "<font color=\"#ffff00\" face=\"Liberation Sans\">";
+  const auto tagged =
+      dir.Write("tagged.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + colour + "Tom &amp; Jerry</font>\n" + colour +
+                                  "say</font>\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+                                  "{\\an8}<b>Top</b> line\n\n");
+  const auto plain = dir.Write("plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nTom & Jerry\nsay\n\n"
+                                            "2\n00:00:03,000 --> 00:00:04,000\nTop line\n\n");
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, plain.string());
+  const QImage plainFirst = ClickEntry(form, 0);
+  const QImage plainSecond = ClickEntry(form, 1);
+  const int bottomPlace = form.preview2->y();
+  window.m_sink.m_messages.clear();
+
+  Load(window, tagged.string());
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+  QCOMPARE(Items(form.ListBox1), QStringList({"Tom & Jerry|say", "Top line"}));
+  QCOMPARE(ClickEntry(form, 0), plainFirst);
+  QCOMPARE(ClickEntry(form, 1), plainSecond);
+  QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Strip);
+
+  // Honoured: the bold run is wider, and the entry stands at the top of the frame.
+  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
+  QTest::mouseClick(form.CheckBoxHonourMarkup, Qt::LeftButton);
+  QVERIFY(form.CheckBoxHonourMarkup->isChecked());
+  QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Honour);
+  const QImage honoured = ClickEntry(form, 1);
+  QVERIFY(honoured.width() > plainSecond.width());
+  QVERIFY2(form.preview2->y() < form.preview->y() + 100 && bottomPlace > form.preview->y() + 400,
+           qPrintable(QStringLiteral("%1 %2").arg(form.preview2->y()).arg(bottomPlace)));
+  // The defaults leave tags out again.
+  form.BitBtnSetDefaultValues->click();
+  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
+  QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 // The job runs off the window's thread: the controls that would change it are disabled, the
