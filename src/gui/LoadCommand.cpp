@@ -54,20 +54,78 @@ QString TForm1::EntryListText(const SubtitleLine &entry) const {
   return line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
 }
 
-void TForm1::WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps) {
-  const double declared = document.DeclaredFrameRate();
-  if (declared > 0 && std::abs(declared - fps) >= 0.01) {
-    Messages().ShowMessage("The file declares " + QString::number(declared).toStdString() +
-                           " frames per second, but the frame rate box is set to " +
-                           QString::number(fps).toStdString() + ".");
+namespace {
+
+// Holds back the fit check's success so that the load's warnings can go before it in one box;
+// everything else goes straight on.
+class TLoadMessages : public IMessageSink {
+public:
+  explicit TLoadMessages(IMessageSink &shown) : m_shown(shown) {}
+  void ShowMessage(const std::string &text) override {
+    if (text == kStyleLoadedMessage) {
+      m_loaded = true;
+    } else {
+      m_shown.ShowMessage(text);
+    }
   }
+  void ShowError(const std::string &caption, const std::string &text) override { m_shown.ShowError(caption, text); }
+  void ShowInformation(const std::string &caption, const std::string &text) override {
+    m_shown.ShowInformation(caption, text);
+  }
+  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override {
+    m_shown.ShowPlacedMessage(text, detail);
+  }
+  bool AskYesNo(const std::string &text) override { return m_shown.AskYesNo(text); }
+  bool Loaded() const { return m_loaded; }
+
+private:
+  IMessageSink &m_shown;
+  bool m_loaded = false;
+};
+
+} // namespace
+
+IMessageSink &TForm1::Messages() {
+  if (m_heldMessages != nullptr) {
+    return *m_heldMessages;
+  }
+  return ShownMessages();
+}
+
+// A frame-based file that declares one of the box's rates other than the chosen one: the user is
+// asked whether to switch the box to it (which reads the file again at that rate). A declared rate
+// the box does not offer is told. Returns true when the box was switched.
+bool TForm1::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
+  const double declared = document.DeclaredFrameRate();
+  if (declared <= 0 || std::abs(declared - fps) < 0.01) {
+    return false;
+  }
+  const std::string declaredText = QString::number(declared).toStdString();
+  const std::string said =
+      "The file declares " + declaredText + " frames per second, but the frame rate box is set to " + FpsText() + ".";
+  int declaredIndex = -1;
+  for (int i = 0; i < ComboBoxFps->count(); ++i) {
+    if (std::abs(ComboBoxFps->itemText(i).toInt() / 1000.0 - declared) < 0.01) {
+      declaredIndex = i;
+    }
+  }
+  if (declaredIndex < 0) {
+    ShownMessages().ShowMessage(said);
+    return false;
+  }
+  const std::string rate = ComboBoxFps->itemText(declaredIndex).toStdString();
+  if (!ShownMessages().AskYesNo(said + "\rSet the box to " + rate + " and read the file at that rate?")) {
+    return false;
+  }
+  ComboBoxFps->setCurrentIndex(declaredIndex);
+  ComboBoxFpsChange();
+  return true;
 }
 
 void TForm1::Button1Click(QObject *Sender) {
   m_styleFits = true;
-  if (qobject_cast<QPushButton *>(Sender) != nullptr) {
-    // Cancelling keeps the file name the dialog had: the same file is read again.
-    m_openDialogSub.Execute(Files());
+  if (qobject_cast<QPushButton *>(Sender) != nullptr && !m_openDialogSub.Execute(Files())) {
+    return; // cancelled: the file loaded before stays as it is
   }
   if (m_openDialogSub.FileName().empty()) {
     return;
@@ -86,6 +144,9 @@ void TForm1::Button1Click(QObject *Sender) {
   m_loadedSubtitle = document;
   const double fps = StrToInt(ComboBoxFps->currentText().toStdString()) / 1000.0;
   document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
+  if (OfferDeclaredFrameRate(*document, fps)) {
+    return;
+  }
   if (document->Count() > 0) {
     const QSignalBlocker quiet(ListBox1);
     for (int i = 1; i <= document->Count(); ++i) {
@@ -98,16 +159,24 @@ void TForm1::Button1Click(QObject *Sender) {
     m_subtitleReady = false;
     return;
   }
-  CheckAllLines();
+  TLoadMessages held(ShownMessages());
+  m_heldMessages = &held;
+  try {
+    CheckAllLines();
+  } catch (...) {
+    m_heldMessages = nullptr;
+    throw;
+  }
+  m_heldMessages = nullptr;
   caption.reset();
-  if (m_styleFits) {
-    // A declared frame rate and what the pictures would not show are told once, after the load
-    // has succeeded.
-    WarnAboutDeclaredFrameRate(*document, fps);
+  if (held.Loaded()) {
+    // What the pictures would not show goes before the success, in the same box.
     const std::vector<TLoadWarning> warnings =
         CollectLoadWarnings(*document, CurrentRenderSettings(), TSubtitle::IsSrtFile(m_openDialogSub.FileName()), fps);
+    std::string text = kStyleLoadedMessage;
     if (!warnings.empty()) {
-      Messages().ShowMessage(LoadWarningsMessage(warnings));
+      text = LoadWarningsMessage(warnings) + "\r\r" + text;
     }
+    ShownMessages().ShowMessage(text);
   }
 }

@@ -77,7 +77,7 @@ TForm1::~TForm1() {
   }
 }
 
-IMessageSink &TForm1::Messages() {
+IMessageSink &TForm1::ShownMessages() {
   if (m_setup.messages != nullptr) {
     return *m_setup.messages;
   }
@@ -207,6 +207,13 @@ void TForm1::changeEvent(QEvent *event) {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
+  if (m_jobThread != nullptr) {
+    if (!ShownMessages().AskYesNo(kStopJobQuestion)) {
+      event->ignore();
+      return;
+    }
+    StopJobAndWait();
+  }
   Guarded([this] { SaveSettings(); });
   Guarded([this] { FormClose(); });
   event->accept();

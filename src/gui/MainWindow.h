@@ -144,6 +144,8 @@ protected:
 private:
   struct TJobRun;
   void JobEnded(const TJobRun &run);
+  void StopJob();        // asks the job to stop at its next entry
+  void StopJobAndWait(); // the same, and waits until it has removed its files
   bool FitsForJob(const TJobRequest &request);
   void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
@@ -160,7 +162,9 @@ private:
   IFilePicker &Files();
   QString EntryText(const std::string &bytes) const;
   QString EntryListText(const SubtitleLine &entry) const;
-  void WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps);
+  bool OfferDeclaredFrameRate(const TSubtitle &document, double fps);
+  IMessageSink &ShownMessages();          // the boxes (or the test's recorder), never held back
+  IMessageSink *m_heldMessages = nullptr; // set while a load's fit check runs
 
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
@@ -183,6 +187,10 @@ private:
   bool m_settingsSaved = false;
   bool m_destroyed = false;
 };
+
+inline constexpr const char *kJobStoppedMessage = "Stopped. Nothing was written.";
+inline constexpr const char *kStopJobQuestion =
+    "A VobSub pair is being generated.\rStop it (nothing of it is kept) and close the window?";
 
 // The caption at rest and the two working captions.
 inline constexpr const char *kCaptionAtRest = "Quillcraft By Corvane";

@@ -12,8 +12,10 @@
 #include <QSlider>
 #include <QThread>
 
+#include <csignal>
 #include <exception>
 
+#include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
 #include "core/render/FramePictures.h"
 #include "core/render/SubtitleRenderer.h"
@@ -27,7 +29,9 @@ namespace {
 class TWindowJobSink : public IJobSink {
 public:
   explicit TWindowJobSink(TForm1 *window) : m_window(window) {}
+  // An entry was written: a stop asked for meanwhile ends the job here, and it removes its files.
   void Progress(int done, int total) override {
+    ThrowIfStopRequested();
     QMetaObject::invokeMethod(
         m_window, [window = m_window, done, total] { window->ShowJobProgress(done, total); }, Qt::QueuedConnection);
   }
@@ -48,6 +52,7 @@ struct TForm1::TJobRun {
   TJobOutcome outcome;
   std::string error; // the text of an unforeseen failure
   bool failed = false;
+  bool stopped = false; // the user stopped it; it removed what it had written
 };
 
 TJobRequest TForm1::BuildJobRequest() const {
@@ -65,7 +70,8 @@ TJobRequest TForm1::BuildJobRequest() const {
 
 void TForm1::Button2Click() {
   if (m_jobThread != nullptr) {
-    return; // one job at a time; its controls are disabled meanwhile
+    StopJob(); // while a job runs the button is its Stop button
+    return;
   }
   if (!m_subtitleReady || !m_loadedSubtitle) {
     Messages().ShowMessage(kPleaseLoadMessage);
@@ -81,6 +87,8 @@ void TForm1::Button2Click() {
     TWindowJobSink sink(this);
     try {
       run->outcome = RunGenerationJob(run->request, sink);
+    } catch (const TStopRequested &) {
+      run->stopped = true;
     } catch (const std::exception &error) {
       run->failed = true;
       run->error = error.what();
@@ -108,11 +116,39 @@ bool TForm1::FitsForJob(const TJobRequest &request) {
   return false;
 }
 
+void TForm1::StopJob() {
+  if (m_jobThread == nullptr) {
+    return;
+  }
+  Button2->setEnabled(false);
+  RequestStop(SIGINT);
+}
+
+void TForm1::StopJobAndWait() {
+  if (m_jobThread == nullptr) {
+    return;
+  }
+  RequestStop(SIGINT);
+  m_jobThread->wait();
+  // The window is going: the job's end is not reported any more.
+  m_jobThread->disconnect(this);
+  delete m_jobThread;
+  m_jobThread = nullptr;
+  ClearStopRequest();
+  SetJobControlsEnabled(true);
+}
+
 void TForm1::JobEnded(const TJobRun &run) {
   m_jobThread->deleteLater();
   m_jobThread = nullptr;
+  ClearStopRequest();
   SetJobControlsEnabled(true);
   Guarded([this, &run] {
+    if (run.stopped) {
+      ProgressBar1->setValue(0);
+      Messages().ShowMessage(kJobStoppedMessage);
+      return;
+    }
     if (run.failed) {
       throw TQuillcraftError(run.error);
     }
@@ -132,10 +168,13 @@ void TForm1::WaitForJob() {
 }
 
 void TForm1::SetJobControlsEnabled(bool enabled) {
-  for (QWidget *control : std::initializer_list<QWidget *>{Button1, Button2, ListBox1, ComboBoxFps, ComboBox4,
-                                                           ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset,
-                                                           offset_or, ComboBoxOutlineWidth, BitBtnSetDefaultValues,
-                                                           BitBtnChangeImage, ButtonColors, CheckBoxHonourMarkup}) {
+  // While a job runs, Generate is the button that stops it.
+  Button2->setText(enabled ? QStringLiteral("Generate VobSub") : QStringLiteral("Stop"));
+  Button2->setToolTip(enabled ? QString() : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
+  Button2->setEnabled(true);
+  for (QWidget *control : std::initializer_list<QWidget *>{
+           Button1, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset, offset_or,
+           ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors, CheckBoxHonourMarkup}) {
     control->setEnabled(enabled);
   }
 }

@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <set>
 
 #include "MainWindowSupport.h"
 #include "core/common/ResultLock.h"
@@ -22,6 +23,28 @@
 using namespace qctest;
 
 namespace {
+
+// A film long enough that a job is still drawing when the user acts on it.
+std::string LongFilm(int entries) {
+  std::string film;
+  for (int n = 1; n <= entries; ++n) {
+    const int second = n % 60;
+    const std::string at = (second < 10 ? "0" : "") + std::to_string(second);
+    film += std::to_string(n) + "\n00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at +
+            ",000 --> 00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at + ",500\nEntry " +
+            std::to_string(n) + " of a long film\nwith a second line\n\n";
+  }
+  return film;
+}
+
+// Every name in folder.
+std::set<std::string> FolderNames(const std::filesystem::path &folder) {
+  std::set<std::string> names;
+  for (const auto &item : std::filesystem::directory_iterator(folder)) {
+    names.insert(item.path().filename().string());
+  }
+  return names;
+}
 
 std::string AppData(const std::string &name) {
   return (DataDir() / "app" / name).string();
@@ -59,21 +82,23 @@ class TMainWindowLoadTest : public QObject {
 
 private slots:
   void LoadListsEntriesAndReportsSuccess();
-  void CancelledDialogReadsTheSameFileAgain();
+  void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
   void FrameRateChangeReloadsAtTheNewRate();
   void FitCheckRefusesFirstLoadAndEmptiesTheList();
   void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
   void ReadingErrorLeavesTheListEmpty();
-  void DeclaredFrameRateOtherThanTheBoxIsWarnedAbout();
+  void DeclaredFrameRateOtherThanTheBoxIsOffered();
   void UnsupportedFileIsNotReportedAsLoaded();
-  void LoadWarningsFollowASuccessfulLoadAsOneMessage();
+  void LoadWarningsGoBeforeTheSuccessInOneMessage();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
   void GenerationRefusesWhatTheLastCheckRefused();
   void TagsAreLeftOutUnlessHonoured();
   void TheJobRunsOffTheWindowsThreadWithItsControlsDisabled();
+  void StopEndsTheJobAndLeavesNothing();
+  void ClosingDuringAJobAsksThenStopsIt();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
 };
@@ -89,26 +114,36 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(form.ListBox1->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
   QVERIFY(form.StyleFits());
-  // The third line of entry 2 is not drawn: the load says so after its success.
+  // The third line of entry 2 is not drawn: the load says so before its success, in the same box.
   QCOMPARE(window.m_sink.m_messages,
-           std::vector<std::string>(
-               {kStyleLoadedMessage, "Entry 2 has a third line, which is not drawn (only two lines are): 'Three'"}));
-  QCOMPARE(window.m_sink.m_captions,
-           std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle...", "Quillcraft By Corvane"}));
+           std::vector<std::string>({"Entry 2 has a third line, which is not drawn (only two lines are): 'Three'\r\r" +
+                                     std::string(kStyleLoadedMessage)}));
+  QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane"}));
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
 }
 
-void TMainWindowLoadTest::CancelledDialogReadsTheSameFileAgain() {
-  TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Load(window, AppData("three_entries.srt"));
-  const auto first = form.LoadedSubtitle();
-  form.Button1->click(); // the dialog is cancelled
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
-  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(4)); // success and warning, twice
-  QVERIFY(form.LoadedSubtitle() != first);
+// Cancel reads nothing and says nothing: neither a good file nor one that was refused is read again.
+void TMainWindowLoadTest::CancelledDialogKeepsTheLoadedFile() {
+  for (const char *file : {"three_entries.srt", "unsupported.txt"}) {
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    Load(window, AppData(file));
+    const auto first = form.LoadedSubtitle();
+    const QStringList items = Items(form.ListBox1);
+    const bool ready = form.SubtitleReady();
+    window.m_sink.m_messages.clear();
+    window.m_sink.m_captions.clear();
+    form.Button1->click(); // the dialog is cancelled
+    QCOMPARE(window.m_picker.m_requests.size(), std::size_t(2));
+    QVERIFY2(window.m_sink.m_messages.empty(), file);
+    QVERIFY2(window.m_sink.m_captions.empty(), file);
+    QVERIFY2(form.LoadedSubtitle() == first, file);
+    QCOMPARE(Items(form.ListBox1), items);
+    QCOMPARE(form.SubtitleReady(), ready);
+    QCOMPARE(form.LoadedFileName(), AppData(file));
+  }
 }
 
 void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
@@ -180,16 +215,31 @@ void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
 }
 
-void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsWarnedAbout() {
-  TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
-  QCOMPARE(
-      window.m_sink.m_messages,
-      std::vector<std::string>(
-          {kStyleLoadedMessage, "The file declares 23.976 frames per second, but the frame rate box is set to 25."}));
-  QVERIFY(form.SubtitleReady());
+// {1}{1}23.976 with the box at 25000: the user is asked once; yes sets the box and reads the file
+// at 23.976 (NTSC frame), no keeps 25000.
+void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsOffered() {
+  struct TCase {
+    bool answer;
+    const char *rate;
+    std::int64_t firstStart; // {25} read at the box's rate stays frame 25 either way
+    bool pal;
+  };
+  for (const TCase &test : {TCase{true, "23976", 25, false}, TCase{false, "25000", 25, true}}) {
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    window.m_sink.m_answer = test.answer;
+    Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
+    QCOMPARE(window.m_sink.m_questions,
+             std::vector<std::string>({"The file declares 23.976 frames per second, but the frame rate box is set to "
+                                       "25000.\rSet the box to 23976 and read the file at that rate?"}));
+    QCOMPARE(form.ComboBoxFps->currentText(), QString::fromLatin1(test.rate));
+    QCOMPARE(form.IsPal(), test.pal);
+    QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, test.firstStart);
+    QCOMPARE(form.BuildJobRequest().frameRate.Thousandths(), QString::fromLatin1(test.rate).toInt());
+    QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
+    QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+    QVERIFY(form.SubtitleReady());
+  }
 }
 
 void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
@@ -393,10 +443,13 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
   QSignalSpy finished(&form, &TForm1::JobFinished);
   form.Button2->click();
   QVERIFY(form.JobRunning());
-  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.Button2, form.ComboBoxFps, form.ComboBox6,
-                                                           form.offset, form.ListBox1, form.BitBtnSetDefaultValues}) {
+  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.ComboBoxFps, form.ComboBox6, form.offset,
+                                                           form.ListBox1, form.BitBtnSetDefaultValues}) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
+  // Generate is the job's Stop button meanwhile.
+  QVERIFY(form.Button2->isEnabled());
+  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
   // A click on the disabled Load button reads nothing.
   window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
   QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -414,6 +467,62 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
     ++timestamps;
   }
   QCOMPARE(timestamps, std::size_t(400));
+}
+
+// Stop, the Generate button while a job runs, ends it at the next entry: nothing of it stays
+// beside the film, the window says so, and the next Generate runs in full.
+void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", LongFilm(3000));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, input.string());
+  window.m_sink.m_messages.clear();
+  QSignalSpy finished(&form, &TForm1::JobFinished);
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(form.JobRunning());
+  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kJobStoppedMessage}));
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QCOMPARE(form.Button2->text(), QStringLiteral("Generate VobSub"));
+  QVERIFY(form.Button1->isEnabled());
+  QCOMPARE(form.ListBox1->count(), 3000);
+
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(finished.wait(120000));
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
+}
+
+// Closing the window while a job runs asks first: No keeps both; Yes stops the job, which removes
+// its files, and the window closes with no job left behind.
+void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", LongFilm(3000));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, input.string());
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(form.JobRunning());
+  window.m_sink.m_answer = false;
+  QVERIFY(!form.close());
+  QVERIFY(form.isVisible());
+  QVERIFY(form.JobRunning());
+  QCOMPARE(window.m_sink.m_questions, std::vector<std::string>({kStopJobQuestion}));
+  window.m_sink.m_answer = true;
+  QVERIFY(form.close());
+  QVERIFY(!form.isVisible());
+  QVERIFY(!form.JobRunning());
+  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
@@ -473,7 +582,7 @@ void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
   QCOMPARE(list->textElideMode(), Qt::ElideNone);
 }
 
-void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
+void TMainWindowLoadTest::LoadWarningsGoBeforeTheSuccessInOneMessage() {
   TScratchDir dir;
   const std::string file = dir.Write("lost.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n"
                                                  "2\n00:00:03,000 --> 00:00:04,000\nGone\n\n"
@@ -484,10 +593,10 @@ void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
   QVERIFY(window.Form().SubtitleReady());
   QCOMPARE(window.m_sink.m_messages,
            std::vector<std::string>(
-               {kStyleLoadedMessage,
-                "Entry 1 holds a SubRip time line as text: the blank line after this entry is missing, so the entry "
+               {"Entry 1 holds a SubRip time line as text: the blank line after this entry is missing, so the entry "
                 "that starts there was read as part of this one\rEntry 2 has a third line, which is not drawn (only "
-                "two lines are): 'C'"}));
+                "two lines are): 'C'\r\r" +
+                std::string(kStyleLoadedMessage)}));
 }
 
 QTEST_MAIN(TMainWindowLoadTest)
