@@ -22,6 +22,7 @@
 #include "gui/ColorsWindow.h"
 #include "gui/LanguageList.h"
 #include "gui/MessageBoxSink.h"
+#include "gui/MessageFacts.h"
 #include "gui/SettingsStore.h"
 #include "gui/WindowLists.h"
 
@@ -78,13 +79,29 @@ TForm1::~TForm1() {
 }
 
 IMessageSink &TForm1::ShownMessages() {
-  if (m_setup.messages != nullptr) {
-    return *m_setup.messages;
+  if (!m_factsSink) {
+    IMessageSink *shown = m_setup.messages;
+    if (shown == nullptr) {
+      m_boxSink = std::make_unique<TMessageBoxSink>(this);
+      shown = m_boxSink.get();
+    }
+    m_factsSink = std::make_unique<TFactsMessageSink>(
+        *shown, [this](TErrorPlace &place) { CompletePlace(place); },
+        [this] { return m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string(); });
   }
-  if (!m_boxSink) {
-    m_boxSink = std::make_unique<TMessageBoxSink>(this);
+  return *m_factsSink;
+}
+
+// A message about the loaded file names it, and an entry's times at the box's frame rate.
+void TForm1::CompletePlace(TErrorPlace &place) const {
+  if (place.file.empty()) {
+    place.file = m_openDialogSub.FileName();
   }
-  return *m_boxSink;
+  if (place.entry > 0 && place.when.empty() && m_loadedSubtitle && place.entry <= m_loadedSubtitle->Count() &&
+      place.file == m_openDialogSub.FileName()) {
+    const SubtitleLine entry = m_loadedSubtitle->GetLine(place.entry);
+    place.when = EntryTimesText(entry.StartFrame, entry.EndFrame, StrToInt(FpsText()) / 1000.0);
+  }
 }
 
 IFilePicker &TForm1::Files() {
@@ -98,14 +115,21 @@ IFilePicker &TForm1::Files() {
 }
 
 void TForm1::Guarded(const std::function<void()> &handler) {
+  std::string message;
   try {
     handler();
+    return;
+  } catch (const TQuillcraftError &error) {
+    // The program's own text first, then where it happened and why.
+    ShownMessages();
+    message = m_factsSink->WithFacts(error.what(), error.Place(), error.Reason());
   } catch (const std::exception &error) {
-    if (m_setup.unforeseenError) {
-      m_setup.unforeseenError(error.what());
-    } else {
-      ShowUnforeseenError(this, error.what());
-    }
+    message = error.what();
+  }
+  if (m_setup.unforeseenError) {
+    m_setup.unforeseenError(message);
+  } else {
+    ShowUnforeseenError(this, message);
   }
 }
 

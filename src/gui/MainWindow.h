@@ -13,6 +13,7 @@
 #include "gui/OpenDialog.h"
 
 class IMessageSink;
+class TFactsMessageSink;
 class TSettingsStore;
 class TSubtitle;
 class QCheckBox;
@@ -163,11 +164,13 @@ private:
   QString EntryText(const std::string &bytes) const;
   QString EntryListText(const SubtitleLine &entry) const;
   bool OfferDeclaredFrameRate(const TSubtitle &document, double fps);
+  void CompletePlace(TErrorPlace &place) const;
   IMessageSink &ShownMessages();          // the boxes (or the test's recorder), never held back
   IMessageSink *m_heldMessages = nullptr; // set while a load's fit check runs
 
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
+  std::unique_ptr<TFactsMessageSink> m_factsSink;
   std::unique_ptr<IFilePicker> m_dialogPicker;
   TFixedColourChoice m_startColours;
   TOpenDialog m_openDialogSub;

@@ -50,9 +50,8 @@ private:
 struct TForm1::TJobRun {
   TJobRequest request;
   TJobOutcome outcome;
-  std::string error; // the text of an unforeseen failure
-  bool failed = false;
-  bool stopped = false; // the user stopped it; it removed what it had written
+  std::exception_ptr error; // an unforeseen failure, shown with its place and reason
+  bool stopped = false;     // the user stopped it; it removed what it had written
 };
 
 TJobRequest TForm1::BuildJobRequest() const {
@@ -89,9 +88,8 @@ void TForm1::Button2Click() {
       run->outcome = RunGenerationJob(run->request, sink);
     } catch (const TStopRequested &) {
       run->stopped = true;
-    } catch (const std::exception &error) {
-      run->failed = true;
-      run->error = error.what();
+    } catch (...) {
+      run->error = std::current_exception();
     }
   });
   connect(m_jobThread, &QThread::finished, this, [this, run] { JobEnded(*run); });
@@ -149,8 +147,8 @@ void TForm1::JobEnded(const TJobRun &run) {
       Messages().ShowMessage(kJobStoppedMessage);
       return;
     }
-    if (run.failed) {
-      throw TQuillcraftError(run.error);
+    if (run.error) {
+      std::rethrow_exception(run.error);
     }
     ShowJobOutcome(run.outcome, Messages());
     if (run.outcome.IsDone()) {

@@ -69,6 +69,24 @@ QImage ClickEntry(TForm1 &form, int row) {
   return ShownPicture(form.preview2);
 }
 
+// The message as the window shows it: the designed text, then on the next line its facts, which
+// begin with factsStart and hold every one of factsHeld.
+bool HasFacts(const std::string &message, const std::string &designed, const std::string &factsStart,
+              std::initializer_list<const char *> factsHeld = {}) {
+  const std::string start = designed + "\r" + factsStart;
+  if (message.compare(0, start.size(), start) != 0) {
+    qWarning("message: %s", message.c_str());
+    return false;
+  }
+  for (const char *fact : factsHeld) {
+    if (message.find(fact, designed.size()) == std::string::npos) {
+      qWarning("no '%s' in: %s", fact, message.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The window loads file through the Load button.
 void Load(TWindowUnderTest &window, const std::string &file) {
   window.m_picker.m_answers.push_back(file);
@@ -90,6 +108,7 @@ private slots:
   void ReadingErrorLeavesTheListEmpty();
   void DeclaredFrameRateOtherThanTheBoxIsOffered();
   void UnsupportedFileIsNotReportedAsLoaded();
+  void MessagesGiveTheirFactsInReadableText();
   void LoadWarningsGoBeforeTheSuccessInOneMessage();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
@@ -177,8 +196,10 @@ void TMainWindowLoadTest::FitCheckRefusesFirstLoadAndEmptiesTheList() {
   window.m_sink.m_messages.clear();
   Load(window, AppData("too_long.srt"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
-  // Only the first refused entry is reported.
-  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({TooLongReloadMessage(refused.Text1, refused.Text2)}));
+  // Only the first refused entry is reported, with its file, number, times and widths.
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongReloadMessage(refused.Text1, refused.Text2),
+                   AppData("too_long.srt") + ": entry 2 (", {"pixels wide", "narrower than 680"}));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(!form.SubtitleReady());
   QVERIFY(!form.StyleFits());
@@ -196,8 +217,9 @@ void TMainWindowLoadTest::FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption()
   form.ListBox1->setCurrentRow(0);
   Pick(form.ComboBox6, QStringLiteral("26"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
-  QCOMPARE(window.m_sink.m_messages,
-           std::vector<std::string>({TooLongSmallerFontMessage(refused.Text1, refused.Text2)}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongSmallerFontMessage(refused.Text1, refused.Text2),
+                   AppData("too_long.srt") + ": entry 2 (", {"pixels wide"}));
   QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Checking Subtitle Length..."}));
   QCOMPARE(form.ListBox1->count(), 3);
   QVERIFY(form.SubtitleReady());
@@ -208,7 +230,8 @@ void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, AppData("empty_braces.sub"));
-  QCOMPARE(window.m_unforeseenErrors, std::vector<std::string>({"'' is not a valid integer value"}));
+  QCOMPARE(window.m_unforeseenErrors.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_unforeseenErrors[0], "'' is not a valid integer value", AppData("empty_braces.sub")));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.SubtitleReady());
@@ -248,11 +271,38 @@ void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
   Load(window, AppData("three_entries.srt"));
   window.m_sink.m_messages.clear();
   Load(window, AppData("unsupported.txt"));
-  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({"Unsupported Subtitle Format !"}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], "Unsupported Subtitle Format !", AppData("unsupported.txt") + ": "));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(!form.SubtitleReady());
   form.Button2->click();
   QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
+}
+
+// The designed text stays the first line; the next one names the file and why. Quoted subtitle text
+// is read in its file's encoding.
+void TMainWindowLoadTest::MessagesGiveTheirFactsInReadableText() {
+  TScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder.srt");
+  for (const std::string &file : {(dir.Path() / "gone.srt").string(), (dir.Path() / "folder.srt").string()}) {
+    TWindowUnderTest window;
+    Load(window, file);
+    QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+    const std::string &message = window.m_sink.m_messages[0];
+    QVERIFY(HasFacts(message, "Unsupported Subtitle Format !", file + ": "));
+    QVERIFY2(message.size() > std::string("Unsupported Subtitle Format !\r").size() + file.size() + 4, message.c_str());
+  }
+
+  TWindowUnderTest window;
+  Pick(window.Form().ComboBox6, QStringLiteral("48"));
+  const std::string cyrillic = (DataDir() / "real-files" / "windows-1251.srt").string();
+  Load(window, cyrillic);
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  const std::string &message = window.m_sink.m_messages[0];
+  QVERIFY2(message.rfind("The string \r\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, ", 0) == 0,
+           message.c_str()); // "Привет, " in UTF-8
+  QVERIFY2(message.find(cyrillic + ": entry 1 (00:00:01,000 --> 00:00:02,000): line 1 is ") != std::string::npos,
+           message.c_str());
 }
 
 void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
@@ -350,8 +400,9 @@ void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
       Load(window, tooLong.string());
     }
     const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
-    const std::string message = TooLongSmallerFontMessage(refused.Text1, refused.Text2);
-    QCOMPARE(window.m_sink.m_messages.back(), message);
+    const std::string designed = TooLongSmallerFontMessage(refused.Text1, refused.Text2);
+    QVERIFY(HasFacts(window.m_sink.m_messages.back(), designed, tooLong.string() + ": entry 2 (", {"pixels wide"}));
+    const std::string message = window.m_sink.m_messages.back();
     window.m_sink.m_messages.clear();
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     const bool started = form.JobRunning();
@@ -432,7 +483,7 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
     QSignalSpy refused(&form, &TForm1::JobFinished);
     form.Button2->click();
     QVERIFY(refused.wait(20000));
-    QCOMPARE(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"));
+    QVERIFY(HasFacts(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"), ""));
     QCOMPARE(form.ListBox1->count(), 400);
     QVERIFY(form.Button2->isEnabled());
   }
