@@ -3,9 +3,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
 
 #include <cmath>
 #include <optional>
@@ -44,6 +49,47 @@ private:
 QString TForm1::EntryText(const std::string &bytes) const {
   return DecodeSubtitleText(bytes, kCharsetDefault, nullptr,
                             m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string());
+}
+
+void TForm1::LoadFile(const std::string &file) {
+  if (m_jobThread != nullptr || file.empty()) {
+    return;
+  }
+  m_openDialogSub.SetFileName(file);
+  Button1Click(this);
+}
+
+void TForm1::LoadStartFile(const QStringList &arguments) {
+  if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
+    Guarded([this, &arguments] { LoadFile(QFile::encodeName(arguments.at(1)).toStdString()); });
+  }
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DroppedFile(const QMimeData *data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
+    return {};
+  }
+  return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+  if (m_jobThread == nullptr && !DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty() || m_jobThread != nullptr) {
+    return;
+  }
+  event->acceptProposedAction();
+  Guarded([this, &file] { LoadFile(QFile::encodeName(file).toStdString()); });
 }
 
 // The list shows what the pictures show: the text without its tags and codes.

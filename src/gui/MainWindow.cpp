@@ -60,6 +60,8 @@ TForm1::TForm1(TForm1Setup setup, QWidget *parent)
 
   BuildControls();
   ConnectHandlers();
+  // A subtitle file dropped anywhere on the window is loaded.
+  setAcceptDrops(true);
   // The first control in tab order has the focus when the window first shows.
   Button1->setFocus();
   Guarded([this] { FormCreate(this); });

@@ -1,6 +1,7 @@
 // The main window TForm1: controls, program-wide state of the window, and its event handlers.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -64,6 +65,11 @@ public:
   void offsetchange();
   void sizechange();
   void LoadPreviewBackground();
+  // Loads file as the Load button does after its dialog (a file dropped on the window, or named
+  // on the command line). Nothing while a job runs.
+  void LoadFile(const std::string &file);
+  // The first argument after the program's name, when there is one, is loaded.
+  void LoadStartFile(const QStringList &arguments);
 
   // Window state shared with the core (fit check host) and the job's request.
   bool IsPal() const { return m_isPal; }
@@ -139,6 +145,8 @@ protected:
   void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
   // Turns a mouse click on the entry list into one run of offsetchange.
   bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -102,6 +103,8 @@ private slots:
   void LoadListsEntriesAndReportsSuccess();
   void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
+  void DroppedFileIsLoaded();
+  void FileNamedOnTheCommandLineIsLoaded();
   void FrameRateChangeReloadsAtTheNewRate();
   void FitCheckRefusesFirstLoadAndEmptiesTheList();
   void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
@@ -173,6 +176,53 @@ void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.LoadedSubtitle());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+// A subtitle file dragged from the file manager onto the window loads as if chosen in the dialog;
+// a drag of several files, or of something that is no local file, is not taken.
+void TMainWindowLoadTest::DroppedFileIsLoaded() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto dragOf = [](const QList<QUrl> &urls) {
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+  };
+  const QUrl file = QUrl::fromLocalFile(QString::fromStdString(AppData("three_entries.srt")));
+  for (const QList<QUrl> &refused : {QList<QUrl>{file, file}, QList<QUrl>{QUrl("https://example.org/a.srt")}}) {
+    std::unique_ptr<QMimeData> data(dragOf(refused));
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(!enter.isAccepted());
+  }
+  std::unique_ptr<QMimeData> data(dragOf({file}));
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+  QVERIFY(form.SubtitleReady());
+  QVERIFY(window.m_picker.m_requests.empty());
+}
+
+// "quillcraft FILE" (and the desktop's "Open with") loads FILE when the window starts.
+void TMainWindowLoadTest::FileNamedOnTheCommandLineIsLoaded() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.LoadStartFile({QStringLiteral("quillcraft")});
+  QVERIFY(!form.LoadedSubtitle());
+  form.LoadStartFile({QStringLiteral("quillcraft"), QString::fromStdString(AppData("three_entries.srt"))});
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+  QVERIFY(window.m_picker.m_requests.empty());
+  // A later Load dialog starts from it, and Cancel keeps it.
+  form.Button1->click();
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
 }
 
 void TMainWindowLoadTest::FrameRateChangeReloadsAtTheNewRate() {
