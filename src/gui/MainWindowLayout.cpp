@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 
 #include <algorithm>
@@ -174,6 +175,11 @@ void TForm1::ConnectHandlers() {
   for (QComboBox *list : {ComboBox5, ComboBox6, ComboBox8, ComboBoxOutlineWidth}) {
     connect(list, &QComboBox::activated, this, guard([this] { sizechange(); }));
   }
+  // Ctrl+O is Load, Ctrl+G is Generate (and Stop while a job runs).
+  auto *loadKey = new QShortcut(QKeySequence::Open, this);
+  connect(loadKey, &QShortcut::activated, Button1, &QPushButton::click);
+  auto *generateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(generateKey, &QShortcut::activated, Button2, &QPushButton::click);
   // How tags are read changes the widths: the same as a change of font.
   connect(CheckBoxHonourMarkup, &QCheckBox::clicked, this, guard([this] { sizechange(); }));
   // A track bar moved from code runs its handler as a move by the user does.
