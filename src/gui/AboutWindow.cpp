@@ -6,6 +6,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -192,6 +193,15 @@ void TForm2::ShowForm() {
   show();
   raise();
   activateWindow();
+}
+
+// Escape hides the window, as its close button does.
+void TForm2::keyPressEvent(QKeyEvent *event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    hide();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void TForm2::closeEvent(QCloseEvent *event) {

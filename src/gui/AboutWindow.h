@@ -60,6 +60,7 @@ public:
 protected:
   // The title-bar close only hides the window.
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   std::unique_ptr<IMessageSink> m_ownSink;

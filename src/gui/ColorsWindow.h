@@ -54,6 +54,7 @@ public:
 protected:
   // The title-bar close only hides the window.
   void closeEvent(QCloseEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void FillBox(TColorListBox *box, ColourMethod method, ColourRole role);

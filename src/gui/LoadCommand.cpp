@@ -3,9 +3,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QUrl>
 
 #include <cmath>
 #include <optional>
@@ -14,6 +19,7 @@
 #include "core/common/MessageSink.h"
 #include "core/render/CharsetDecoding.h"
 #include "core/render/LoadWarnings.h"
+#include "core/render/Markup.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
 
@@ -45,20 +51,127 @@ QString TForm1::EntryText(const std::string &bytes) const {
                             m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string());
 }
 
-void TForm1::WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps) {
-  const double declared = document.DeclaredFrameRate();
-  if (declared > 0 && std::abs(declared - fps) >= 0.01) {
-    Messages().ShowMessage("The file declares " + QString::number(declared).toStdString() +
-                           " frames per second, but the frame rate box is set to " +
-                           QString::number(fps).toStdString() + ".");
+void TForm1::LoadFile(const std::string &file) {
+  if (m_jobThread != nullptr || file.empty()) {
+    return;
   }
+  m_openDialogSub.SetFileName(file);
+  Button1Click(this);
+}
+
+void TForm1::LoadStartFile(const QStringList &arguments) {
+  if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
+    Guarded([this, &arguments] { LoadFile(QFile::encodeName(arguments.at(1)).toStdString()); });
+  }
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DroppedFile(const QMimeData *data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
+    return {};
+  }
+  return data->urls().front().toLocalFile();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+  if (m_jobThread == nullptr && !DroppedFile(event->mimeData()).isEmpty()) {
+    event->acceptProposedAction();
+  }
+}
+
+void TForm1::dropEvent(QDropEvent *event) {
+  const QString file = DroppedFile(event->mimeData());
+  if (file.isEmpty() || m_jobThread != nullptr) {
+    return;
+  }
+  event->acceptProposedAction();
+  Guarded([this, &file] { LoadFile(QFile::encodeName(file).toStdString()); });
+}
+
+// The list shows what the pictures show: the text without its tags and codes.
+QString TForm1::EntryListText(const SubtitleLine &entry) const {
+  const TMarkedEntry plain = ParseMarkup(EntryText(entry.Text1), EntryText(entry.Text2), TMarkupMode::Strip);
+  const QString line1 = plain.line1.PlainText();
+  const QString line2 = plain.line2.PlainText();
+  return line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
+}
+
+namespace {
+
+// Holds back the fit check's success so that the load's warnings can go before it in one box;
+// everything else goes straight on.
+class TLoadMessages : public IMessageSink {
+public:
+  explicit TLoadMessages(IMessageSink &shown) : m_shown(shown) {}
+  void ShowMessage(const std::string &text) override {
+    if (text == kStyleLoadedMessage) {
+      m_loaded = true;
+    } else {
+      m_shown.ShowMessage(text);
+    }
+  }
+  void ShowError(const std::string &caption, const std::string &text) override { m_shown.ShowError(caption, text); }
+  void ShowInformation(const std::string &caption, const std::string &text) override {
+    m_shown.ShowInformation(caption, text);
+  }
+  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override {
+    m_shown.ShowPlacedMessage(text, detail);
+  }
+  bool AskYesNo(const std::string &text) override { return m_shown.AskYesNo(text); }
+  bool Loaded() const { return m_loaded; }
+
+private:
+  IMessageSink &m_shown;
+  bool m_loaded = false;
+};
+
+} // namespace
+
+IMessageSink &TForm1::Messages() {
+  if (m_heldMessages != nullptr) {
+    return *m_heldMessages;
+  }
+  return ShownMessages();
+}
+
+// A frame-based file that declares one of the box's rates other than the chosen one: the user is
+// asked whether to switch the box to it (which reads the file again at that rate). A declared rate
+// the box does not offer is told. Returns true when the box was switched.
+bool TForm1::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
+  const double declared = document.DeclaredFrameRate();
+  if (declared <= 0 || std::abs(declared - fps) < 0.01) {
+    return false;
+  }
+  const std::string declaredText = QString::number(declared).toStdString();
+  const std::string said =
+      "The file declares " + declaredText + " frames per second, but the frame rate box is set to " + FpsText() + ".";
+  int declaredIndex = -1;
+  for (int i = 0; i < ComboBoxFps->count(); ++i) {
+    if (std::abs(ComboBoxFps->itemText(i).toInt() / 1000.0 - declared) < 0.01) {
+      declaredIndex = i;
+    }
+  }
+  if (declaredIndex < 0) {
+    ShownMessages().ShowMessage(said);
+    return false;
+  }
+  const std::string rate = ComboBoxFps->itemText(declaredIndex).toStdString();
+  if (!ShownMessages().AskYesNo(said + "\rSet the box to " + rate + " and read the file at that rate?")) {
+    return false;
+  }
+  ComboBoxFps->setCurrentIndex(declaredIndex);
+  ComboBoxFpsChange();
+  return true;
 }
 
 void TForm1::Button1Click(QObject *Sender) {
   m_styleFits = true;
-  if (qobject_cast<QPushButton *>(Sender) != nullptr) {
-    // Cancelling keeps the file name the dialog had: the same file is read again.
-    m_openDialogSub.Execute(Files());
+  if (qobject_cast<QPushButton *>(Sender) != nullptr && !m_openDialogSub.Execute(Files())) {
+    return; // cancelled: the file loaded before stays as it is
   }
   if (m_openDialogSub.FileName().empty()) {
     return;
@@ -72,13 +185,18 @@ void TForm1::Button1Click(QObject *Sender) {
   }
   // A job that runs meanwhile keeps its own reference to the document it started with.
   auto document = std::make_shared<TSubtitle>(&Messages());
+  // Tags stay in the text; the render settings say whether they are left out or honoured.
+  document->SetKeepMarkup(true);
   m_loadedSubtitle = document;
   const double fps = StrToInt(ComboBoxFps->currentText().toStdString()) / 1000.0;
   document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
+  if (OfferDeclaredFrameRate(*document, fps)) {
+    return;
+  }
   if (document->Count() > 0) {
     const QSignalBlocker quiet(ListBox1);
     for (int i = 1; i <= document->Count(); ++i) {
-      ListBox1->addItem(EntryText(EntryListItem(document->GetLine(i))));
+      ListBox1->addItem(EntryListText(document->GetLine(i)));
     }
     ListBox1->setCurrentRow(0);
   } else {
@@ -87,16 +205,24 @@ void TForm1::Button1Click(QObject *Sender) {
     m_subtitleReady = false;
     return;
   }
-  CheckAllLines();
+  TLoadMessages held(ShownMessages());
+  m_heldMessages = &held;
+  try {
+    CheckAllLines();
+  } catch (...) {
+    m_heldMessages = nullptr;
+    throw;
+  }
+  m_heldMessages = nullptr;
   caption.reset();
-  if (m_styleFits) {
-    // A declared frame rate and what the pictures would not show are told once, after the load
-    // has succeeded.
-    WarnAboutDeclaredFrameRate(*document, fps);
+  if (held.Loaded()) {
+    // What the pictures would not show goes before the success, in the same box.
     const std::vector<TLoadWarning> warnings =
         CollectLoadWarnings(*document, CurrentRenderSettings(), document->Format() == TSubtitleFormat::SubRip, fps);
+    std::string text = kStyleLoadedMessage;
     if (!warnings.empty()) {
-      Messages().ShowMessage(LoadWarningsMessage(warnings));
+      text = LoadWarningsMessage(warnings) + "\r\r" + text;
     }
+    ShownMessages().ShowMessage(text);
   }
 }

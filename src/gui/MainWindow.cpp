@@ -2,6 +2,7 @@
 #include "gui/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@
 #include "gui/ColorsWindow.h"
 #include "gui/LanguageList.h"
 #include "gui/MessageBoxSink.h"
+#include "gui/MessageFacts.h"
 #include "gui/SettingsStore.h"
 #include "gui/WindowLists.h"
 
@@ -58,6 +60,8 @@ TForm1::TForm1(TForm1Setup setup, QWidget *parent)
 
   BuildControls();
   ConnectHandlers();
+  // A subtitle file dropped anywhere on the window is loaded.
+  setAcceptDrops(true);
   // The first control in tab order has the focus when the window first shows.
   Button1->setFocus();
   Guarded([this] { FormCreate(this); });
@@ -76,14 +80,30 @@ TForm1::~TForm1() {
   }
 }
 
-IMessageSink &TForm1::Messages() {
-  if (m_setup.messages != nullptr) {
-    return *m_setup.messages;
+IMessageSink &TForm1::ShownMessages() {
+  if (!m_factsSink) {
+    IMessageSink *shown = m_setup.messages;
+    if (shown == nullptr) {
+      m_boxSink = std::make_unique<TMessageBoxSink>(this);
+      shown = m_boxSink.get();
+    }
+    m_factsSink = std::make_unique<TFactsMessageSink>(
+        *shown, [this](TErrorPlace &place) { CompletePlace(place); },
+        [this] { return m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string(); });
   }
-  if (!m_boxSink) {
-    m_boxSink = std::make_unique<TMessageBoxSink>(this);
+  return *m_factsSink;
+}
+
+// A message about the loaded file names it, and an entry's times at the box's frame rate.
+void TForm1::CompletePlace(TErrorPlace &place) const {
+  if (place.file.empty()) {
+    place.file = m_openDialogSub.FileName();
   }
-  return *m_boxSink;
+  if (place.entry > 0 && place.when.empty() && m_loadedSubtitle && place.entry <= m_loadedSubtitle->Count() &&
+      place.file == m_openDialogSub.FileName()) {
+    const SubtitleLine entry = m_loadedSubtitle->GetLine(place.entry);
+    place.when = EntryTimesText(entry.StartFrame, entry.EndFrame, StrToInt(FpsText()) / 1000.0);
+  }
 }
 
 IFilePicker &TForm1::Files() {
@@ -97,14 +117,21 @@ IFilePicker &TForm1::Files() {
 }
 
 void TForm1::Guarded(const std::function<void()> &handler) {
+  std::string message;
   try {
     handler();
+    return;
+  } catch (const TQuillcraftError &error) {
+    // The program's own text first, then where it happened and why.
+    ShownMessages();
+    message = m_factsSink->WithFacts(error.what(), error.Place(), error.Reason());
   } catch (const std::exception &error) {
-    if (m_setup.unforeseenError) {
-      m_setup.unforeseenError(error.what());
-    } else {
-      ShowUnforeseenError(this, error.what());
-    }
+    message = error.what();
+  }
+  if (m_setup.unforeseenError) {
+    m_setup.unforeseenError(message);
+  } else {
+    ShowUnforeseenError(this, message);
   }
 }
 
@@ -124,6 +151,7 @@ void TForm1::FormCreate(QObject *Sender) {
   }
   ComboBox5->setCurrentIndex(0);
   ComboBox7->setCurrentIndex(DefaultCharsetIndex());
+  CheckBoxHonourMarkup->setChecked(false);
   PreviewSample();
   ShowNumber(LabelOffset, offset->value());
   ShowNumber(LabelOffset_or, offset_or->value());
@@ -205,6 +233,13 @@ void TForm1::changeEvent(QEvent *event) {
 }
 
 void TForm1::closeEvent(QCloseEvent *event) {
+  if (m_jobThread != nullptr) {
+    if (!ShownMessages().AskYesNo(kStopJobQuestion)) {
+      event->ignore();
+      return;
+    }
+    StopJobAndWait();
+  }
   Guarded([this] { SaveSettings(); });
   Guarded([this] { FormClose(); });
   event->accept();

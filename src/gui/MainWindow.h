@@ -1,6 +1,7 @@
 // The main window TForm1: controls, program-wide state of the window, and its event handlers.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -13,8 +14,10 @@
 #include "gui/OpenDialog.h"
 
 class IMessageSink;
+class TFactsMessageSink;
 class TSettingsStore;
 class TSubtitle;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -22,6 +25,7 @@ class QProgressBar;
 class QPushButton;
 class QSlider;
 class QThread;
+struct SubtitleLine;
 struct TSubtitlePicture;
 
 // What the window talks through; tests replace each part with a recorder.
@@ -61,6 +65,11 @@ public:
   void offsetchange();
   void sizechange();
   void LoadPreviewBackground();
+  // Loads file as the Load button does after its dialog (a file dropped on the window, or named
+  // on the command line). Nothing while a job runs.
+  void LoadFile(const std::string &file);
+  // The first argument after the program's name, when there is one, is loaded.
+  void LoadStartFile(const QStringList &arguments);
 
   // Window state shared with the core (fit check host) and the job's request.
   bool IsPal() const { return m_isPal; }
@@ -124,6 +133,9 @@ public:
   QPushButton *BitBtnSetDefaultValues = nullptr;
   QPushButton *BitBtnChangeImage = nullptr;
   QPushButton *ButtonColors = nullptr;
+  // Checked: italic, bold and underline tags style their runs and {\an7..9} entries stand at the
+  // top; unchecked: tags and brace codes are left out and entities read as their characters.
+  QCheckBox *CheckBoxHonourMarkup = nullptr;
 
 signals:
   // A job has ended and its messages were shown.
@@ -133,12 +145,17 @@ protected:
   void showEvent(QShowEvent *event) override;
   void changeEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
   // Turns a mouse click on the entry list into one run of offsetchange.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   struct TJobRun;
   void JobEnded(const TJobRun &run);
+  void StopJob();        // asks the job to stop at its next entry
+  void StopJobAndWait(); // the same, and waits until it has removed its files
+  bool FitsForJob(const TJobRequest &request);
   void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
   void ConnectHandlers(); // MainWindowLayout.cpp
@@ -153,10 +170,15 @@ private:
   void SaveSettings();
   IFilePicker &Files();
   QString EntryText(const std::string &bytes) const;
-  void WarnAboutDeclaredFrameRate(const TSubtitle &document, double fps);
+  QString EntryListText(const SubtitleLine &entry) const;
+  bool OfferDeclaredFrameRate(const TSubtitle &document, double fps);
+  void CompletePlace(TErrorPlace &place) const;
+  IMessageSink &ShownMessages();          // the boxes (or the test's recorder), never held back
+  IMessageSink *m_heldMessages = nullptr; // set while a load's fit check runs
 
   TForm1Setup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
+  std::unique_ptr<TFactsMessageSink> m_factsSink;
   std::unique_ptr<IFilePicker> m_dialogPicker;
   TFixedColourChoice m_startColours;
   TOpenDialog m_openDialogSub;
@@ -176,6 +198,10 @@ private:
   bool m_settingsSaved = false;
   bool m_destroyed = false;
 };
+
+inline constexpr const char *kJobStoppedMessage = "Stopped. Nothing was written.";
+inline constexpr const char *kStopJobQuestion =
+    "A VobSub pair is being generated.\rStop it (nothing of it is kept) and close the window?";
 
 // The caption at rest and the two working captions.
 inline constexpr const char *kCaptionAtRest = "Quillcraft By Corvane";

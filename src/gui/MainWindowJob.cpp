@@ -3,6 +3,7 @@
 // shown as they come, and its outcome.
 #include "gui/MainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -11,8 +12,10 @@
 #include <QSlider>
 #include <QThread>
 
+#include <csignal>
 #include <exception>
 
+#include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
 #include "core/render/FramePictures.h"
 #include "core/render/SubtitleRenderer.h"
@@ -26,7 +29,9 @@ namespace {
 class TWindowJobSink : public IJobSink {
 public:
   explicit TWindowJobSink(TForm1 *window) : m_window(window) {}
+  // An entry was written: a stop asked for meanwhile ends the job here, and it removes its files.
   void Progress(int done, int total) override {
+    ThrowIfStopRequested();
     QMetaObject::invokeMethod(
         m_window, [window = m_window, done, total] { window->ShowJobProgress(done, total); }, Qt::QueuedConnection);
   }
@@ -45,8 +50,8 @@ private:
 struct TForm1::TJobRun {
   TJobRequest request;
   TJobOutcome outcome;
-  std::string error; // the text of an unforeseen failure
-  bool failed = false;
+  std::exception_ptr error; // an unforeseen failure, shown with its place and reason
+  bool stopped = false;     // the user stopped it; it removed what it had written
 };
 
 TJobRequest TForm1::BuildJobRequest() const {
@@ -64,7 +69,8 @@ TJobRequest TForm1::BuildJobRequest() const {
 
 void TForm1::Button2Click() {
   if (m_jobThread != nullptr) {
-    return; // one job at a time; its controls are disabled meanwhile
+    StopJob(); // while a job runs the button is its Stop button
+    return;
   }
   if (!m_subtitleReady || !m_loadedSubtitle) {
     Messages().ShowMessage(kPleaseLoadMessage);
@@ -72,27 +78,77 @@ void TForm1::Button2Click() {
   }
   auto run = std::make_shared<TJobRun>();
   run->request = BuildJobRequest();
+  if (!FitsForJob(run->request)) {
+    return;
+  }
   SetJobControlsEnabled(false);
   m_jobThread = QThread::create([this, run] {
     TWindowJobSink sink(this);
     try {
       run->outcome = RunGenerationJob(run->request, sink);
-    } catch (const std::exception &error) {
-      run->failed = true;
-      run->error = error.what();
+    } catch (const TStopRequested &) {
+      run->stopped = true;
+    } catch (...) {
+      run->error = std::current_exception();
     }
   });
   connect(m_jobThread, &QThread::finished, this, [this, run] { JobEnded(*run); });
   m_jobThread->start();
 }
 
+// The document is checked again with the very settings the job will draw with: a style change or a
+// load whose check failed since the last successful one must not reach the pictures.
+bool TForm1::FitsForJob(const TJobRequest &request) {
+  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*m_loadedSubtitle, request.render);
+  if (tooWide.empty()) {
+    return true;
+  }
+  const TTooWideEntry &first = tooWide.front();
+  const SubtitleLine entry = m_loadedSubtitle->GetLine(first.entry);
+  m_styleFits = false;
+  TMessageDetail detail;
+  detail.place = TErrorPlace::Entry(m_openDialogSub.FileName(), first.entry);
+  detail.reason = TooWideReason(first.widths);
+  detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
+  Messages().ShowPlacedMessage(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+  return false;
+}
+
+void TForm1::StopJob() {
+  if (m_jobThread == nullptr) {
+    return;
+  }
+  Button2->setEnabled(false);
+  RequestStop(SIGINT);
+}
+
+void TForm1::StopJobAndWait() {
+  if (m_jobThread == nullptr) {
+    return;
+  }
+  RequestStop(SIGINT);
+  m_jobThread->wait();
+  // The window is going: the job's end is not reported any more.
+  m_jobThread->disconnect(this);
+  delete m_jobThread;
+  m_jobThread = nullptr;
+  ClearStopRequest();
+  SetJobControlsEnabled(true);
+}
+
 void TForm1::JobEnded(const TJobRun &run) {
   m_jobThread->deleteLater();
   m_jobThread = nullptr;
+  ClearStopRequest();
   SetJobControlsEnabled(true);
   Guarded([this, &run] {
-    if (run.failed) {
-      throw TQuillcraftError(run.error);
+    if (run.stopped) {
+      ProgressBar1->setValue(0);
+      Messages().ShowMessage(kJobStoppedMessage);
+      return;
+    }
+    if (run.error) {
+      std::rethrow_exception(run.error);
     }
     ShowJobOutcome(run.outcome, Messages());
     if (run.outcome.IsDone()) {
@@ -110,9 +166,13 @@ void TForm1::WaitForJob() {
 }
 
 void TForm1::SetJobControlsEnabled(bool enabled) {
+  // While a job runs, Generate is the button that stops it.
+  Button2->setText(enabled ? QStringLiteral("Generate VobSub") : QStringLiteral("Stop"));
+  Button2->setToolTip(enabled ? QString() : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
+  Button2->setEnabled(true);
   for (QWidget *control : std::initializer_list<QWidget *>{
-           Button1, Button2, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset,
-           offset_or, ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors}) {
+           Button1, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset, offset_or,
+           ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors, CheckBoxHonourMarkup}) {
     control->setEnabled(enabled);
   }
 }

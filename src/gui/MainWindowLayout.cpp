@@ -1,6 +1,7 @@
 // The main window's controls: places, sizes, texts, lists, tab order and event wiring.
 #include "gui/MainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QIcon>
@@ -8,6 +9,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSlider>
 
 #include <algorithm>
@@ -130,6 +132,11 @@ void TForm1::BuildControls() {
   BitBtnChangeImage = MakePictureButton(this, "BitBtnChangeImage", 578, 4, ":/app/ChangeImages.png", "Change Images");
   ButtonColors = Make<QPushButton>(this, "ButtonColors", 440, 4, 75, 25);
   ButtonColors->setText(QStringLiteral("Colors"));
+  CheckBoxHonourMarkup = Make<QCheckBox>(this, "CheckBoxHonourMarkup", 332, 14, 104, 17);
+  CheckBoxHonourMarkup->setText(QStringLiteral("Honour tags"));
+  CheckBoxHonourMarkup->setToolTip(
+      QStringLiteral("Draw <i>, <b> and <u> as italic, bold and underlined text and put {\\an7}, {\\an8} and "
+                     "{\\an9} entries at the top of the frame. Unchecked, tags and codes are left out."));
 
   const std::vector<QWidget *> tabOrder = {Button1,
                                            ListBox1,
@@ -146,7 +153,8 @@ void TForm1::BuildControls() {
                                            ComboBoxOutlineWidth,
                                            BitBtnSetDefaultValues,
                                            BitBtnChangeImage,
-                                           ButtonColors};
+                                           ButtonColors,
+                                           CheckBoxHonourMarkup};
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -167,6 +175,13 @@ void TForm1::ConnectHandlers() {
   for (QComboBox *list : {ComboBox5, ComboBox6, ComboBox8, ComboBoxOutlineWidth}) {
     connect(list, &QComboBox::activated, this, guard([this] { sizechange(); }));
   }
+  // Ctrl+O is Load, Ctrl+G is Generate (and Stop while a job runs).
+  auto *loadKey = new QShortcut(QKeySequence::Open, this);
+  connect(loadKey, &QShortcut::activated, Button1, &QPushButton::click);
+  auto *generateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+  connect(generateKey, &QShortcut::activated, Button2, &QPushButton::click);
+  // How tags are read changes the widths: the same as a change of font.
+  connect(CheckBoxHonourMarkup, &QCheckBox::clicked, this, guard([this] { sizechange(); }));
   // A track bar moved from code runs its handler as a move by the user does.
   connect(offset, &QSlider::valueChanged, this, guard([this] { offsetchange(); }));
   connect(offset_or, &QSlider::valueChanged, this, guard([this] { offsetchange(); }));

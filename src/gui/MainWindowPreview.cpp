@@ -2,6 +2,7 @@
 // handlers, the fit check and the render settings read from the controls.
 #include "gui/MainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -35,6 +36,7 @@ TRenderSettings TForm1::CurrentRenderSettings() const {
       fontName.empty() ? kDefaultFontName : fontName, ListNumber(ComboBox6, kDefaultFontSize),
       ComboBox7->currentText().toStdString(), ComboBox8->currentText().toStdString(),
       ListNumber(ComboBoxOutlineWidth, kDefaultOutlineWidth), offset->value(), offset_or->value(), m_isPal);
+  settings.markup = CheckBoxHonourMarkup->isChecked() ? TMarkupMode::Honour : TMarkupMode::Strip;
   // The loaded file's text is read in the encoding found for the whole file.
   if (m_loadedSubtitle) {
     settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;

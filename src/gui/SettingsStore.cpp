@@ -1,6 +1,7 @@
 // Reads, restores, saves and writes the main window's settings file.
 #include "gui/SettingsStore.h"
 
+#include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QFile>
@@ -49,6 +50,18 @@ std::optional<int> ParseInt(const char *text) {
   } catch (const TConvertError &) {
     return std::nullopt;
   }
+}
+
+// "1" or "0", and the words the settings file has always accepted for true and false.
+std::optional<bool> ParseBool(const char *text) {
+  const std::string word = QString::fromLatin1(text).trimmed().toUpper().toStdString();
+  if (word == "1" || word == "TRUE" || word == "YES" || word == "Y") {
+    return true;
+  }
+  if (word == "0" || word == "FALSE" || word == "NO" || word == "N") {
+    return false;
+  }
+  return std::nullopt;
 }
 
 // "%d,%d,%d,%d"
@@ -138,7 +151,8 @@ const std::vector<std::string> &TSettingsStore::StoredProperties() {
                                                       "offset.Position",
                                                       "offset_or.Position",
                                                       "LabelImageChangedPAL.Caption",
-                                                      "LabelImageChangedNTSC.Caption"};
+                                                      "LabelImageChangedNTSC.Caption",
+                                                      "CheckBoxHonourMarkup.Checked"};
   return properties;
 }
 
@@ -211,6 +225,10 @@ bool TSettingsStore::Restore(QWidget &form) const {
       }
     } else if (auto *label = qobject_cast<QLabel *>(control); label && name == "Caption") {
       label->setText(QFile::decodeName(value));
+    } else if (auto *box = qobject_cast<QAbstractButton *>(control); box && name == "Checked") {
+      if (const auto checked = ParseBool(value)) {
+        box->setChecked(*checked);
+      }
     }
   }
 
@@ -258,6 +276,8 @@ void TSettingsStore::Save(const QWidget &form) {
       value = std::to_string(slider->value());
     } else if (const auto *label = qobject_cast<const QLabel *>(control)) {
       value = QFile::encodeName(label->text()).toStdString();
+    } else if (const auto *box = qobject_cast<const QAbstractButton *>(control)) {
+      value = box->isChecked() ? "1" : "0";
     } else {
       continue;
     }

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <exception>
@@ -73,5 +74,7 @@ int main(int argc, char **argv) {
   CreateForm3(&form);
   CloseOnStopSignals(form);
   form.show();
+  // "quillcraft FILE", as the desktop's "Open with" starts it: the file is loaded once the window shows.
+  QTimer::singleShot(0, &form, [&form] { form.LoadStartFile(QApplication::arguments()); });
   return QApplication::exec();
 }

@@ -1,8 +1,10 @@
 // Main window: the load command, the fit check's messages, the preview handlers and generation.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -11,6 +13,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <set>
 
 #include "MainWindowSupport.h"
 #include "core/common/ResultLock.h"
@@ -21,6 +24,28 @@
 using namespace qctest;
 
 namespace {
+
+// A film long enough that a job is still drawing when the user acts on it.
+std::string LongFilm(int entries) {
+  std::string film;
+  for (int n = 1; n <= entries; ++n) {
+    const int second = n % 60;
+    const std::string at = (second < 10 ? "0" : "") + std::to_string(second);
+    film += std::to_string(n) + "\n00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at +
+            ",000 --> 00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at + ",500\nEntry " +
+            std::to_string(n) + " of a long film\nwith a second line\n\n";
+  }
+  return film;
+}
+
+// Every name in folder.
+std::set<std::string> FolderNames(const std::filesystem::path &folder) {
+  std::set<std::string> names;
+  for (const auto &item : std::filesystem::directory_iterator(folder)) {
+    names.insert(item.path().filename().string());
+  }
+  return names;
+}
 
 std::string AppData(const std::string &name) {
   return (DataDir() / "app" / name).string();
@@ -45,6 +70,24 @@ QImage ClickEntry(TForm1 &form, int row) {
   return ShownPicture(form.preview2);
 }
 
+// The message as the window shows it: the designed text, then on the next line its facts, which
+// begin with factsStart and hold every one of factsHeld.
+bool HasFacts(const std::string &message, const std::string &designed, const std::string &factsStart,
+              std::initializer_list<const char *> factsHeld = {}) {
+  const std::string start = designed + "\r" + factsStart;
+  if (message.compare(0, start.size(), start) != 0) {
+    qWarning("message: %s", message.c_str());
+    return false;
+  }
+  for (const char *fact : factsHeld) {
+    if (message.find(fact, designed.size()) == std::string::npos) {
+      qWarning("no '%s' in: %s", fact, message.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
 // The window loads file through the Load button.
 void Load(TWindowUnderTest &window, const std::string &file) {
   window.m_picker.m_answers.push_back(file);
@@ -58,19 +101,26 @@ class TMainWindowLoadTest : public QObject {
 
 private slots:
   void LoadListsEntriesAndReportsSuccess();
-  void CancelledDialogReadsTheSameFileAgain();
+  void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
+  void DroppedFileIsLoaded();
+  void FileNamedOnTheCommandLineIsLoaded();
   void FrameRateChangeReloadsAtTheNewRate();
   void FitCheckRefusesFirstLoadAndEmptiesTheList();
   void FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption();
   void ReadingErrorLeavesTheListEmpty();
-  void DeclaredFrameRateOtherThanTheBoxIsWarnedAbout();
+  void DeclaredFrameRateOtherThanTheBoxIsOffered();
   void UnsupportedFileIsNotReportedAsLoaded();
-  void LoadWarningsFollowASuccessfulLoadAsOneMessage();
+  void MessagesGiveTheirFactsInReadableText();
+  void LoadWarningsGoBeforeTheSuccessInOneMessage();
   void TrackBarsMoveTheSubtitleBoxInEvenSteps();
   void DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile();
   void GenerationProducesThePair();
+  void GenerationRefusesWhatTheLastCheckRefused();
+  void TagsAreLeftOutUnlessHonoured();
   void TheJobRunsOffTheWindowsThreadWithItsControlsDisabled();
+  void StopEndsTheJobAndLeavesNothing();
+  void ClosingDuringAJobAsksThenStopsIt();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
 };
@@ -86,26 +136,36 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(form.ListBox1->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
   QVERIFY(form.StyleFits());
-  // The third line of entry 2 is not drawn: the load says so after its success.
+  // The third line of entry 2 is not drawn: the load says so before its success, in the same box.
   QCOMPARE(window.m_sink.m_messages,
-           std::vector<std::string>(
-               {kStyleLoadedMessage, "Entry 2 has a third line, which is not drawn (only two lines are): 'Three'"}));
-  QCOMPARE(window.m_sink.m_captions,
-           std::vector<std::string>({"Quillcraft By Corvane Loading Subtitle...", "Quillcraft By Corvane"}));
+           std::vector<std::string>({"Entry 2 has a third line, which is not drawn (only two lines are): 'Three'\r\r" +
+                                     std::string(kStyleLoadedMessage)}));
+  QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane"}));
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
 }
 
-void TMainWindowLoadTest::CancelledDialogReadsTheSameFileAgain() {
-  TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Load(window, AppData("three_entries.srt"));
-  const auto first = form.LoadedSubtitle();
-  form.Button1->click(); // the dialog is cancelled
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
-  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(4)); // success and warning, twice
-  QVERIFY(form.LoadedSubtitle() != first);
+// Cancel reads nothing and says nothing: neither a good file nor one that was refused is read again.
+void TMainWindowLoadTest::CancelledDialogKeepsTheLoadedFile() {
+  for (const char *file : {"three_entries.srt", "unsupported.txt"}) {
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    Load(window, AppData(file));
+    const auto first = form.LoadedSubtitle();
+    const QStringList items = Items(form.ListBox1);
+    const bool ready = form.SubtitleReady();
+    window.m_sink.m_messages.clear();
+    window.m_sink.m_captions.clear();
+    form.Button1->click(); // the dialog is cancelled
+    QCOMPARE(window.m_picker.m_requests.size(), std::size_t(2));
+    QVERIFY2(window.m_sink.m_messages.empty(), file);
+    QVERIFY2(window.m_sink.m_captions.empty(), file);
+    QVERIFY2(form.LoadedSubtitle() == first, file);
+    QCOMPARE(Items(form.ListBox1), items);
+    QCOMPARE(form.SubtitleReady(), ready);
+    QCOMPARE(form.LoadedFileName(), AppData(file));
+  }
 }
 
 void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
@@ -116,6 +176,53 @@ void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.LoadedSubtitle());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
+}
+
+// A subtitle file dragged from the file manager onto the window loads as if chosen in the dialog;
+// a drag of several files, or of something that is no local file, is not taken.
+void TMainWindowLoadTest::DroppedFileIsLoaded() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  const auto dragOf = [](const QList<QUrl> &urls) {
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+  };
+  const QUrl file = QUrl::fromLocalFile(QString::fromStdString(AppData("three_entries.srt")));
+  for (const QList<QUrl> &refused : {QList<QUrl>{file, file}, QList<QUrl>{QUrl("https://example.org/a.srt")}}) {
+    std::unique_ptr<QMimeData> data(dragOf(refused));
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(!enter.isAccepted());
+  }
+  std::unique_ptr<QMimeData> data(dragOf({file}));
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &enter);
+  QVERIFY(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &drop);
+  QVERIFY(drop.isAccepted());
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+  QVERIFY(form.SubtitleReady());
+  QVERIFY(window.m_picker.m_requests.empty());
+}
+
+// "quillcraft FILE" (and the desktop's "Open with") loads FILE when the window starts.
+void TMainWindowLoadTest::FileNamedOnTheCommandLineIsLoaded() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.LoadStartFile({QStringLiteral("quillcraft")});
+  QVERIFY(!form.LoadedSubtitle());
+  form.LoadStartFile({QStringLiteral("quillcraft"), QString::fromStdString(AppData("three_entries.srt"))});
+  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+  QVERIFY(window.m_picker.m_requests.empty());
+  // A later Load dialog starts from it, and Cancel keeps it.
+  form.Button1->click();
+  QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
 }
 
 void TMainWindowLoadTest::FrameRateChangeReloadsAtTheNewRate() {
@@ -139,8 +246,10 @@ void TMainWindowLoadTest::FitCheckRefusesFirstLoadAndEmptiesTheList() {
   window.m_sink.m_messages.clear();
   Load(window, AppData("too_long.srt"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
-  // Only the first refused entry is reported.
-  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({TooLongReloadMessage(refused.Text1, refused.Text2)}));
+  // Only the first refused entry is reported, with its file, number, times and widths.
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongReloadMessage(refused.Text1, refused.Text2),
+                   AppData("too_long.srt") + ": entry 2 (", {"pixels wide", "narrower than 680"}));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(!form.SubtitleReady());
   QVERIFY(!form.StyleFits());
@@ -158,8 +267,9 @@ void TMainWindowLoadTest::FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption()
   form.ListBox1->setCurrentRow(0);
   Pick(form.ComboBox6, QStringLiteral("26"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
-  QCOMPARE(window.m_sink.m_messages,
-           std::vector<std::string>({TooLongSmallerFontMessage(refused.Text1, refused.Text2)}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongSmallerFontMessage(refused.Text1, refused.Text2),
+                   AppData("too_long.srt") + ": entry 2 (", {"pixels wide"}));
   QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Checking Subtitle Length..."}));
   QCOMPARE(form.ListBox1->count(), 3);
   QVERIFY(form.SubtitleReady());
@@ -170,23 +280,39 @@ void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, AppData("empty_braces.sub"));
-  QCOMPARE(window.m_unforeseenErrors, std::vector<std::string>({"'' is not a valid integer value"}));
+  QCOMPARE(window.m_unforeseenErrors.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_unforeseenErrors[0], "'' is not a valid integer value", AppData("empty_braces.sub")));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.SubtitleReady());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
 }
 
-void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsWarnedAbout() {
-  TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
-  QCOMPARE(
-      window.m_sink.m_messages,
-      std::vector<std::string>(
-          {kStyleLoadedMessage, "The file declares 23.976 frames per second, but the frame rate box is set to 25."}));
-  QVERIFY(form.SubtitleReady());
+// {1}{1}23.976 with the box at 25000: the user is asked once; yes sets the box and reads the file
+// at 23.976 (NTSC frame), no keeps 25000.
+void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsOffered() {
+  struct TCase {
+    bool answer;
+    const char *rate;
+    std::int64_t firstStart; // {25} read at the box's rate stays frame 25 either way
+    bool pal;
+  };
+  for (const TCase &test : {TCase{true, "23976", 25, false}, TCase{false, "25000", 25, true}}) {
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    window.m_sink.m_answer = test.answer;
+    Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
+    QCOMPARE(window.m_sink.m_questions,
+             std::vector<std::string>({"The file declares 23.976 frames per second, but the frame rate box is set to "
+                                       "25000.\rSet the box to 23976 and read the file at that rate?"}));
+    QCOMPARE(form.ComboBoxFps->currentText(), QString::fromLatin1(test.rate));
+    QCOMPARE(form.IsPal(), test.pal);
+    QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, test.firstStart);
+    QCOMPARE(form.BuildJobRequest().frameRate.Thousandths(), QString::fromLatin1(test.rate).toInt());
+    QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
+    QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+    QVERIFY(form.SubtitleReady());
+  }
 }
 
 void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
@@ -195,11 +321,38 @@ void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
   Load(window, AppData("three_entries.srt"));
   window.m_sink.m_messages.clear();
   Load(window, AppData("unsupported.txt"));
-  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({"Unsupported Subtitle Format !"}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(HasFacts(window.m_sink.m_messages[0], "Unsupported Subtitle Format !", AppData("unsupported.txt") + ": "));
   QCOMPARE(form.ListBox1->count(), 0);
   QVERIFY(!form.SubtitleReady());
   form.Button2->click();
   QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
+}
+
+// The designed text stays the first line; the next one names the file and why. Quoted subtitle text
+// is read in its file's encoding.
+void TMainWindowLoadTest::MessagesGiveTheirFactsInReadableText() {
+  TScratchDir dir;
+  std::filesystem::create_directory(dir.Path() / "folder.srt");
+  for (const std::string &file : {(dir.Path() / "gone.srt").string(), (dir.Path() / "folder.srt").string()}) {
+    TWindowUnderTest window;
+    Load(window, file);
+    QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+    const std::string &message = window.m_sink.m_messages[0];
+    QVERIFY(HasFacts(message, "Unsupported Subtitle Format !", file + ": "));
+    QVERIFY2(message.size() > std::string("Unsupported Subtitle Format !\r").size() + file.size() + 4, message.c_str());
+  }
+
+  TWindowUnderTest window;
+  Pick(window.Form().ComboBox6, QStringLiteral("48"));
+  const std::string cyrillic = (DataDir() / "real-files" / "windows-1251.srt").string();
+  Load(window, cyrillic);
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  const std::string &message = window.m_sink.m_messages[0];
+  QVERIFY2(message.rfind("The string \r\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82, ", 0) == 0,
+           message.c_str()); // "Привет, " in UTF-8
+  QVERIFY2(message.find(cyrillic + ": entry 1 (00:00:01,000 --> 00:00:02,000): line 1 is ") != std::string::npos,
+           message.c_str());
 }
 
 void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
@@ -266,6 +419,96 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
 }
 
+// A failed check after a successful one (a larger font, another file) leaves Generate refusing
+// with the check's own message, and nothing is written.
+void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
+  struct TCase {
+    const char *name;
+    const char *sizeAtLoad;
+    const char *sizeAfterwards; // nullptr: a second file is loaded instead
+  };
+  const TCase cases[] = {
+      {"larger font after a good load", "10", "26"},
+      {"too wide file after a good one", "26", nullptr},
+  };
+  for (const TCase &test : cases) {
+    TScratchDir dir;
+    const auto good = dir.Write("good.srt", ReadBytes(AppData("three_entries.srt")));
+    const auto tooLong = dir.Write("long.srt", ReadBytes(AppData("too_long.srt")));
+    TWindowUnderTest window;
+    TForm1 &form = window.Form();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    Pick(form.ComboBox6, QString::fromLatin1(test.sizeAtLoad));
+    if (test.sizeAfterwards != nullptr) {
+      Load(window, tooLong.string());
+      QVERIFY2(form.SubtitleReady(), test.name);
+      Pick(form.ComboBox6, QString::fromLatin1(test.sizeAfterwards));
+    } else {
+      Load(window, good.string());
+      QVERIFY2(form.SubtitleReady(), test.name);
+      Load(window, tooLong.string());
+    }
+    const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
+    const std::string designed = TooLongSmallerFontMessage(refused.Text1, refused.Text2);
+    QVERIFY(HasFacts(window.m_sink.m_messages.back(), designed, tooLong.string() + ": entry 2 (", {"pixels wide"}));
+    const std::string message = window.m_sink.m_messages.back();
+    window.m_sink.m_messages.clear();
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    const bool started = form.JobRunning();
+    form.WaitForJob();
+    QVERIFY2(!started, test.name);
+    QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({message}));
+    QVERIFY2(!std::filesystem::exists(dir.Path() / "Converted.idx"), test.name);
+    QVERIFY2(!std::filesystem::exists(dir.Path() / "Converted.sub"), test.name);
+    QVERIFY(window.m_unforeseenErrors.empty());
+  }
+}
+
+// Tags, brace codes and entities are not text: they are neither listed nor measured nor drawn,
+// and honoured on request (bold runs, {\an8} at the top of the frame).
+void TMainWindowLoadTest::TagsAreLeftOutUnlessHonoured() {
+  TScratchDir dir;
+  // Plain, the entry is short; read with its tags as text it is far wider than the frame.
+  const std::string colour = "<font color=\"#ffff00\" face=\"Liberation Sans\">";
+  const auto tagged =
+      dir.Write("tagged.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + colour + "Tom &amp; Jerry</font>\n" + colour +
+                                  "say</font>\n\n2\n00:00:03,000 --> 00:00:04,000\n"
+                                  "{\\an8}<b>Top</b> line\n\n");
+  const auto plain = dir.Write("plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nTom & Jerry\nsay\n\n"
+                                            "2\n00:00:03,000 --> 00:00:04,000\nTop line\n\n");
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, plain.string());
+  const QImage plainFirst = ClickEntry(form, 0);
+  const QImage plainSecond = ClickEntry(form, 1);
+  const int bottomPlace = form.preview2->y();
+  window.m_sink.m_messages.clear();
+
+  Load(window, tagged.string());
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
+  QCOMPARE(Items(form.ListBox1), QStringList({"Tom & Jerry|say", "Top line"}));
+  QCOMPARE(ClickEntry(form, 0), plainFirst);
+  QCOMPARE(ClickEntry(form, 1), plainSecond);
+  QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Strip);
+
+  // Honoured: the bold run is wider, and the entry stands at the top of the frame.
+  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
+  QTest::mouseClick(form.CheckBoxHonourMarkup, Qt::LeftButton);
+  QVERIFY(form.CheckBoxHonourMarkup->isChecked());
+  QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Honour);
+  const QImage honoured = ClickEntry(form, 1);
+  QVERIFY(honoured.width() > plainSecond.width());
+  QVERIFY2(form.preview2->y() < form.preview->y() + 100 && bottomPlace > form.preview->y() + 400,
+           qPrintable(QStringLiteral("%1 %2").arg(form.preview2->y()).arg(bottomPlace)));
+  // The defaults leave tags out again.
+  form.BitBtnSetDefaultValues->click();
+  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
 // The job runs off the window's thread: the controls that would change it are disabled, the
 // progress bar moves while the window handles its events, the entries stay; after a refused job
 // the next one runs.
@@ -292,7 +535,7 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
     QSignalSpy refused(&form, &TForm1::JobFinished);
     form.Button2->click();
     QVERIFY(refused.wait(20000));
-    QCOMPARE(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"));
+    QVERIFY(HasFacts(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"), ""));
     QCOMPARE(form.ListBox1->count(), 400);
     QVERIFY(form.Button2->isEnabled());
   }
@@ -303,10 +546,13 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
   QSignalSpy finished(&form, &TForm1::JobFinished);
   form.Button2->click();
   QVERIFY(form.JobRunning());
-  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.Button2, form.ComboBoxFps, form.ComboBox6,
-                                                           form.offset, form.ListBox1, form.BitBtnSetDefaultValues}) {
+  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.ComboBoxFps, form.ComboBox6, form.offset,
+                                                           form.ListBox1, form.BitBtnSetDefaultValues}) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
+  // Generate is the job's Stop button meanwhile.
+  QVERIFY(form.Button2->isEnabled());
+  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
   // A click on the disabled Load button reads nothing.
   window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
   QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -324,6 +570,62 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
     ++timestamps;
   }
   QCOMPARE(timestamps, std::size_t(400));
+}
+
+// Stop, the Generate button while a job runs, ends it at the next entry: nothing of it stays
+// beside the film, the window says so, and the next Generate runs in full.
+void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", LongFilm(3000));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, input.string());
+  window.m_sink.m_messages.clear();
+  QSignalSpy finished(&form, &TForm1::JobFinished);
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(form.JobRunning());
+  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kJobStoppedMessage}));
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QCOMPARE(form.Button2->text(), QStringLiteral("Generate VobSub"));
+  QVERIFY(form.Button1->isEnabled());
+  QCOMPARE(form.ListBox1->count(), 3000);
+
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(finished.wait(120000));
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
+  QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
+}
+
+// Closing the window while a job runs asks first: No keeps both; Yes stops the job, which removes
+// its files, and the window closes with no job left behind.
+void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.srt", LongFilm(3000));
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, input.string());
+  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QVERIFY(form.JobRunning());
+  window.m_sink.m_answer = false;
+  QVERIFY(!form.close());
+  QVERIFY(form.isVisible());
+  QVERIFY(form.JobRunning());
+  QCOMPARE(window.m_sink.m_questions, std::vector<std::string>({kStopJobQuestion}));
+  window.m_sink.m_answer = true;
+  QVERIFY(form.close());
+  QVERIFY(!form.isVisible());
+  QVERIFY(!form.JobRunning());
+  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
@@ -383,7 +685,7 @@ void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
   QCOMPARE(list->textElideMode(), Qt::ElideNone);
 }
 
-void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
+void TMainWindowLoadTest::LoadWarningsGoBeforeTheSuccessInOneMessage() {
   TScratchDir dir;
   const std::string file = dir.Write("lost.srt", "1\n00:00:01,000 --> 00:00:02,000\nOne\n"
                                                  "2\n00:00:03,000 --> 00:00:04,000\nGone\n\n"
@@ -396,9 +698,9 @@ void TMainWindowLoadTest::LoadWarningsFollowASuccessfulLoadAsOneMessage() {
   QCOMPARE(window.Form().ListBox1->count(), 3);
   QCOMPARE(window.m_sink.m_messages,
            std::vector<std::string>(
-               {kStyleLoadedMessage,
-                "line 14 after entry 3 is neither an entry number, a time line nor the text of an entry; it is left "
-                "out: 'Stray note'\rEntry 3 has a third line, which is not drawn (only two lines are): 'C'"}));
+               {"line 14 after entry 3 is neither an entry number, a time line nor the text of an entry; it is left "
+                "out: 'Stray note'\rEntry 3 has a third line, which is not drawn (only two lines are): 'C'\r\r" +
+                std::string(kStyleLoadedMessage)}));
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

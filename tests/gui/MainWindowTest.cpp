@@ -10,6 +10,7 @@
 
 #include "MainWindowSupport.h"
 #include "core/common/Errors.h"
+#include "core/job/GenerationJob.h"
 #include "gui/AboutWindow.h"
 #include "gui/ColorsWindow.h"
 #include "gui/LanguageList.h"
@@ -51,6 +52,7 @@ private slots:
   void MissingUserPictureFallsBackSilently();
   void UnreadableUserPictureIsAnErrorAndTheFrameKeepsItsPicture();
   void ColorsAndAboutButtonsShowTheirWindows();
+  void KeyboardOpensLoadsAndCloses();
 };
 
 void TMainWindowTest::LayoutMatchesTheWindowDescription() {
@@ -452,6 +454,25 @@ void TMainWindowTest::ColorsAndAboutButtonsShowTheirWindows() {
   // The job reads the colour choice from the Colors window once it exists.
   QCOMPARE(&form.ColourChoice(), static_cast<const IColourChoice *>(colours));
   QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+// Ctrl+O opens the Load dialog, Ctrl+G asks to generate, Escape hides the Colors and About windows.
+void TMainWindowTest::KeyboardOpensLoadsAndCloses() {
+  TWindowUnderTest window;
+  TForm1 &form = window.Form();
+  form.show();
+  form.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
+  QTest::keyClick(&form, Qt::Key_G, Qt::ControlModifier);
+  QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kPleaseLoadMessage}));
+  for (QWidget *tool : std::initializer_list<QWidget *>{CreateForm2(&form), CreateForm3(&form)}) {
+    tool->show();
+    QVERIFY(tool->isVisible());
+    QTest::keyClick(tool, Qt::Key_Escape);
+    QVERIFY2(!tool->isVisible(), tool->metaObject()->className());
+  }
 }
 
 QTEST_MAIN(TMainWindowTest)

@@ -1,4 +1,5 @@
 // Settings store: the file's keys and values, restore at the next start, failures and the fallback folder.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QScreen>
@@ -57,10 +58,11 @@ void TSettingsStoreTest::ChoicesAreWrittenAndShownAtTheNextStart() {
     Pick(form.ComboBox4, QStringLiteral("fr FRENCH"));
     Pick(form.ComboBox6, QStringLiteral("28"));
     form.offset->setValue(120);
+    form.CheckBoxHonourMarkup->click();
   });
   const std::string text = ReadBytes(IniIn(dir));
-  for (const char *line :
-       {"[Form1]\r\n", "ComboBox4_ItemIndex=35\r\n", "ComboBox6_ItemIndex=13\r\n", "offset_Position=120\r\n"}) {
+  for (const char *line : {"[Form1]\r\n", "ComboBox4_ItemIndex=35\r\n", "ComboBox6_ItemIndex=13\r\n",
+                           "offset_Position=120\r\n", "CheckBoxHonourMarkup_Checked=1\r\n"}) {
     QVERIFY2(text.find(line) != std::string::npos, text.c_str());
   }
   RunSession(IniIn(dir), [](TForm1 &form) {
@@ -68,6 +70,7 @@ void TSettingsStoreTest::ChoicesAreWrittenAndShownAtTheNextStart() {
     QCOMPARE(form.ComboBox6->currentText(), QStringLiteral("28"));
     QCOMPARE(form.offset->value(), 120);
     QCOMPARE(form.LabelOffset->text(), QStringLiteral("120"));
+    QVERIFY(form.CheckBoxHonourMarkup->isChecked());
     QCOMPARE(form.VobSubLang(), std::string("el"));
     form.FormActivate();
     QCOMPARE(form.VobSubLang(), std::string("fr"));
@@ -99,6 +102,7 @@ void TSettingsStoreTest::FileHoldsEveryKeyInItsForm() {
       {"offset_or_Position", "-4"},
       {"LabelImageChangedPAL_Caption", "/pictures/harbour pal.bmp"},
       {"LabelImageChangedNTSC_Caption", ""},
+      {"CheckBoxHonourMarkup_Checked", "0"},
   };
   for (const auto &[key, value] : expected) {
     QCOMPARE(store.Value(key).value_or("<missing>"), value);

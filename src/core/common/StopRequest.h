@@ -17,6 +17,9 @@ private:
 void RequestStop(int signalNumber) noexcept;
 // The signal of the stop asked for, 0 when none was.
 int StopSignal() noexcept;
+// Forgets the stop asked for, once the work it was meant for has unwound (the window stops one
+// job and goes on running).
+void ClearStopRequest() noexcept;
 // Throws TStopRequested when a stop was asked for.
 void ThrowIfStopRequested();
 
