@@ -25,28 +25,6 @@ using namespace qctest;
 
 namespace {
 
-// A film long enough that a job is still drawing when the user acts on it.
-std::string LongFilm(int entries) {
-  std::string film;
-  for (int n = 1; n <= entries; ++n) {
-    const int second = n % 60;
-    const std::string at = (second < 10 ? "0" : "") + std::to_string(second);
-    film += std::to_string(n) + "\n00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at +
-            ",000 --> 00:" + (n / 60 < 10 ? "0" : "") + std::to_string(n / 60) + ":" + at + ",500\nEntry " +
-            std::to_string(n) + " of a long film\nwith a second line\n\n";
-  }
-  return film;
-}
-
-// Every name in folder.
-std::set<std::string> FolderNames(const std::filesystem::path &folder) {
-  std::set<std::string> names;
-  for (const auto &item : std::filesystem::directory_iterator(folder)) {
-    names.insert(item.path().filename().string());
-  }
-  return names;
-}
-
 std::string AppData(const std::string &name) {
   return (DataDir() / "app" / name).string();
 }
@@ -514,15 +492,8 @@ void TMainWindowLoadTest::TagsAreLeftOutUnlessHonoured() {
 // the next one runs.
 void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled() {
   TScratchDir dir;
-  std::string film;
-  // One entry a second, none on screen with another.
-  for (int n = 1; n <= 400; ++n) {
-    const std::string minute = "00:0" + std::to_string(n / 60) + ":";
-    const std::string second = (n % 60 < 10 ? "0" : "") + std::to_string(n % 60);
-    film += std::to_string(n) + "\n" + minute + second + ",000 --> " + minute + second + ",500\nEntry " +
-            std::to_string(n) + " of a long film\nwith a second line\n\n";
-  }
-  const auto input = dir.Write("film.srt", film);
+  // One entry every two seconds, none on screen with another.
+  const auto input = dir.Write("film.srt", LongSubRip(400));
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   Load(window, input.string());
@@ -576,7 +547,7 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
 // beside the film, the window says so, and the next Generate runs in full.
 void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
   TScratchDir dir;
-  const auto input = dir.Write("film.srt", LongFilm(3000));
+  const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   form.show();
@@ -592,7 +563,7 @@ void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
   QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kJobStoppedMessage}));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
-  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QCOMPARE(NamesIn(dir.Path()), std::set<std::string>({"film.srt"}));
   QCOMPARE(form.Button2->text(), QStringLiteral("Generate VobSub"));
   QVERIFY(form.Button1->isEnabled());
   QCOMPARE(form.ListBox1->count(), 3000);
@@ -607,7 +578,7 @@ void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
 // its files, and the window closes with no job left behind.
 void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
   TScratchDir dir;
-  const auto input = dir.Write("film.srt", LongFilm(3000));
+  const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
   TForm1 &form = window.Form();
   form.show();
@@ -624,7 +595,7 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
   QVERIFY(form.close());
   QVERIFY(!form.isVisible());
   QVERIFY(!form.JobRunning());
-  QCOMPARE(FolderNames(dir.Path()), std::set<std::string>({"film.srt"}));
+  QCOMPARE(NamesIn(dir.Path()), std::set<std::string>({"film.srt"}));
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 

@@ -7,12 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "core/common/Errors.h"
+#include "core/common/ScratchNames.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +21,7 @@ std::string ResultLockPath(const std::string &result) {
   // A name near the file system's limit of 255 bytes is cut and told apart by a hash of the whole.
   constexpr std::size_t kNameMax = 255;
   if (name.size() + 6 > kNameMax) {
-    std::uint32_t hash = 2166136261u;
-    for (const char c : name) {
-      hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
-    }
-    char tag[16];
-    std::snprintf(tag, sizeof tag, "%08x", hash);
+    const std::string tag = ShortHash(name);
     std::size_t keep = 200;
     while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) {
       --keep; // not inside a UTF-8 sequence

@@ -18,18 +18,12 @@ namespace {
 constexpr const char *kPrefix = ".quillcraft.";
 constexpr std::size_t kNameMax = 255;
 
-// FNV-1a of the machine's name as 8 hex digits: short, and the same for every run here.
+// The machine's name as a short tag, the same for every run here.
 std::string HostTag() {
   static const std::string tag = [] {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
-    std::uint32_t hash = 2166136261u;
-    for (const char *c = name; *c != '\0'; ++c) {
-      hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-    }
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", hash);
-    return std::string(text);
+    return ShortHash(name);
   }();
   return tag;
 }
@@ -104,6 +98,16 @@ bool RemoveScratchFolder(const std::string &path) {
 }
 
 } // namespace
+
+std::string ShortHash(const std::string &text) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : text) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  char tag[16];
+  std::snprintf(tag, sizeof tag, "%08x", hash);
+  return tag;
+}
 
 std::string ScratchPathFor(const std::string &path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

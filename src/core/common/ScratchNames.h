@@ -11,6 +11,9 @@
 // fits the file system's limit of 255 bytes.
 std::string ScratchPathFor(const std::string &path);
 
+// Eight hex digits of a 32-bit FNV-1a hash of text: a short tag that tells long names apart.
+std::string ShortHash(const std::string &text);
+
 // Whether a name in a folder is a scratch name of ours.
 bool IsScratchName(const std::string &name);
 

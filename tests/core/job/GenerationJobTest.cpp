@@ -34,14 +34,7 @@ std::vector<std::pair<fs::path, std::string>> Contents(const fs::path &folder) {
   return contents;
 }
 
-std::vector<std::string> Names(const fs::path &folder) {
-  std::vector<std::string> names;
-  for (const auto &entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using qctest::NamesIn;
 
 const std::vector<SubtitleLine> kTwoEntries = {
     {25, 75, "Hello", "World", ""},
@@ -162,7 +155,7 @@ TEST(GenerationJob, AResultAnotherRunWritesIsRefused) {
   }
   TRecordingJobSink sink;
   EXPECT_TRUE(RunGenerationJob(request, sink).IsDone());
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"a", "result.idx", "result.sub"})) << "no lock file left";
+  EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"a", "result.idx", "result.sub"})) << "no lock file left";
 }
 
 TEST(GenerationJob, WritesThePairAndReportsEveryEntry) {
@@ -178,7 +171,7 @@ TEST(GenerationJob, WritesThePairAndReportsEveryEntry) {
   EXPECT_EQ(outcome.doneMessage,
             "All Done!\rThe Generated VobSub  files :\r" + p + "Converted.idx\r" + p + "Converted.sub");
   EXPECT_TRUE(outcome.messages.empty()) << Messages(outcome);
-  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Converted.idx", "Converted.sub"}))
+  EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub"}))
       << "no job folder, no scratch or lock file";
   EXPECT_NE(qctest::ReadBytes(dir.Path() / "Converted.sub"), "stale");
   const std::string index = qctest::ReadBytes(dir.Path() / "Converted.idx");
@@ -303,7 +296,7 @@ TEST(GenerationJob, AFailureLeavesTheEarlierPairAndNothingElse) {
     EXPECT_THROW(RunGenerationJob(request, sink), TQuillcraftError) << c.what;
     EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.idx"), "earlier index") << c.what;
     EXPECT_EQ(qctest::ReadBytes(dir.Path() / "Converted.sub"), "earlier stream") << c.what;
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"Converted.idx", "Converted.sub"}))
+    EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"Converted.idx", "Converted.sub"}))
         << c.what << ": no scratch file, lock or job folder left";
   }
 }
@@ -407,7 +400,7 @@ TEST(PlanRules, HoldForEveryFormat) {
       ASSERT_EQ(outcome.messages.size(), 1u) << Messages(outcome);
       EXPECT_NE(outcome.messages.front().text.find(c.message), std::string::npos) << Messages(outcome);
       if (!c.done) {
-        EXPECT_TRUE(Names(dir.Path()).empty()) << "nothing written";
+        EXPECT_TRUE(NamesIn(dir.Path()).empty()) << "nothing written";
         continue;
       }
       const TWritten written = ReadWritten(format, dir.Path() / "Converted");
