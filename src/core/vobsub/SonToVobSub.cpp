@@ -163,7 +163,6 @@ std::vector<TSubpicturePlan> PlanSubpictures(const TSonScript &script, int frame
 std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const TSubpicturePlan &plan,
                                            const std::string &pictureName) {
   const TSonEntry &entry = *plan.entry;
-  const std::vector<std::uint8_t> values = PictureToSpuValues(picture, plan.crop, pictureName);
   TSpuControl control;
   control.forced = entry.forced;
   for (int value = 0; value < 4; ++value) {
@@ -176,7 +175,7 @@ std::vector<std::uint8_t> EncodeSubpicture(const TIndexedPicture &picture, const
   control.y1 = plan.placed.top;
   control.y2 = plan.placed.bottom;
   control.stopDate = StopDateFromMs(plan.endMs - plan.startMs);
-  return AssembleSpu(values.data(), control, pictureName);
+  return AssembleSpuOfPicture(picture, plan.crop, control, pictureName);
 }
 
 TPictureSource FolderPictureSource(const std::string &pictureDir) {
@@ -368,8 +367,10 @@ TPendingVobSub PrepareVobSubOfTracks(const std::vector<TVobSubTrack> &scripts, c
     try {
       sourced = track.pictures(entry, entryIndexOf(item));
       // A picture file that is one of the outputs would be gone once they are in place.
-      CheckOutputPath(pending.idxPath, {sourced.name});
-      CheckOutputPath(pending.subPath, {sourced.name});
+      if (sourced.fromFile) {
+        CheckOutputPath(pending.idxPath, {sourced.name});
+        CheckOutputPath(pending.subPath, {sourced.name});
+      }
     } catch (const TFileError &error) {
       throw TFileError(where + ": " + error.what());
     } catch (const TFormatError &error) {

@@ -25,6 +25,8 @@ using TEntryNamer = std::function<std::string(const TSonEntry &)>;
 struct TSourcedPicture {
   TIndexedPicture picture;
   std::string name;
+  // Read from the file `name` (which then must not be one of the results), or drawn in memory.
+  bool fromFile = true;
 };
 // Gives the picture of the script's entry (entryIndex: its place in the script, from 0). Called
 // on worker threads, for several entries at once. The converter puts the script line and entry

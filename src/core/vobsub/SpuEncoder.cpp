@@ -29,7 +29,7 @@ constexpr bool MappingMatchesTable() {
   }
   return true;
 }
-static_assert(MappingMatchesTable(), "PictureToSpuValues computes kSpuValueOfPictureIndex");
+static_assert(MappingMatchesTable(), "SpuValueOfIndex computes kSpuValueOfPictureIndex");
 
 constexpr std::uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7FULL;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -118,6 +118,56 @@ private:
   int m_nibbles = 0;
 };
 
+// Run-length codes of one line, ended on a byte boundary; valueOf gives the code's value of a
+// pixel. The runs are found on the pixels themselves, so any one-to-one valueOf gives the same runs.
+template <typename ValueOf>
+void EncodeRunsOfLine(const std::uint8_t *pixels, int width, TNibbleWriter &out, ValueOf valueOf) {
+  TRunCodes codes(out);
+  int runStart = 0;
+  for (int block = 0; block < width; block += kBlockPixels) {
+    std::uint64_t starts[kBlockPixels / 64] = {};
+    const int blockEnd = std::min(width, block + kBlockPixels);
+    MarkRunStarts(pixels, block, blockEnd, starts);
+    for (int word = 0; word * 64 < blockEnd - block; ++word) {
+      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
+        const int x = block + word * 64 + std::countr_zero(bits);
+        codes.PutRuns(x - runStart, valueOf(pixels[runStart]), false);
+        runStart = x;
+      }
+    }
+  }
+  if (width > 0) {
+    codes.PutRuns(width - runStart, valueOf(pixels[runStart]), true);
+  }
+  codes.Flush();
+  out.AlignToByte();
+}
+
+// kSpuValueOfPictureIndex as arithmetic (swaps 0 and 1), so that loops over it vectorise.
+unsigned SpuValueOfIndex(unsigned index) {
+  return index ^ (((index >> 1) & 1) ^ 1);
+}
+
+// The first pixel of a picture row whose colour index is above 3, as a TFormatError.
+[[noreturn]] void RefuseColourIndex(const TIndexedPicture &picture, const TPixelRect &rect, int y,
+                                    const std::string &pictureName) {
+  const std::uint8_t *source = &picture.pixels[static_cast<std::size_t>(rect.y + y) * picture.width + rect.x];
+  const int x = static_cast<int>(
+      std::find_if(source, source + rect.width, [](std::uint8_t index) { return index > 3; }) - source);
+  throw TFormatError(pictureName + ": colour index " + std::to_string(source[x]) + " at pixel (" +
+                     std::to_string(rect.x + x) + ", " + std::to_string(rect.y + y) +
+                     "); subtitle pictures use only the indices 0 to 3");
+}
+
+// Whether a row of colour indices holds only 0 to 3.
+bool RowHasOnlyFourColours(const std::uint8_t *source, int width) {
+  unsigned seen = 0;
+  for (int x = 0; x < width; ++x) {
+    seen |= source[x];
+  }
+  return seen <= 3;
+}
+
 std::uint8_t HighLow(std::uint8_t high, std::uint8_t low) {
   return static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
 }
@@ -130,21 +180,11 @@ std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, con
   std::uint8_t *target = values.data();
   for (int y = 0; y < rect.height; ++y) {
     const std::uint8_t *source = &picture.pixels[static_cast<std::size_t>(rect.y + y) * picture.width + rect.x];
-    unsigned seen = 0;
-    for (int x = 0; x < rect.width; ++x) {
-      // kSpuValueOfPictureIndex as arithmetic (swaps 0 and 1), so the loop vectorises.
-      const unsigned index = source[x];
-      seen |= index;
-      target[x] = static_cast<std::uint8_t>(index ^ (((index >> 1) & 1) ^ 1));
+    if (!RowHasOnlyFourColours(source, rect.width)) {
+      RefuseColourIndex(picture, rect, y, pictureName);
     }
-    if (seen > 3) {
-      for (int x = 0; x < rect.width; ++x) {
-        if (source[x] > 3) {
-          throw TFormatError(pictureName + ": colour index " + std::to_string(source[x]) + " at pixel (" +
-                             std::to_string(rect.x + x) + ", " + std::to_string(rect.y + y) +
-                             "); subtitle pictures use only the indices 0 to 3");
-        }
-      }
+    for (int x = 0; x < rect.width; ++x) {
+      target[x] = static_cast<std::uint8_t>(SpuValueOfIndex(source[x]));
     }
     target += rect.width;
   }
@@ -152,25 +192,7 @@ std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, con
 }
 
 void EncodeRleLine(const std::uint8_t *values, int width, TNibbleWriter &out) {
-  TRunCodes codes(out);
-  int runStart = 0;
-  for (int block = 0; block < width; block += kBlockPixels) {
-    std::uint64_t starts[kBlockPixels / 64] = {};
-    const int blockEnd = std::min(width, block + kBlockPixels);
-    MarkRunStarts(values, block, blockEnd, starts);
-    for (int word = 0; word * 64 < blockEnd - block; ++word) {
-      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
-        const int x = block + word * 64 + std::countr_zero(bits);
-        codes.PutRuns(x - runStart, values[runStart], false);
-        runStart = x;
-      }
-    }
-  }
-  if (width > 0) {
-    codes.PutRuns(width - runStart, values[runStart], true);
-  }
-  codes.Flush();
-  out.AlignToByte();
+  EncodeRunsOfLine(values, width, out, [](unsigned value) { return value; });
 }
 
 void EncodeField(const std::uint8_t *values, int width, int height, int firstLine, TNibbleWriter &out) {
@@ -226,7 +248,11 @@ std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuCon
   return stop;
 }
 
-std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl control, const std::string &what) {
+namespace {
+
+// A whole SPU around its two fields, each written by encodeField(firstLine, out).
+template <typename EncodeFieldOf>
+std::vector<std::uint8_t> AssembleFields(TSpuControl control, const std::string &what, EncodeFieldOf encodeField) {
   const int width = control.x2 - control.x1 + 1;
   const int height = control.y2 - control.y1 + 1;
   std::vector<std::uint8_t> spu;
@@ -235,9 +261,9 @@ std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl co
   out.PutWord(0); // size, filled in below
   out.PutWord(0); // offset of the first control sequence, filled in below
   const std::size_t field1 = spu.size();
-  EncodeField(values, width, height, 0, out);
+  encodeField(0, out);
   const std::size_t field2 = spu.size();
-  EncodeField(values, width, height, 1, out);
+  encodeField(1, out);
   const std::size_t controlStart = spu.size();
   // Offsets past 16 bits only happen in an SPU that is refused below.
   control.field1Offset = static_cast<std::uint16_t>(field1);
@@ -255,4 +281,30 @@ std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl co
   spu[2] = static_cast<std::uint8_t>(controlStart >> 8);
   spu[3] = static_cast<std::uint8_t>(controlStart & 0xFF);
   return spu;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl control, const std::string &what) {
+  const int width = control.x2 - control.x1 + 1;
+  const int height = control.y2 - control.y1 + 1;
+  return AssembleFields(control, what,
+                        [&](int firstLine, TNibbleWriter &out) { EncodeField(values, width, height, firstLine, out); });
+}
+
+std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, const TPixelRect &rect,
+                                               const TSpuControl &control, const std::string &pictureName) {
+  const auto row = [&](int y) {
+    return &picture.pixels[static_cast<std::size_t>(rect.y + y) * picture.width + rect.x];
+  };
+  for (int y = 0; y < rect.height; ++y) {
+    if (!RowHasOnlyFourColours(row(y), rect.width)) {
+      RefuseColourIndex(picture, rect, y, pictureName);
+    }
+  }
+  return AssembleFields(control, pictureName, [&](int firstLine, TNibbleWriter &out) {
+    for (int y = firstLine; y < rect.height; y += 2) {
+      EncodeRunsOfLine(row(y), rect.width, out, SpuValueOfIndex);
+    }
+  });
 }

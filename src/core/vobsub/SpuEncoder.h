@@ -61,3 +61,9 @@ std::uint16_t StopDateFromMs(std::int64_t durationMs);
 // when needed to make the size even. values holds control's area (x1..x2, y1..y2) row by row.
 // A result above kMaxSpuSize bytes is a TFormatError naming `what`.
 std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl control, const std::string &what);
+
+// AssembleSpu of a rectangle of a picture of colour indices (0-3, taken as kSpuValueOfPictureIndex
+// gives), without a copy of its values; rect has control's size. A colour index above 3 is a
+// TFormatError naming pictureName and the pixel, as PictureToSpuValues says it.
+std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, const TPixelRect &rect,
+                                               const TSpuControl &control, const std::string &pictureName);

@@ -93,6 +93,7 @@ TPendingVobSub WriteVobSubOfPlan(const TJobPlan &plan, const IColourChoice &colo
     track.pictures = [&trackPlan, &pictureSlots, &options, keep](const TSonEntry &sonEntry, std::size_t entryIndex) {
       TSubtitlePicture picture = DrawPlannedEntry(trackPlan.entries.at(entryIndex));
       TSourcedPicture sourced;
+      sourced.fromFile = false;
       sourced.name = keep ? options.keptFolder + "/" + sonEntry.pictureName : sonEntry.pictureName;
       if (keep) {
         WriteBmp8(picture.picture, sourced.name, TFileWriteMode::Direct);
