@@ -14,6 +14,7 @@
 
 #include "core/render/BmpWriter.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/GlyphStamps.h"
 #include "core/render/LineMetricsCache.h"
 
 namespace {
@@ -173,37 +174,57 @@ public:
   int WordsPerRow() const { return m_wordsPerRow; }
   const std::uint64_t *RowWords(int y) const { return Row(y); }
   std::uint64_t *MutableRowWords(int y) { return Row(y); }
+  void Clear() { std::fill(m_bits.begin(), m_bits.end(), 0); }
+
+  // Rows [FirstRow(), EndRow()) may hold set pixels; the rest are clear.
+  int FirstRow() const { return m_firstRow; }
+  int EndRow() const { return m_endRow; }
+  // Finds those rows after the bits were set from outside.
+  void FindSetRows() {
+    m_firstRow = m_height;
+    m_endRow = 0;
+    for (int y = 0; y < m_height; ++y) {
+      const std::uint64_t *words = Row(y);
+      if (std::any_of(words, words + m_wordsPerRow, [](std::uint64_t word) { return word != 0; })) {
+        m_firstRow = std::min(m_firstRow, y);
+        m_endRow = y + 1;
+      }
+    }
+    if (m_endRow == 0) {
+      m_firstRow = 0;
+    }
+  }
 
   // Every set pixel grows into the (2r + 1) x (2r + 1) square around it.
   TBitPlane Dilated(int radius) const {
     TBitPlane horizontal = *this;
-    std::vector<std::uint64_t> row(static_cast<std::size_t>(m_wordsPerRow));
-    for (int step = 0; step < radius; ++step) {
-      for (int y = 0; y < m_height; ++y) {
-        std::uint64_t *words = horizontal.Row(y);
-        std::copy(words, words + m_wordsPerRow, row.begin());
+    for (int y = m_firstRow; y < m_endRow; ++y) {
+      std::uint64_t *words = horizontal.Row(y);
+      for (int step = 0; step < radius; ++step) {
+        std::uint64_t previous = 0;
         for (int i = 0; i < m_wordsPerRow; ++i) {
-          const std::uint64_t fromLeft = (row[i] << 1) | (i > 0 ? row[i - 1] >> 63 : 0);
-          const std::uint64_t fromRight = (row[i] >> 1) | (i + 1 < m_wordsPerRow ? row[i + 1] << 63 : 0);
-          words[i] = row[i] | fromLeft | fromRight;
+          const std::uint64_t word = words[i];
+          const std::uint64_t next = i + 1 < m_wordsPerRow ? words[i + 1] : 0;
+          words[i] = word | (word << 1) | (previous >> 63) | (word >> 1) | (next << 63);
+          previous = word;
         }
       }
     }
     TBitPlane result = horizontal;
-    for (int y = 0; y < m_height; ++y) {
+    if (m_endRow == 0) {
+      return result;
+    }
+    result.m_firstRow = std::max(0, m_firstRow - radius);
+    result.m_endRow = std::min(m_height, m_endRow + radius);
+    for (int y = result.m_firstRow; y < result.m_endRow; ++y) {
       std::uint64_t *words = result.Row(y);
-      for (int d = 1; d <= radius; ++d) {
-        if (y - d >= 0) {
-          const std::uint64_t *above = horizontal.Row(y - d);
-          for (int i = 0; i < m_wordsPerRow; ++i) {
-            words[i] |= above[i];
-          }
+      for (int from = std::max(m_firstRow, y - radius); from < std::min(m_endRow, y + radius + 1); ++from) {
+        if (from == y) {
+          continue;
         }
-        if (y + d < m_height) {
-          const std::uint64_t *below = horizontal.Row(y + d);
-          for (int i = 0; i < m_wordsPerRow; ++i) {
-            words[i] |= below[i];
-          }
+        const std::uint64_t *other = horizontal.Row(from);
+        for (int i = 0; i < m_wordsPerRow; ++i) {
+          words[i] |= other[i];
         }
       }
     }
@@ -218,6 +239,8 @@ private:
   int m_height;
   int m_wordsPerRow;
   std::vector<std::uint64_t> m_bits;
+  int m_firstRow = 0;
+  int m_endRow = 0;
 };
 
 // Two 32-bit mask pixels in one word (the first in the low half on a little-endian machine): the
@@ -249,28 +272,54 @@ void PackMaskRow(const QRgb *pixels, int width, std::uint64_t *words) {
   }
 }
 
-// The glyph pixels of one line drawn once at its text position, on a plane that extends the
-// picture by marginX pixels left and right and marginY above and below, so that copies shifted
-// back into the picture are whole.
-TBitPlane GlyphPlane(const TPreparedEntry &entry, const TMarkedLine &text, int textX, int textY, int marginX,
-                     int marginY) {
-  const TSubtitleLayout &layout = entry.layout;
-  const int width = layout.pictureWidth + 2 * marginX;
-  const int height = layout.pictureHeight + 2 * marginY;
+// The glyph pixels of one line drawn with the painter at its text position on a mask of the
+// plane's size, packed into the plane.
+void PaintGlyphPlane(TBitPlane &plane, const TPreparedEntry &entry, const TMarkedLine &text, int x, int y) {
   // 32-bit pixels: the painter blits two-level glyphs straight into them, where an 8-bit mask
   // takes its slow general path for every glyph row.
-  QImage mask(width, height, QImage::Format_RGB32);
+  QImage mask(plane.Width(), plane.Height(), QImage::Format_RGB32);
   mask.fill(qRgb(0, 0, 0));
   {
     QPainter painter(&mask);
     PreparePainter(painter, entry.font);
     painter.setPen(QColor(255, 255, 255));
-    DrawTextAt(painter, entry, text, textX + marginX, textY + marginY);
+    DrawTextAt(painter, entry, text, x, y);
   }
-  TBitPlane plane(width, height);
-  for (int y = 0; y < height; ++y) {
-    PackMaskRow(reinterpret_cast<const QRgb *>(mask.constScanLine(y)), width, plane.MutableRowWords(y));
+  for (int row = 0; row < plane.Height(); ++row) {
+    PackMaskRow(reinterpret_cast<const QRgb *>(mask.constScanLine(row)), plane.Width(), plane.MutableRowWords(row));
   }
+}
+
+// The glyph pixels of one line drawn once at its text position, on a plane that extends the
+// picture by marginX pixels left and right and marginY above and below, so that copies shifted
+// back into the picture are whole. The runs are stamped from kept glyphs where they can be
+// (DrawTextAt's places, the same pixels), else the painter draws the line.
+TBitPlane GlyphPlane(const TPreparedEntry &entry, const TMarkedLine &text, int textX, int textY, int marginX,
+                     int marginY) {
+  const TSubtitleLayout &layout = entry.layout;
+  TBitPlane plane(layout.pictureWidth + 2 * marginX, layout.pictureHeight + 2 * marginY);
+  const TBitRows rows{plane.MutableRowWords(0), plane.WordsPerRow(), plane.Width(), plane.Height()};
+  const int x = textX + marginX;
+  const int y = textY + marginY;
+  bool stamped = true;
+  if (text.runs.size() == 1 && text.runs.front().style == 0) {
+    stamped = StampGlyphsOfText(entry.font, ShownText(text.runs.front().text), x, y + entry.ascent, rows);
+  } else {
+    int runX = x;
+    for (const TMarkupRun &run : text.runs) {
+      const QFont font = RunFont(entry.font, run.style);
+      stamped = StampGlyphsOfText(font, ShownText(run.text), runX, y + entry.ascent, rows);
+      if (!stamped) {
+        break;
+      }
+      runX += MeasureLineOnce(font, run.text).width;
+    }
+  }
+  if (!stamped) {
+    plane.Clear();
+    PaintGlyphPlane(plane, entry, text, x, y);
+  }
+  plane.FindSetRows();
   return plane;
 }
 
@@ -332,11 +381,14 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &
   // Whole bytes to the left, so that each 8-pixel group of the picture is one byte of a plane word.
   const int marginX = (marginY + 7) / 8 * 8;
   const TBitPlane glyphs = GlyphPlane(entry, text, left + outlineWidth, top + outlineWidth, marginX, marginY);
-  const TBitPlane outline = glyphs.Dilated(outlineWidth);
+  // Growing by W is growing by 1, then by W - 1.
   const TBitPlane ring = glyphs.Dilated(1);
+  const TBitPlane outline = outlineWidth >= 1 ? ring.Dilated(outlineWidth - 1) : glyphs;
   const int width = picture.width();
   const int height = picture.height();
-  for (int y = 0; y < height; ++y) {
+  const int firstRow = std::max(0, std::min(ring.FirstRow(), outline.FirstRow()) - marginY);
+  const int endRow = std::min(height, std::max(ring.EndRow(), outline.EndRow()) - marginY);
+  for (int y = firstRow; y < endRow; ++y) {
     uchar *out = picture.scanLine(y);
     const std::uint64_t *glyphRow = glyphs.RowWords(y + marginY);
     const std::uint64_t *ringRow = ring.RowWords(y + marginY);

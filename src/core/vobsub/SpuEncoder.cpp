@@ -161,11 +161,17 @@ unsigned SpuValueOfIndex(unsigned index) {
 
 // Whether a row of colour indices holds only 0 to 3.
 bool RowHasOnlyFourColours(const std::uint8_t *source, int width) {
-  unsigned seen = 0;
-  for (int x = 0; x < width; ++x) {
+  std::uint64_t seen = 0;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t eight;
+    std::memcpy(&eight, source + x, sizeof eight);
+    seen |= eight;
+  }
+  for (; x < width; ++x) {
     seen |= source[x];
   }
-  return seen <= 3;
+  return (seen & 0xFCFCFCFCFCFCFCFCULL) == 0;
 }
 
 std::uint8_t HighLow(std::uint8_t high, std::uint8_t low) {

@@ -148,6 +148,14 @@ TEST(Renderer, FastDrawingEqualsLiteralDrawing) {
       {"\xC3\x89t\xC3\xA9 \xC3\x85ngstr\xC3\xB6m \xC3\x9F\xC3\xBF", "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x82\xAC 5",
        "Arial", 22, 0, 2, -4},
       {"Tab\there & there", "a|b/c\\d", "Liberation Serif", 16, kStyleBold, 2, -4},
+      // Scripts and sizes the kept glyphs meet: Greek and Cyrillic, a combining accent, a large
+      // size, CJK from a fallback font alone and mixed with Latin, right-to-left Hebrew.
+      {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1",
+       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 e\xCC\x81", "DejaVu Sans", 30, kStyleItalic, 3, -4},
+      {"AVATAR Wavy fiddly", "ffi fl .,;:!?", "Liberation Serif", 72, 0, 4, -14},
+      {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "Latin \xE6\x97\xA5\xE6\x9C\xAC and back", "Arial", 22, 0, 2, -4},
+      {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 12", "mixed \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D text", "DejaVu Sans", 22, 0, 2,
+       -4},
   };
   for (const auto &c : cases) {
     const TRenderSettings settings = Settings(c.font, c.size, c.style, c.outline, c.lineGap);
