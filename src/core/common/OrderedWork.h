@@ -127,3 +127,40 @@ void RunInOrder(std::size_t count, const std::function<TResult(std::size_t)> &wo
   }
   stopAndJoin();
 }
+
+// RunInOrder over groups of `group` consecutive items, each group one hand-over between threads:
+// for items too small to be worth a hand-over each. Results and errors come as RunInOrder gives
+// them: an exception from work(i) is thrown once every result before i has been consumed.
+template <typename TResult>
+void RunInOrderGrouped(std::size_t count, std::size_t group, const std::function<TResult(std::size_t)> &work,
+                       const std::function<void(std::size_t, TResult &&)> &consume,
+                       unsigned threads = WorkerThreadCount()) {
+  group = std::max<std::size_t>(group, 1);
+  struct TGroupResults {
+    std::vector<TResult> results;
+    std::exception_ptr error; // from the item after the last result
+  };
+  RunInOrder<TGroupResults>(
+      (count + group - 1) / group,
+      [&](std::size_t index) {
+        TGroupResults done;
+        const std::size_t first = index * group;
+        try {
+          for (std::size_t i = first; i < std::min(count, first + group); ++i) {
+            done.results.push_back(work(i));
+          }
+        } catch (...) {
+          done.error = std::current_exception();
+        }
+        return done;
+      },
+      [&](std::size_t index, TGroupResults &&done) {
+        for (std::size_t k = 0; k < done.results.size(); ++k) {
+          consume(index * group + k, std::move(done.results[k]));
+        }
+        if (done.error) {
+          std::rethrow_exception(done.error);
+        }
+      },
+      threads);
+}

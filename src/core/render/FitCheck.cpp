@@ -68,27 +68,19 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
 
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &documentSettings) {
   const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
-  // Entries are measured on every core, a stretch of them at a time, and found in entry order.
-  constexpr int kEntriesPerStretch = 64;
-  const int count = subtitle.Count();
-  const std::size_t stretches = static_cast<std::size_t>((count + kEntriesPerStretch - 1) / kEntriesPerStretch);
+  // Entries are measured on every core and found in entry order.
+  constexpr std::size_t kEntriesPerHandOver = 64;
   std::vector<TTooWideEntry> found;
-  RunInOrder<std::vector<TTooWideEntry>>(
-      stretches,
-      [&](std::size_t stretch) {
-        std::vector<TTooWideEntry> tooWide;
-        const int first = static_cast<int>(stretch) * kEntriesPerStretch + 1;
-        for (int i = first; i <= std::min(count, first + kEntriesPerStretch - 1); ++i) {
-          const SubtitleLine entry = subtitle.GetLine(i);
-          const TLineWidths widths = MeasureLineWidths(entry.Text1, entry.Text2, settings);
-          if (widths.line1 >= kFitCheckLimit || widths.line2 >= kFitCheckLimit) {
-            tooWide.push_back({i, widths});
-          }
-        }
-        return tooWide;
+  RunInOrderGrouped<TLineWidths>(
+      static_cast<std::size_t>(subtitle.Count()), kEntriesPerHandOver,
+      [&](std::size_t index) {
+        const SubtitleLine entry = subtitle.GetLine(static_cast<int>(index) + 1);
+        return MeasureLineWidths(entry.Text1, entry.Text2, settings);
       },
-      [&](std::size_t, std::vector<TTooWideEntry> &&tooWide) {
-        found.insert(found.end(), tooWide.begin(), tooWide.end());
+      [&](std::size_t index, TLineWidths &&widths) {
+        if (widths.line1 >= kFitCheckLimit || widths.line2 >= kFitCheckLimit) {
+          found.push_back({static_cast<int>(index) + 1, widths});
+        }
       });
   return found;
 }

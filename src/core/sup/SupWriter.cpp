@@ -57,8 +57,10 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
     TPgsObject window;
   };
   std::optional<TPendingClear> pendingClear;
-  RunInOrder<TCodedEntry>(
-      entries.size(),
+  // A few entries to a hand-over between threads.
+  constexpr std::size_t kEntriesPerHandOver = 4;
+  RunInOrderGrouped<TCodedEntry>(
+      entries.size(), kEntriesPerHandOver,
       [&entries](std::size_t index) {
         TCodedEntry coded;
         coded.rendered = DrawPlannedEntry(entries[index]);

@@ -424,7 +424,9 @@ TPendingVobSub PrepareVobSubOfTracks(const std::vector<TVobSubTrack> &scripts, c
       entryWritten(item.track, entryIndexOf(item));
     }
   };
-  RunInOrder<std::vector<std::vector<std::uint8_t>>>(runs.size(), encodeRun, writeRun);
+  // A few entries to a hand-over between threads: an entry's picture alone is too little work.
+  constexpr std::size_t kEntriesPerHandOver = 8;
+  RunInOrderGrouped<std::vector<std::vector<std::uint8_t>>>(runs.size(), kEntriesPerHandOver, encodeRun, writeRun);
   pending.sub->Write(stream.data(), stream.size());
   pending.sub->Close();
 

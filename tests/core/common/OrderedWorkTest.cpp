@@ -2,6 +2,7 @@
 // reported at their own item.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,37 @@ TEST(RunInOrder, AConsumeErrorLeavesAtOnce) {
                      run.threads, run.ahead),
                  std::logic_error);
     EXPECT_EQ(consumed, 6u) << run.threads << " threads";
+  }
+}
+
+// Grouped hand-overs keep the order, and an error still comes after every result before it.
+TEST(RunInOrderGrouped, KeepsOrderAndTheErrorsPlaceAcrossGroupSizes) {
+  for (const std::size_t group : {std::size_t{1}, std::size_t{8}, std::size_t{64}, std::size_t{5000}}) {
+    for (const unsigned threads : {1u, 3u}) {
+      std::vector<std::size_t> consumed;
+      RunInOrderGrouped<std::size_t>(
+          1001, group, [](std::size_t i) { return i * 2; },
+          [&](std::size_t i, std::size_t &&result) {
+            EXPECT_EQ(result, i * 2);
+            consumed.push_back(i);
+          },
+          threads);
+      ASSERT_EQ(consumed.size(), 1001u) << group;
+      EXPECT_TRUE(std::is_sorted(consumed.begin(), consumed.end())) << group;
+
+      consumed.clear();
+      EXPECT_THROW(RunInOrderGrouped<std::size_t>(
+                       1001, group,
+                       [](std::size_t i) {
+                         if (i == 37) {
+                           throw std::runtime_error("item 37 failed");
+                         }
+                         return i;
+                       },
+                       [&](std::size_t i, std::size_t &&) { consumed.push_back(i); }, threads),
+                   std::runtime_error);
+      EXPECT_EQ(consumed.size(), 37u) << group << " per group, " << threads << " threads";
+    }
   }
 }
 
