@@ -126,10 +126,15 @@ unsigned char *PutRun(unsigned char *out, std::uint8_t id, unsigned length) {
 // stands for palette id idOf[v].
 void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height,
                const std::uint8_t *idOf) {
-  const std::size_t before = out.size();
-  // Two bytes per pixel at most (a lone transparent pixel), and each line's end.
-  out.resize(before + (2 * static_cast<std::size_t>(width) + 2) * static_cast<std::size_t>(height));
-  auto *begin = reinterpret_cast<unsigned char *>(out.data() + before);
+  // Two bytes per pixel at most (a lone transparent pixel), and each line's end; the codes are
+  // made in the thread's own buffer, which keeps its size, so that no picture pays for clearing
+  // room it does not fill.
+  thread_local std::vector<unsigned char> codes;
+  const std::size_t most = (2 * static_cast<std::size_t>(width) + 2) * static_cast<std::size_t>(height);
+  if (codes.size() < most) {
+    codes.resize(most);
+  }
+  unsigned char *const begin = codes.data();
   unsigned char *at = begin;
   for (int y = 0; y < height; ++y) {
     const uchar *line = lines + static_cast<std::size_t>(y) * stride;
@@ -156,7 +161,7 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
     *at++ = 0;
     *at++ = 0;
   }
-  out.resize(before + static_cast<std::size_t>(at - begin));
+  out.append(reinterpret_cast<const char *>(begin), static_cast<std::size_t>(at - begin));
 }
 
 struct TIdTable {
