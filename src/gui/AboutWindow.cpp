@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 
@@ -149,9 +150,6 @@ TAboutWindow::TAboutWindow(QWidget *parent, IMessageSink *sink, IUrlOpener *open
   m_siteButton = new QPushButton(this);
   m_siteButton->setGeometry(56, 328, 201, 25);
   FitButtonCaption(*m_siteButton, QStringLiteral("Visit the official site "), QString::fromStdString(SiteHost()));
-  QPalette blackText = m_siteButton->palette();
-  blackText.setColor(QPalette::ButtonText, Qt::black);
-  m_siteButton->setPalette(blackText);
 
   m_checkVersionButton = new QPushButton(QStringLiteral("Check for new version"), this);
   m_checkVersionButton->setGeometry(56, 360, 201, 25);
@@ -171,7 +169,21 @@ TAboutWindow::TAboutWindow(QWidget *parent, IMessageSink *sink, IUrlOpener *open
   connect(m_donatePicture, &TClickableImage::clicked, this, &TAboutWindow::OnDonateClicked);
 }
 
-TAboutWindow::~TAboutWindow() = default;
+// The check's updater and the thread that fetches the page; the window waits for the thread.
+struct TAboutWindow::TVersionCheck {
+  std::unique_ptr<TUpdater> updater;
+  QThread *thread = nullptr;
+  TVersionPage page;
+};
+
+TAboutWindow::~TAboutWindow() {
+  if (m_versionCheck) {
+    m_versionCheck->updater->Cancel();
+    m_versionCheck->thread->disconnect(this);
+    m_versionCheck->thread->wait();
+    delete m_versionCheck->thread;
+  }
+}
 
 void TAboutWindow::OnSiteClicked() {
   m_opener->OpenUrl(OfficialSiteUrl());
@@ -182,13 +194,35 @@ void TAboutWindow::OnDonateClicked() {
 }
 
 void TAboutWindow::OnCheckVersionClicked() {
+  if (m_versionCheck) {
+    m_versionCheck->updater->Cancel();
+    m_checkVersionButton->setEnabled(false);
+    return;
+  }
   std::unique_ptr<TUpdater> updater = CreateUpdater(*m_sink, *m_opener);
   if (!updater) {
     return;
   }
-  const std::string currentVersion = m_versionLabel->text().toStdString();
-  updater->CheckVersion(currentVersion, m_versionHost, VersionPagePath(), DownloadPageUrl(m_versionHost),
-                        m_versionPort);
+  m_versionCheck = std::make_unique<TVersionCheck>();
+  m_versionCheck->updater = std::move(updater);
+  TVersionCheck *check = m_versionCheck.get();
+  check->thread = QThread::create([check, host = m_versionHost, port = m_versionPort] {
+    check->page = check->updater->FetchPage(host, VersionPagePath(), port);
+  });
+  connect(check->thread, &QThread::finished, this, &TAboutWindow::VersionCheckEnded);
+  m_checkVersionButton->setText(QStringLiteral("Stop checking"));
+  check->thread->start();
+}
+
+void TAboutWindow::VersionCheckEnded() {
+  std::unique_ptr<TVersionCheck> check = std::move(m_versionCheck);
+  check->thread->wait();
+  delete check->thread;
+  m_checkVersionButton->setText(QStringLiteral("Check for new version"));
+  m_checkVersionButton->setEnabled(true);
+  check->updater->ReportPage(check->page, m_versionLabel->text().toStdString(), DownloadPageUrl(m_versionHost));
+  check.reset();
+  emit VersionCheckFinished();
 }
 
 void TAboutWindow::BringToFront() {

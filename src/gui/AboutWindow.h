@@ -34,8 +34,10 @@ public:
 
   // Opens the official site in the browser.
   void OnSiteClicked();
-  // One version check against the site host: CreateUpdater, CheckVersion with m_versionLabel's text.
+  // Starts one version check against the site host on a thread of its own (the window stays
+  // live); while it runs the button stops it, and nothing is shown of a stopped check.
   void OnCheckVersionClicked();
+  bool VersionCheckRunning() const { return m_versionCheck != nullptr; }
   // Opens the donation page in the browser.
   void OnDonateClicked();
   // Shows the window (or brings it to the front when already shown), without making it modal.
@@ -69,6 +71,13 @@ private:
   IUrlOpener *m_opener;
   std::string m_versionHost;
   int m_versionPort;
+  struct TVersionCheck;
+  std::unique_ptr<TVersionCheck> m_versionCheck;
+  void VersionCheckEnded();
+
+signals:
+  // A version check has ended (also a stopped one) and its message was shown.
+  void VersionCheckFinished();
 };
 
 // Puts lead + name on the button in the largest font, from its own size down to 9 pixels, in which

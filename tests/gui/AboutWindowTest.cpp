@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -24,6 +25,13 @@ public:
 };
 
 } // namespace
+
+// Presses "Check for new version" and waits until the check has shown its message.
+void CheckAndWait(TAboutWindow &window) {
+  QSignalSpy finished(&window, &TAboutWindow::VersionCheckFinished);
+  window.m_checkVersionButton->click();
+  QVERIFY(finished.wait(10000));
+}
 
 class AboutWindowTest : public QObject {
   Q_OBJECT
@@ -133,7 +141,7 @@ private slots:
   // The question is a plain box with Yes and No; the answer No opens nothing.
   void UpdateQuestionShowsNoIcon() {
     qctest::TLoopbackHttpServer server;
-    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.9");
     TAboutWindow form(nullptr, nullptr, &m_opener);
     form.SetVersionServer("127.0.0.1", server.Port());
     QMessageBox::Icon icon = QMessageBox::Critical;
@@ -152,8 +160,8 @@ private slots:
       box->button(QMessageBox::No)->click();
     });
     answer.start(20);
-    form.m_checkVersionButton->click();
-    QCOMPARE(text, QString("Update Found. Version :2.7\nUpdate Now ?"));
+    CheckAndWait(form);
+    QCOMPARE(text, QString("Update Found. Version :2.9\nUpdate Now ?"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     QVERIFY(m_opener.m_opened.empty());
@@ -209,26 +217,55 @@ private slots:
 
   void VersionCheckComparesWithTheLabelTwiceInARow() {
     qctest::TLoopbackHttpServer server;
-    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.9");
     m_form->SetVersionServer("127.0.0.1", server.Port());
     m_sink.m_answer = true;
-    m_form->m_checkVersionButton->click();
-    m_form->m_checkVersionButton->click();
+    CheckAndWait(*m_form);
+    CheckAndWait(*m_form);
     const std::string download = "http://127.0.0.1/divx/SoftwareQuillcraft.html";
-    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.7\rUpdate Now ?",
-                                                           "Update Found. Version :2.7\rUpdate Now ?"}));
+    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.9\rUpdate Now ?",
+                                                           "Update Found. Version :2.9\rUpdate Now ?"}));
     QCOMPARE(m_opener.m_opened, (std::vector<std::string>{download, download}));
     QCOMPARE(UpdaterCount(), 1);
 
-    m_form->m_versionLabel->setText("2.7");
-    m_form->m_checkVersionButton->click();
-    QCOMPARE(m_sink.m_messages, std::vector<std::string>{"No updates found."});
-    QCOMPARE(server.RequestLines().size(), size_t(3));
+    // The same and an older version on the page are no update.
+    for (const char *running : {"2.9", "3.0"}) {
+      m_form->m_versionLabel->setText(running);
+      CheckAndWait(*m_form);
+    }
+    QCOMPARE(m_sink.m_messages, (std::vector<std::string>{"No updates found.", "No updates found."}));
+    QCOMPARE(m_sink.m_questions.size(), size_t(2));
+    QCOMPARE(server.RequestLines().size(), size_t(4));
+  }
+
+  // A page that keeps the check waiting: the window goes on handling events, the button stops the
+  // check, and a stopped check shows nothing.
+  void VersionCheckRunsBesideTheWindowAndStops() {
+    qctest::TSilentListener silent;
+    m_form->SetVersionServer("127.0.0.1", silent.Port());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QSignalSpy finished(m_form, &TAboutWindow::VersionCheckFinished);
+    QTest::mouseClick(m_form->m_checkVersionButton, Qt::LeftButton);
+    QVERIFY(m_form->VersionCheckRunning());
+    QCOMPARE(m_form->m_checkVersionButton->text(), QString("Stop checking"));
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
+    QVERIFY(m_form->VersionCheckRunning());
+    QTest::mouseClick(m_form->m_checkVersionButton, Qt::LeftButton);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!m_form->VersionCheckRunning());
+    QCOMPARE(m_form->m_checkVersionButton->text(), QString("Check for new version"));
+    QVERIFY(m_sink.m_messages.empty());
+    QVERIFY(m_sink.m_errors.empty());
+    QVERIFY(m_sink.m_questions.empty());
+    QCOMPARE(UpdaterCount(), 1);
   }
 
   void VersionCheckOffline() {
     m_form->SetVersionServer("127.0.0.1", qctest::TLoopbackHttpServer::ClosedPort());
-    m_form->m_checkVersionButton->click();
+    CheckAndWait(*m_form);
     QCOMPARE(m_sink.m_errors.size(), size_t(1));
     QVERIFY(QString::fromStdString(m_sink.m_errors[0])
                 .startsWith("Quillcraft|You are Offline. Connect to internet and retry. Error : "));
