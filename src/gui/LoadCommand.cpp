@@ -7,12 +7,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "core/common/Errors.h"
@@ -20,8 +22,10 @@
 #include "core/render/CharsetDecoding.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/Markup.h"
+#include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
+#include "gui/SettingsStore.h"
 
 std::string EntryListItem(const SubtitleLine &entry) {
   return entry.Text2.empty() ? entry.Text1 : entry.Text1 + "|" + entry.Text2;
@@ -57,6 +61,41 @@ void TMainWindow::LoadFile(const std::string &file) {
   }
   m_openDialogSub.SetFileName(file);
   LoadSubtitle(false);
+}
+
+void TMainWindow::RememberRecentFile(const std::string &file) {
+  std::erase(m_recentFiles, file);
+  m_recentFiles.insert(m_recentFiles.begin(), file);
+  if (m_recentFiles.size() > static_cast<std::size_t>(TSettingsStore::kMaxRecentFiles)) {
+    m_recentFiles.resize(TSettingsStore::kMaxRecentFiles);
+  }
+}
+
+QMenu *TMainWindow::RecentFilesMenu() {
+  if (m_recentMenu == nullptr) {
+    m_recentMenu = new QMenu(this);
+  }
+  m_recentMenu->clear();
+  for (const std::string &file : m_recentFiles) {
+    QAction *action = m_recentMenu->addAction(QFile::decodeName(file.c_str()));
+    action->setEnabled(m_jobThread == nullptr);
+    connect(action, &QAction::triggered, this, [this, file] { Guarded([this, &file] { OpenRecentFile(file); }); });
+  }
+  if (m_recentFiles.empty()) {
+    m_recentMenu->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+  }
+  return m_recentMenu;
+}
+
+void TMainWindow::OpenRecentFile(const std::string &file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    std::erase(m_recentFiles, file);
+    Messages().ShowMessage("Cannot find the recent file " + file +
+                           "\rIt was moved, renamed or deleted; it is taken off the recent files.");
+    return;
+  }
+  LoadFile(file);
 }
 
 void TMainWindow::LoadStartFile(const QStringList &arguments) {
@@ -196,9 +235,17 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
   if (document->Count() > 0) {
     const QSignalBlocker quiet(m_entryList);
     for (int i = 1; i <= document->Count(); ++i) {
-      m_entryList->addItem(EntryListText(document->GetLine(i)));
+      // Each row starts with the entry's start time; the tool tip holds its times and whole text.
+      const SubtitleLine entry = document->GetLine(i);
+      const QString text = EntryListText(entry);
+      auto *item = new QListWidgetItem(QString::fromStdString(FrameTimeText(entry.StartFrame, fps)) +
+                                       QStringLiteral("  ") + text);
+      item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) +
+                       QLatin1Char('\n') + QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+      m_entryList->addItem(item);
     }
     m_entryList->setCurrentRow(0);
+    RememberRecentFile(m_openDialogSub.FileName());
   } else {
     // Nothing was read (the format was refused, or a SubRip file without a time line): there is
     // nothing to check or to generate, so no success is reported and generation asks for a file.

@@ -62,6 +62,9 @@ TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
 
   BuildControls();
   ConnectHandlers();
+  if (m_setup.settings != nullptr) {
+    m_recentFiles = m_setup.settings->RecentFiles();
+  }
   // The place is set before the window first shows, while its position is still its frame's.
   if (m_setup.settings == nullptr || !m_setup.settings->RestorePlacement(*this)) {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -297,5 +300,6 @@ void TMainWindow::SaveSettings() {
   }
   m_settingsSaved = true;
   m_setup.settings->Save(*this, ControlKeys());
+  m_setup.settings->SetRecentFiles(m_recentFiles);
   m_setup.settings->Write();
 }

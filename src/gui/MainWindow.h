@@ -24,6 +24,7 @@ class TSubtitle;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -77,6 +78,10 @@ public:
   // Loads file as the Load button does after its dialog (a file dropped on the window, or named
   // on the command line). Nothing while a job runs.
   void LoadFile(const std::string &file);
+  // The files loaded last, the latest first, as a menu whose entries load them again (a file no
+  // longer there is said so and taken off the list). Rebuilt at each call.
+  QMenu *RecentFilesMenu();
+  const std::vector<std::string> &RecentFiles() const { return m_recentFiles; }
   // The first argument after the program's name, when there is one, is loaded.
   void LoadStartFile(const QStringList &arguments);
 
@@ -213,6 +218,11 @@ private:
   QPoint m_subtitlePlace; // in frame pixels
   double m_previewScale = 1.0;
   std::vector<std::pair<QWidget *, QRect>> m_designedPlaces;
+
+  std::vector<std::string> m_recentFiles;
+  QMenu *m_recentMenu = nullptr;
+  void RememberRecentFile(const std::string &file);
+  void OpenRecentFile(const std::string &file);
 
   bool m_listClickInProgress = false; // the left button is down on the entry list
   bool m_shownOnce = false;

@@ -167,7 +167,7 @@ void TMainWindow::WaitForJob() {
 
 void TMainWindow::SetJobControlsEnabled(bool enabled) {
   // While a job runs, Generate is the button that stops it.
-  m_generateButton->setText(enabled ? QStringLiteral("Generate VobSub") : QStringLiteral("Stop"));
+  m_generateButton->setText(enabled ? QStringLiteral("&Generate VobSub") : QStringLiteral("&Stop"));
   m_generateButton->setToolTip(enabled ? QString()
                                        : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
   m_generateButton->setEnabled(true);

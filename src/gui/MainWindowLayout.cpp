@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -73,17 +74,17 @@ QPushButton *MakePictureButton(QWidget *form, const char *name, int left, int to
 } // namespace
 
 void TMainWindow::BuildControls() {
-  m_frameRateLabel = MakeLabel(this, "frameRateLabel", 112, 0, QStringLiteral("Fps"));
-  m_languageLabel = MakeLabel(this, "languageLabel", 200, 0, QStringLiteral("VobSub Lang "));
+  m_frameRateLabel = MakeLabel(this, "frameRateLabel", 112, 0, QStringLiteral("F&ps"));
+  m_languageLabel = MakeLabel(this, "languageLabel", 200, 0, QStringLiteral("&VobSub Lang "));
   m_framePreview = Make<QLabel>(this, "framePreview", 16, 74, 713, 553);
   // The frame image paints only its picture: where a user's picture is smaller than the frame,
   // the rest of the frame is left empty and shows the window's own background.
   m_framePreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_fontNameLabel = MakeLabel(this, "fontNameLabel", 8, 36, QStringLiteral("Font Name"));
-  m_fontSizeLabel = MakeLabel(this, "fontSizeLabel", 288, 36, QStringLiteral("Font Size"));
-  m_charsetLabel = MakeLabel(this, "charsetLabel", 112, 36, QStringLiteral("Font Charset"));
-  m_styleLabel = MakeLabel(this, "styleLabel", 200, 36, QStringLiteral("Font Style"));
-  m_offsetsLabel = MakeLabel(this, "offsetsLabel", 340, 36, QStringLiteral("Offsets"));
+  m_fontNameLabel = MakeLabel(this, "fontNameLabel", 8, 36, QStringLiteral("Font &Name"));
+  m_fontSizeLabel = MakeLabel(this, "fontSizeLabel", 288, 36, QStringLiteral("Font &Size"));
+  m_charsetLabel = MakeLabel(this, "charsetLabel", 112, 36, QStringLiteral("Font Cha&rset"));
+  m_styleLabel = MakeLabel(this, "styleLabel", 200, 36, QStringLiteral("Font St&yle"));
+  m_offsetsLabel = MakeLabel(this, "offsetsLabel", 340, 36, QStringLiteral("&Offsets"));
   m_bottomOffsetValue = MakeLabel(this, "bottomOffsetValue", 376, 40, QString());
   m_bottomOffsetValue->setEnabled(false);
   m_lineGapValue = MakeLabel(this, "lineGapValue", 400, 40, QString());
@@ -96,10 +97,10 @@ void TMainWindow::BuildControls() {
   // controls that follow).
   m_subtitlePreview = Make<QLabel>(this, "subtitlePreview", 24, 490, 700, 121);
   m_subtitlePreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  m_outlineWidthLabel = MakeLabel(this, "outlineWidthLabel", 291, 0, QStringLiteral("Width"));
+  m_outlineWidthLabel = MakeLabel(this, "outlineWidthLabel", 291, 0, QStringLiteral("&Width"));
 
   m_loadButton = Make<QPushButton>(this, "loadButton", 8, 8, 97, 25);
-  m_loadButton->setText(QStringLiteral("Load srt,txt,sub"));
+  m_loadButton->setText(QStringLiteral("&Load srt,txt,sub"));
   QFont bold = m_loadButton->font();
   bold.setBold(true);
   m_loadButton->setFont(bold);
@@ -122,30 +123,43 @@ void TMainWindow::BuildControls() {
   m_lineGapBar->setInvertedAppearance(true);
   m_lineGapBar->setInvertedControls(true);
   m_generateButton = Make<QPushButton>(this, "generateButton", 440, 50, 134, 20);
-  m_generateButton->setText(QStringLiteral("Generate VobSub"));
+  m_generateButton->setText(QStringLiteral("&Generate VobSub"));
   m_progressBar = Make<QProgressBar>(this, "progressBar", 440, 38, 134, 12);
   m_progressBar->setRange(0, 100);
   m_progressBar->setValue(0);
   m_progressBar->setTextVisible(false);
   m_aboutButton = Make<QPushButton>(this, "aboutButton", 694, 4, 54, 25);
-  m_aboutButton->setText(QStringLiteral("About"));
+  m_aboutButton->setText(QStringLiteral("&About"));
   m_outlineWidthList = MakeList(this, "outlineWidthList", 288, 14, 33, 21, OutlineWidthItems());
   m_defaultsButton =
       MakePictureButton(this, "defaultsButton", 636, 4, ":/app/SetDefaultValues.png", "Set Default Values");
   m_changeImagesButton =
       MakePictureButton(this, "changeImagesButton", 578, 4, ":/app/ChangeImages.png", "Change Images");
   m_coloursButton = Make<QPushButton>(this, "coloursButton", 440, 4, 75, 25);
-  m_coloursButton->setText(QStringLiteral("Colors"));
+  m_coloursButton->setText(QStringLiteral("&Colors"));
   m_honourTagsBox = Make<QCheckBox>(this, "honourTagsBox", 332, 14, 104, 17);
-  m_honourTagsBox->setText(QStringLiteral("Honour tags"));
+  m_honourTagsBox->setText(QStringLiteral("&Honour tags"));
   m_honourTagsBox->setToolTip(
       QStringLiteral("Draw <i>, <b> and <u> as italic, bold and underlined text and put {\\an7}, {\\an8} and "
                      "{\\an9} entries at the top of the frame. Unchecked, tags and codes are left out."));
 
+  // Each label's letter takes the focus to the control below or beside it.
+  m_frameRateLabel->setBuddy(m_frameRateList);
+  m_languageLabel->setBuddy(m_languageList);
+  m_outlineWidthLabel->setBuddy(m_outlineWidthList);
+  m_fontNameLabel->setBuddy(m_fontNameList);
+  m_charsetLabel->setBuddy(m_charsetList);
+  m_styleLabel->setBuddy(m_styleList);
+  m_fontSizeLabel->setBuddy(m_fontSizeList);
+  m_offsetsLabel->setBuddy(m_bottomOffsetBar);
+  m_loadButton->setToolTip(QStringLiteral("Load a subtitle file (Ctrl+O); right-click for the recent files"));
+  m_loadButton->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  // The keyboard goes through the top row from left to right, then through the second row.
   const std::vector<QWidget *> tabOrder = {
-      m_loadButton,       m_entryList,      m_frameRateList,      m_languageList,  m_fontNameList,   m_fontSizeList,
-      m_charsetList,      m_styleList,      m_bottomOffsetBar,    m_lineGapBar,    m_generateButton, m_aboutButton,
-      m_outlineWidthList, m_defaultsButton, m_changeImagesButton, m_coloursButton, m_honourTagsBox};
+      m_loadButton,         m_frameRateList,   m_languageList, m_outlineWidthList, m_honourTagsBox, m_coloursButton,
+      m_changeImagesButton, m_defaultsButton,  m_aboutButton,  m_fontNameList,     m_charsetList,   m_styleList,
+      m_fontSizeList,       m_bottomOffsetBar, m_lineGapBar,   m_generateButton,   m_entryList};
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -232,6 +246,8 @@ void TMainWindow::ConnectHandlers() {
   auto guard = [this](auto handler) { return [this, handler] { Guarded(handler); }; };
   connect(m_defaultsButton, &QPushButton::clicked, this, guard([this] { ResetToDefaults(true); }));
   connect(m_loadButton, &QPushButton::clicked, this, guard([this] { LoadSubtitle(true); }));
+  connect(m_loadButton, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint &place) { RecentFilesMenu()->popup(m_loadButton->mapToGlobal(place)); });
   connect(m_generateButton, &QPushButton::clicked, this, guard([this] { OnGenerateClicked(); }));
   connect(m_aboutButton, &QPushButton::clicked, this, guard([this] { OnAboutClicked(); }));
   connect(m_coloursButton, &QPushButton::clicked, this, guard([this] { OnColoursClicked(); }));

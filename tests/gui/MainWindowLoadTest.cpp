@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "core/job/GenerationJob.h"
 #include "core/render/FitCheck.h"
 #include "core/subtitle/Subtitle.h"
+#include "gui/SettingsStore.h"
 
 using namespace qctest;
 
@@ -29,10 +31,11 @@ std::string AppData(const std::string &name) {
   return (DataDir() / "app" / name).string();
 }
 
+// The texts of the list's rows, without the start time each row begins with.
 QStringList Items(const QListWidget *list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) {
-    items << list->item(i)->text();
+    items << list->item(i)->text().section(QStringLiteral("  "), 1);
   }
   return items;
 }
@@ -101,6 +104,9 @@ private slots:
   void ClosingDuringAJobAsksThenStopsIt();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
+  void RowsShowTheStartTimeAndTheWholeEntryAsATip();
+  void RecentFilesAreKeptAndAMissingOneIsSaid();
+  void LetterKeysReachTheirControls();
 };
 
 void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
@@ -524,7 +530,7 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
   }
   // Generate is the job's Stop button meanwhile.
   QVERIFY(form.m_generateButton->isEnabled());
-  QCOMPARE(form.m_generateButton->text(), QStringLiteral("Stop"));
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
   // A click on the disabled Load button reads nothing.
   window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
   QTest::mouseClick(form.m_loadButton, Qt::LeftButton);
@@ -558,14 +564,14 @@ void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
   QSignalSpy finished(&form, &TMainWindow::JobFinished);
   QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(form.JobRunning());
-  QCOMPARE(form.m_generateButton->text(), QStringLiteral("Stop"));
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
   QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(finished.wait(60000));
   QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kJobStoppedMessage}));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
   QCOMPARE(NamesIn(dir.Path()), std::set<std::string>({"film.srt"}));
-  QCOMPARE(form.m_generateButton->text(), QStringLiteral("Generate VobSub"));
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
   QVERIFY(form.m_loadButton->isEnabled());
   QCOMPARE(form.m_entryList->count(), 3000);
 
@@ -673,6 +679,67 @@ void TMainWindowLoadTest::LoadWarningsGoBeforeTheSuccessInOneMessage() {
                {"line 14 after entry 3 is neither an entry number, a time line nor the text of an entry; it is left "
                 "out: 'Stray note'\rEntry 3 has a third line, which is not drawn (only two lines are): 'C'\r\r" +
                 std::string(kStyleLoadedMessage)}));
+}
+
+void TMainWindowLoadTest::RowsShowTheStartTimeAndTheWholeEntryAsATip() {
+  TWindowUnderTest window;
+  Load(window, AppData("three_entries.srt"));
+  const QListWidgetItem *second = window.Form().m_entryList->item(1);
+  QCOMPARE(second->text(), QStringLiteral("00:01:03,000  One|Two"));
+  QCOMPARE(second->toolTip(), QStringLiteral("00:01:03,000 --> 00:01:05,000\nOne\nTwo"));
+  // A taller window gives the list more rows.
+  window.Form().show();
+  const int rows = window.Form().m_entryList->height();
+  window.Form().resize(TMainWindow::kClientWidth, TMainWindow::kClientHeight + 300);
+  QVERIFY(window.Form().m_entryList->height() >= rows + 100);
+}
+
+// The files loaded last come back at the next start, the latest first; one that is gone is said
+// and taken off.
+void TMainWindowLoadTest::RecentFilesAreKeptAndAMissingOneIsSaid() {
+  TScratchDir dir;
+  const auto ini = dir.Path() / TSettingsStore::kFileName;
+  const auto copy = dir.Path() / "moved away.srt";
+  std::filesystem::copy_file(AppData("three_entries.srt"), copy);
+  {
+    TSettingsStore store(ini);
+    TWindowUnderTest window(&store);
+    Load(window, AppData("one_entry.srt"));
+    Load(window, copy.string());
+    Load(window, AppData("one_entry.srt"));
+    window.Form().close();
+  }
+  TSettingsStore store(ini);
+  TWindowUnderTest window(&store);
+  QMenu *menu = window.Form().RecentFilesMenu();
+  QStringList shown;
+  for (const QAction *action : menu->actions()) {
+    shown << action->text();
+  }
+  QCOMPARE(shown,
+           QStringList({QString::fromStdString(AppData("one_entry.srt")), QString::fromStdString(copy.string())}));
+  menu->actions().at(1)->trigger();
+  QCOMPARE(window.Form().LoadedFileName(), copy.string());
+  QCOMPARE(window.Form().m_entryList->count(), 3);
+  std::filesystem::remove(copy);
+  window.m_sink.m_messages.clear();
+  window.Form().RecentFilesMenu()->actions().at(0)->trigger();
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY2(window.m_sink.m_messages[0].find("Cannot find the recent file " + copy.string()) == 0,
+           window.m_sink.m_messages[0].c_str());
+  QCOMPARE(window.Form().RecentFiles(), std::vector<std::string>{AppData("one_entry.srt")});
+}
+
+void TMainWindowLoadTest::LetterKeysReachTheirControls() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), form.m_styleList);
+  window.m_picker.m_answers.push_back(AppData("three_entries.srt"));
+  QTest::keyClick(&form, Qt::Key_L, Qt::AltModifier);
+  QTRY_COMPARE(form.m_entryList->count(), 3);
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

@@ -64,19 +64,19 @@ void TMainWindowTest::LayoutMatchesTheWindowDescription() {
   };
   // Labels are sized to their text, so only their place is checked.
   const TControl controls[] = {
-      {"frameRateLabel", "QLabel", {112, 0, 0, 0}, "Fps"},
-      {"languageLabel", "QLabel", {200, 0, 0, 0}, "VobSub Lang "},
-      {"fontNameLabel", "QLabel", {8, 36, 0, 0}, "Font Name"},
-      {"fontSizeLabel", "QLabel", {288, 36, 0, 0}, "Font Size"},
-      {"charsetLabel", "QLabel", {112, 36, 0, 0}, "Font Charset"},
-      {"styleLabel", "QLabel", {200, 36, 0, 0}, "Font Style"},
-      {"offsetsLabel", "QLabel", {340, 36, 0, 0}, "Offsets"},
+      {"frameRateLabel", "QLabel", {112, 0, 0, 0}, "F&ps"},
+      {"languageLabel", "QLabel", {200, 0, 0, 0}, "&VobSub Lang "},
+      {"fontNameLabel", "QLabel", {8, 36, 0, 0}, "Font &Name"},
+      {"fontSizeLabel", "QLabel", {288, 36, 0, 0}, "Font &Size"},
+      {"charsetLabel", "QLabel", {112, 36, 0, 0}, "Font Cha&rset"},
+      {"styleLabel", "QLabel", {200, 36, 0, 0}, "Font St&yle"},
+      {"offsetsLabel", "QLabel", {340, 36, 0, 0}, "&Offsets"},
       {"bottomOffsetValue", "QLabel", {376, 40, 0, 0}, "30"},
       {"lineGapValue", "QLabel", {400, 40, 0, 0}, "-4"},
       {"palPicturePath", "QLabel", {51, 456, 46, 13}, ""},
       {"ntscPicturePath", "QLabel", {51, 488, 46, 13}, ""},
-      {"outlineWidthLabel", "QLabel", {291, 0, 0, 0}, "Width"},
-      {"loadButton", "QPushButton", {8, 8, 97, 25}, "Load srt,txt,sub"},
+      {"outlineWidthLabel", "QLabel", {291, 0, 0, 0}, "&Width"},
+      {"loadButton", "QPushButton", {8, 8, 97, 25}, "&Load srt,txt,sub"},
       {"entryList", "QListWidget", {578, 32, 170, 36}, nullptr},
       {"frameRateList", "QComboBox", {112, 16, 57, 21}, nullptr},
       {"languageList", "QComboBox", {200, 14, 81, 21}, nullptr},
@@ -86,13 +86,13 @@ void TMainWindowTest::LayoutMatchesTheWindowDescription() {
       {"styleList", "QComboBox", {200, 50, 81, 22}, nullptr},
       {"bottomOffsetBar", "QSlider", {332, 52, 85, 17}, nullptr},
       {"lineGapBar", "QSlider", {418, 34, 15, 36}, nullptr},
-      {"generateButton", "QPushButton", {440, 50, 134, 20}, "Generate VobSub"},
+      {"generateButton", "QPushButton", {440, 50, 134, 20}, "&Generate VobSub"},
       {"progressBar", "QProgressBar", {440, 38, 134, 12}, nullptr},
-      {"aboutButton", "QPushButton", {694, 4, 54, 25}, "About"},
+      {"aboutButton", "QPushButton", {694, 4, 54, 25}, "&About"},
       {"outlineWidthList", "QComboBox", {288, 14, 33, 21}, nullptr},
       {"defaultsButton", "QPushButton", {636, 4, 54, 25}, ""},
       {"changeImagesButton", "QPushButton", {578, 4, 54, 25}, ""},
-      {"coloursButton", "QPushButton", {440, 4, 75, 25}, "Colors"},
+      {"coloursButton", "QPushButton", {440, 4, 75, 25}, "&Colors"},
   };
   TWindowUnderTest window;
   for (const TControl &expected : controls) {
@@ -148,10 +148,11 @@ void TMainWindowTest::WindowStartsAtTheDesignedSizeAndResizes() {
 
 void TMainWindowTest::TabOrderFollowsTheDescription() {
   TWindowUnderTest window;
-  const char *order[] = {"loadButton",       "entryList",      "frameRateList",      "languageList",
-                         "fontNameList",     "fontSizeList",   "charsetList",        "styleList",
-                         "bottomOffsetBar",  "lineGapBar",     "generateButton",     "aboutButton",
-                         "outlineWidthList", "defaultsButton", "changeImagesButton", "coloursButton"};
+  // The top row from left to right, then the second row.
+  const char *order[] = {"loadButton",     "frameRateList",      "languageList",   "outlineWidthList", "honourTagsBox",
+                         "coloursButton",  "changeImagesButton", "defaultsButton", "aboutButton",      "fontNameList",
+                         "charsetList",    "styleList",          "fontSizeList",   "bottomOffsetBar",  "lineGapBar",
+                         "generateButton", "entryList"};
   // The focus chain also passes the inner parts of some controls; only the window's own controls count.
   QWidget *first = window.Form().findChild<QWidget *>(QString::fromLatin1(order[0]));
   QStringList chain;
