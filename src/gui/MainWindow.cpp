@@ -27,11 +27,6 @@
 #include "gui/WindowLists.h"
 #include "gui/WindowPlacement.h"
 
-// The button pictures live in the static window library, whose resources are not registered by themselves.
-static void InitWindowResources() {
-  Q_INIT_RESOURCE(MainWindow);
-}
-
 namespace {
 
 void ShowNumber(QLabel *label, int value) {
@@ -47,7 +42,6 @@ TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
       m_setup(std::move(setup)), m_openDialogSub("", ".srt;.sub;.txt (*.srt *.sub *.txt)"),
       m_openDialogImagePal("Load 720x576 PAL image", "Load your PAL 720x576 BMP (*.bmp)"),
       m_openDialogImageNtsc("Load 720x480 NTSC image", "Load your NTSC 720x480 BMP (*.bmp)") {
-  InitWindowResources();
   setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kCaptionAtRest));
   setMinimumSize(kMinimumWidth, kMinimumHeight);

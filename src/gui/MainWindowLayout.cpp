@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -62,12 +61,14 @@ QSlider *MakeTrackBar(QWidget *form, const char *name, Qt::Orientation orientati
   return bar;
 }
 
-QPushButton *MakePictureButton(QWidget *form, const char *name, int left, int top, const char *picture,
-                               const char *words) {
+// A small button with a two-line caption in a small font, in the palette's button text colour.
+QPushButton *MakeTwoLineButton(QWidget *form, const char *name, int left, int top, const char *caption) {
   auto *button = Make<QPushButton>(form, name, left, top, 54, 25);
-  button->setIcon(QIcon(QString::fromLatin1(picture)));
-  button->setIconSize(QSize(46, 20));
-  button->setAccessibleName(QString::fromLatin1(words));
+  QFont small = button->font();
+  small.setPixelSize(9);
+  button->setFont(small);
+  button->setText(QString::fromLatin1(caption));
+  button->setAccessibleName(QString::fromLatin1(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
   return button;
 }
 
@@ -131,10 +132,8 @@ void TMainWindow::BuildControls() {
   m_aboutButton = Make<QPushButton>(this, "aboutButton", 694, 4, 54, 25);
   m_aboutButton->setText(QStringLiteral("&About"));
   m_outlineWidthList = MakeList(this, "outlineWidthList", 288, 14, 33, 21, OutlineWidthItems());
-  m_defaultsButton =
-      MakePictureButton(this, "defaultsButton", 636, 4, ":/app/SetDefaultValues.png", "Set Default Values");
-  m_changeImagesButton =
-      MakePictureButton(this, "changeImagesButton", 578, 4, ":/app/ChangeImages.png", "Change Images");
+  m_defaultsButton = MakeTwoLineButton(this, "defaultsButton", 636, 4, "Set Default\nValues");
+  m_changeImagesButton = MakeTwoLineButton(this, "changeImagesButton", 578, 4, "Change\nImages");
   m_coloursButton = Make<QPushButton>(this, "coloursButton", 440, 4, 75, 25);
   m_coloursButton->setText(QStringLiteral("&Colors"));
   m_honourTagsBox = Make<QCheckBox>(this, "honourTagsBox", 332, 14, 104, 17);

@@ -1,4 +1,5 @@
 // Main window: layout, first-start defaults, frame-rate and language choice, defaults button, frame pictures.
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -40,6 +41,7 @@ private slots:
   void LayoutMatchesTheWindowDescription();
   void WindowStartsAtTheDesignedSizeAndResizes();
   void TabOrderFollowsTheDescription();
+  void CaptionsAreTextInThePalettesColours();
   void ListsHoldTheirItems();
   void FirstStartShowsTheDefaults();
   void FrameRateSwitchesFrameSizeAndMode();
@@ -90,8 +92,8 @@ void TMainWindowTest::LayoutMatchesTheWindowDescription() {
       {"progressBar", "QProgressBar", {440, 38, 134, 12}, nullptr},
       {"aboutButton", "QPushButton", {694, 4, 54, 25}, "&About"},
       {"outlineWidthList", "QComboBox", {288, 14, 33, 21}, nullptr},
-      {"defaultsButton", "QPushButton", {636, 4, 54, 25}, ""},
-      {"changeImagesButton", "QPushButton", {578, 4, 54, 25}, ""},
+      {"defaultsButton", "QPushButton", {636, 4, 54, 25}, "Set Default\nValues"},
+      {"changeImagesButton", "QPushButton", {578, 4, 54, 25}, "Change\nImages"},
       {"coloursButton", "QPushButton", {440, 4, 75, 25}, "&Colors"},
   };
   TWindowUnderTest window;
@@ -120,8 +122,8 @@ void TMainWindowTest::LayoutMatchesTheWindowDescription() {
   QVERIFY(form.m_palPicturePath->isHidden());
   QVERIFY(form.m_ntscPicturePath->isHidden());
   for (QPushButton *button : {form.m_defaultsButton, form.m_changeImagesButton}) {
-    QVERIFY(!button->icon().isNull());
-    QCOMPARE(button->iconSize(), QSize(46, 20));
+    QVERIFY(button->icon().isNull());
+    QCOMPARE(button->text().count(QLatin1Char('\n')), 1);
   }
   QCOMPARE(form.m_bottomOffsetBar->orientation(), Qt::Horizontal);
   QCOMPARE(form.m_bottomOffsetBar->minimum(), 0);
@@ -462,6 +464,36 @@ void TMainWindowTest::KeyboardOpensLoadsAndCloses() {
     QVERIFY(tool->isVisible());
     QTest::keyClick(tool, Qt::Key_Escape);
     QVERIFY2(!tool->isVisible(), tool->metaObject()->className());
+  }
+}
+
+// The two small buttons' captions are drawn in the palette's button text, readable in a dark theme.
+void TMainWindowTest::CaptionsAreTextInThePalettesColours() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::Button, QColor(0x30, 0x30, 0x30));
+  dark.setColor(QPalette::ButtonText, QColor(0xf0, 0xf0, 0xf0));
+  for (const QPalette &palette : {QApplication::palette(), dark}) {
+    form.setPalette(palette);
+    for (QPushButton *button : {form.m_defaultsButton, form.m_changeImagesButton}) {
+      const QImage shown = button->grab().toImage();
+      // Pixels far from the button face and nearer to the text colour than to the face.
+      const QColor ink = palette.color(QPalette::ButtonText);
+      const QColor face = palette.color(QPalette::Button);
+      auto distance = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+      };
+      int inked = 0;
+      for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+          const QColor pixel = shown.pixelColor(x, y);
+          inked += distance(pixel, face) > 200 && distance(pixel, ink) < distance(pixel, face);
+        }
+      }
+      QVERIFY2(inked >= 60, qPrintable(button->objectName()));
+    }
   }
 }
 

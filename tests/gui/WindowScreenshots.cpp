@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
       app.exit(saved ? 0 : 1);
       return;
     }
-    colours->JvColorButtonText->showPopup();
+    colours->m_textColourList->showPopup();
     QTimer::singleShot(500, [&] {
       const bool listSaved =
           QGuiApplication::primaryScreen()->grabWindow(0).save(out.filePath(QStringLiteral("screen-list-open.png")));
