@@ -1,4 +1,4 @@
-// The About window TForm2: description, usage notes, credits, version, site, version check, donation.
+// The About window TAboutWindow: description, usage notes, credits, version, site, version check, donation.
 #include "gui/AboutWindow.h"
 #include "gui/WindowPlacement.h"
 
@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QThread>
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@
 #include "gui/DesktopUrlOpener.h"
 #include "gui/MessageBoxSink.h"
 
-TForm2 *Form2 = nullptr;
+TAboutWindow *g_aboutWindow = nullptr;
 
 namespace {
 
@@ -82,7 +83,7 @@ void TClickableImage::mouseReleaseEvent(QMouseEvent *event) {
   QLabel::mouseReleaseEvent(event);
 }
 
-TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
+TAboutWindow::TAboutWindow(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_versionHost(SiteHost()),
       m_versionPort(VersionPagePort()) {
   if (sink == nullptr) {
@@ -97,7 +98,7 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
   m_opener = opener;
 
   setWindowTitle(QStringLiteral("About"));
-  setObjectName(QStringLiteral("Form2"));
+  setObjectName(QStringLiteral("g_aboutWindow"));
   // The layout is measured for an 11-pixel Arial-wide font; Liberation Sans has Arial's metrics.
   QFont windowFont = font();
   windowFont.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), windowFont.family()});
@@ -105,98 +106,133 @@ TForm2::TForm2(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
   setFont(windowFont);
   setFixedSize(318, 427);
 
-  Image1 = new QLabel(this);
-  Image1->setGeometry(8, 8, 81, 81);
-  Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Image1->setPixmap(ProgramPicture());
+  m_programPicture = new QLabel(this);
+  m_programPicture->setGeometry(8, 8, 81, 81);
+  m_programPicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_programPicture->setPixmap(ProgramPicture());
 
-  Label1 = new QLabel(QStringLiteral("Quillcraft is a GUI for Son2VobSub. Since the son format is rather rare and the "
-                                     "srt/sub format is the textual standard format , this tool with only one step "
-                                     "converts textual subtitles to VobSub (sub/idx). Enjoy!"),
-                      this);
-  Label1->setWordWrap(true);
-  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  Label1->setGeometry(96, 8, 201, 81);
+  m_description =
+      new QLabel(QStringLiteral("Quillcraft is a GUI for Son2VobSub. Since the son format is rather rare and the "
+                                "srt/sub format is the textual standard format , this tool with only one step "
+                                "converts textual subtitles to VobSub (sub/idx). Enjoy!"),
+                 this);
+  m_description->setWordWrap(true);
+  m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_description->setGeometry(96, 8, 201, 81);
 
-  LabelCredit = PlacedLabel(this, QStringLiteral("Quillcraft team"), {16, 96, 55, 13}, false);
-  Version = PlacedLabel(this, QStringLiteral("Current version :"), {88, 104, 95, 13}, true);
-  LabelVersion = PlacedLabel(this, QStringLiteral("2.8"), {184, 104, 19, 13}, true);
+  m_credit = PlacedLabel(this, QStringLiteral("Quillcraft team"), {16, 96, 55, 13}, false);
+  m_versionCaption = PlacedLabel(this, QStringLiteral("Current version :"), {88, 104, 95, 13}, true);
+  m_versionLabel = PlacedLabel(this, QStringLiteral("2.8"), {184, 104, 19, 13}, true);
 
-  Memo1 = new QPlainTextEdit(this);
+  m_usageNotes = new QPlainTextEdit(this);
   QStringList notes;
   for (const char *line : kUsageNotes) {
     notes << QString::fromLatin1(line);
   }
-  Memo1->setPlainText(notes.join(QLatin1Char('\n')));
-  Memo1->setReadOnly(true);
-  Memo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-  Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  Memo1->setGeometry(5, 120, 305, 153);
+  m_usageNotes->setPlainText(notes.join(QLatin1Char('\n')));
+  m_usageNotes->setReadOnly(true);
+  m_usageNotes->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  m_usageNotes->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  m_usageNotes->setGeometry(5, 120, 305, 153);
   // The selection stays visible when the memo loses the focus.
-  QPalette memoPalette = Memo1->palette();
+  QPalette memoPalette = m_usageNotes->palette();
   memoPalette.setColor(QPalette::Inactive, QPalette::Highlight,
                        memoPalette.color(QPalette::Active, QPalette::Highlight));
   memoPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
                        memoPalette.color(QPalette::Active, QPalette::HighlightedText));
-  Memo1->setPalette(memoPalette);
+  m_usageNotes->setPalette(memoPalette);
 
-  Label4 = PlacedLabel(this, QStringLiteral("Special Thx to:"), {8, 276, 71, 13}, false);
-  Label6 = PlacedLabel(this, QStringLiteral("The Quillcraft team (VobSub encoder)"), {8, 291, 184, 13}, true);
-  Label5 = PlacedLabel(this, QStringLiteral("The Quillcraft team (Qt and libcurl port)"), {8, 304, 171, 13}, true);
+  m_thanksCaption = PlacedLabel(this, QStringLiteral("Special Thx to:"), {8, 276, 71, 13}, false);
+  m_encoderCredit = PlacedLabel(this, QStringLiteral("The Quillcraft team (VobSub encoder)"), {8, 291, 184, 13}, true);
+  m_portCredit =
+      PlacedLabel(this, QStringLiteral("The Quillcraft team (Qt and libcurl port)"), {8, 304, 171, 13}, true);
 
-  Button1 = new QPushButton(this);
-  Button1->setGeometry(56, 328, 201, 25);
-  FitButtonCaption(*Button1, QStringLiteral("Visit the official site "), QString::fromStdString(SiteHost()));
-  QPalette blackText = Button1->palette();
-  blackText.setColor(QPalette::ButtonText, Qt::black);
-  Button1->setPalette(blackText);
+  m_siteButton = new QPushButton(this);
+  m_siteButton->setGeometry(56, 328, 201, 25);
+  FitButtonCaption(*m_siteButton, QStringLiteral("Visit the official site "), QString::fromStdString(SiteHost()));
 
-  ButtonCheckVersion = new QPushButton(QStringLiteral("Check for new version"), this);
-  ButtonCheckVersion->setGeometry(56, 360, 201, 25);
-  ButtonCheckVersion->setCursor(Qt::PointingHandCursor);
+  m_checkVersionButton = new QPushButton(QStringLiteral("Check for new version"), this);
+  m_checkVersionButton->setGeometry(56, 360, 201, 25);
+  m_checkVersionButton->setCursor(Qt::PointingHandCursor);
 
-  ImageDonate = new TClickableImage(this);
-  ImageDonate->setGeometry(192, 391, 65, 33);
-  ImageDonate->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  ImageDonate->setPixmap(DonatePicture());
-  ImageDonate->setCursor(Qt::PointingHandCursor);
+  m_donatePicture = new TClickableImage(this);
+  m_donatePicture->setGeometry(192, 391, 65, 33);
+  m_donatePicture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_donatePicture->setPixmap(DonatePicture());
+  m_donatePicture->setCursor(Qt::PointingHandCursor);
 
-  setTabOrder(Memo1, Button1);
-  setTabOrder(Button1, ButtonCheckVersion);
+  setTabOrder(m_usageNotes, m_siteButton);
+  setTabOrder(m_siteButton, m_checkVersionButton);
 
-  connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
-  connect(ButtonCheckVersion, &QPushButton::clicked, this, &TForm2::ButtonCheckVersionClick);
-  connect(ImageDonate, &TClickableImage::clicked, this, &TForm2::ImageDonateClick);
+  connect(m_siteButton, &QPushButton::clicked, this, &TAboutWindow::OnSiteClicked);
+  connect(m_checkVersionButton, &QPushButton::clicked, this, &TAboutWindow::OnCheckVersionClicked);
+  connect(m_donatePicture, &TClickableImage::clicked, this, &TAboutWindow::OnDonateClicked);
 }
 
-TForm2::~TForm2() = default;
+// The check's updater and the thread that fetches the page; the window waits for the thread.
+struct TAboutWindow::TVersionCheck {
+  std::unique_ptr<TUpdater> updater;
+  QThread *thread = nullptr;
+  TVersionPage page;
+};
 
-void TForm2::Button1Click() {
+TAboutWindow::~TAboutWindow() {
+  if (m_versionCheck) {
+    m_versionCheck->updater->Cancel();
+    m_versionCheck->thread->disconnect(this);
+    m_versionCheck->thread->wait();
+    delete m_versionCheck->thread;
+  }
+}
+
+void TAboutWindow::OnSiteClicked() {
   m_opener->OpenUrl(OfficialSiteUrl());
 }
 
-void TForm2::ImageDonateClick() {
+void TAboutWindow::OnDonateClicked() {
   m_opener->OpenUrl(DonationUrl());
 }
 
-void TForm2::ButtonCheckVersionClick() {
+void TAboutWindow::OnCheckVersionClicked() {
+  if (m_versionCheck) {
+    m_versionCheck->updater->Cancel();
+    m_checkVersionButton->setEnabled(false);
+    return;
+  }
   std::unique_ptr<TUpdater> updater = CreateUpdater(*m_sink, *m_opener);
   if (!updater) {
     return;
   }
-  const std::string currentVersion = LabelVersion->text().toStdString();
-  updater->CheckVersion(currentVersion, m_versionHost, VersionPagePath(), DownloadPageUrl(m_versionHost),
-                        m_versionPort);
+  m_versionCheck = std::make_unique<TVersionCheck>();
+  m_versionCheck->updater = std::move(updater);
+  TVersionCheck *check = m_versionCheck.get();
+  check->thread = QThread::create([check, host = m_versionHost, port = m_versionPort] {
+    check->page = check->updater->FetchPage(host, VersionPagePath(), port);
+  });
+  connect(check->thread, &QThread::finished, this, &TAboutWindow::VersionCheckEnded);
+  m_checkVersionButton->setText(QStringLiteral("Stop checking"));
+  check->thread->start();
 }
 
-void TForm2::ShowForm() {
+void TAboutWindow::VersionCheckEnded() {
+  std::unique_ptr<TVersionCheck> check = std::move(m_versionCheck);
+  check->thread->wait();
+  delete check->thread;
+  m_checkVersionButton->setText(QStringLiteral("Check for new version"));
+  m_checkVersionButton->setEnabled(true);
+  check->updater->ReportPage(check->page, m_versionLabel->text().toStdString(), DownloadPageUrl(m_versionHost));
+  check.reset();
+  emit VersionCheckFinished();
+}
+
+void TAboutWindow::BringToFront() {
   show();
   raise();
   activateWindow();
 }
 
 // Escape hides the window, as its close button does.
-void TForm2::keyPressEvent(QKeyEvent *event) {
+void TAboutWindow::keyPressEvent(QKeyEvent *event) {
   if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
     hide();
     return;
@@ -204,21 +240,21 @@ void TForm2::keyPressEvent(QKeyEvent *event) {
   QWidget::keyPressEvent(event);
 }
 
-void TForm2::closeEvent(QCloseEvent *event) {
+void TAboutWindow::closeEvent(QCloseEvent *event) {
   event->ignore();
   hide();
 }
 
-void TForm2::SetVersionServer(const std::string &host, int port) {
+void TAboutWindow::SetVersionServer(const std::string &host, int port) {
   m_versionHost = host;
   m_versionPort = port;
 }
 
-TForm2 *CreateForm2(QWidget *mainWindow) {
-  if (Form2 == nullptr) {
-    Form2 = new TForm2(mainWindow);
-    CentreOnDesktop(*Form2);
-    QObject::connect(Form2, &QObject::destroyed, [] { Form2 = nullptr; });
+TAboutWindow *CreateAboutWindow(QWidget *mainWindow) {
+  if (g_aboutWindow == nullptr) {
+    g_aboutWindow = new TAboutWindow(mainWindow);
+    CentreOnDesktop(*g_aboutWindow);
+    QObject::connect(g_aboutWindow, &QObject::destroyed, [] { g_aboutWindow = nullptr; });
   }
-  return Form2;
+  return g_aboutWindow;
 }

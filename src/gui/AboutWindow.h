@@ -1,4 +1,4 @@
-// The About window TForm2: description, usage notes, credits, version, site, version check, donation.
+// The About window TAboutWindow: description, usage notes, credits, version, site, version check, donation.
 #pragma once
 
 #include <QLabel>
@@ -25,37 +25,39 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-class TForm2 : public QWidget {
+class TAboutWindow : public QWidget {
   Q_OBJECT
 public:
   // sink and opener default to message boxes and the desktop's browser; they must outlive the window.
-  explicit TForm2(QWidget *parent = nullptr, IMessageSink *sink = nullptr, IUrlOpener *opener = nullptr);
-  ~TForm2() override;
+  explicit TAboutWindow(QWidget *parent = nullptr, IMessageSink *sink = nullptr, IUrlOpener *opener = nullptr);
+  ~TAboutWindow() override;
 
   // Opens the official site in the browser.
-  void Button1Click();
-  // One version check against the site host: CreateUpdater, CheckVersion with LabelVersion's text.
-  void ButtonCheckVersionClick();
+  void OnSiteClicked();
+  // Starts one version check against the site host on a thread of its own (the window stays
+  // live); while it runs the button stops it, and nothing is shown of a stopped check.
+  void OnCheckVersionClicked();
+  bool VersionCheckRunning() const { return m_versionCheck != nullptr; }
   // Opens the donation page in the browser.
-  void ImageDonateClick();
+  void OnDonateClicked();
   // Shows the window (or brings it to the front when already shown), without making it modal.
-  void ShowForm();
+  void BringToFront();
 
   // Where the version check asks; the site host and port 80 unless changed (tests).
   void SetVersionServer(const std::string &host, int port);
 
-  QLabel *Image1;
-  QLabel *Label1;
-  QLabel *LabelCredit;
-  QLabel *Version;
-  QLabel *LabelVersion;
-  QPlainTextEdit *Memo1;
-  QLabel *Label4;
-  QLabel *Label6;
-  QLabel *Label5;
-  QPushButton *Button1;
-  QPushButton *ButtonCheckVersion;
-  TClickableImage *ImageDonate;
+  QLabel *m_programPicture;
+  QLabel *m_description;
+  QLabel *m_credit;
+  QLabel *m_versionCaption;
+  QLabel *m_versionLabel;
+  QPlainTextEdit *m_usageNotes;
+  QLabel *m_thanksCaption;
+  QLabel *m_encoderCredit;
+  QLabel *m_portCredit;
+  QPushButton *m_siteButton;
+  QPushButton *m_checkVersionButton;
+  TClickableImage *m_donatePicture;
 
 protected:
   // The title-bar close only hides the window.
@@ -69,6 +71,13 @@ private:
   IUrlOpener *m_opener;
   std::string m_versionHost;
   int m_versionPort;
+  struct TVersionCheck;
+  std::unique_ptr<TVersionCheck> m_versionCheck;
+  void VersionCheckEnded();
+
+signals:
+  // A version check has ended (also a stopped one) and its message was shown.
+  void VersionCheckFinished();
 };
 
 // Puts lead + name on the button in the largest font, from its own size down to 9 pixels, in which
@@ -76,7 +85,7 @@ private:
 // ellipsis and the whole caption becomes the button's tool tip.
 void FitButtonCaption(QPushButton &button, const QString &lead, const QString &name);
 
-// The program's one About window, created hidden at start by CreateForm2.
-extern TForm2 *Form2;
-// Creates Form2 (once; later calls return the same window). Pass the main window as parent.
-TForm2 *CreateForm2(QWidget *mainWindow = nullptr);
+// The program's one About window, created hidden at start by CreateAboutWindow.
+extern TAboutWindow *g_aboutWindow;
+// Creates g_aboutWindow (once; later calls return the same window). Pass the main window as parent.
+TAboutWindow *CreateAboutWindow(QWidget *mainWindow = nullptr);

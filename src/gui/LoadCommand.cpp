@@ -1,4 +1,4 @@
-// The load command Button1Click: ask for a subtitle file, read it, list its entries, check the lines.
+// The Load command: ask for a subtitle file, read it, list its entries, check the lines.
 #include "gui/LoadCommand.h"
 
 #include <QApplication>
@@ -7,12 +7,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QUrl>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 #include "core/common/Errors.h"
@@ -20,8 +22,10 @@
 #include "core/render/CharsetDecoding.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/Markup.h"
+#include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
+#include "gui/SettingsStore.h"
 
 std::string EntryListItem(const SubtitleLine &entry) {
   return entry.Text2.empty() ? entry.Text1 : entry.Text1 + "|" + entry.Text2;
@@ -46,20 +50,55 @@ private:
 } // namespace
 
 // Entry texts are shown as the system reads 8-bit text: UTF-8 when valid, else Windows-1252.
-QString TForm1::EntryText(const std::string &bytes) const {
+QString TMainWindow::EntryText(const std::string &bytes) const {
   return DecodeSubtitleText(bytes, kCharsetDefault, nullptr,
                             m_loadedSubtitle ? m_loadedSubtitle->Encoding().textEncoding : std::string());
 }
 
-void TForm1::LoadFile(const std::string &file) {
+void TMainWindow::LoadFile(const std::string &file) {
   if (m_jobThread != nullptr || file.empty()) {
     return;
   }
   m_openDialogSub.SetFileName(file);
-  Button1Click(this);
+  LoadSubtitle(false);
 }
 
-void TForm1::LoadStartFile(const QStringList &arguments) {
+void TMainWindow::RememberRecentFile(const std::string &file) {
+  std::erase(m_recentFiles, file);
+  m_recentFiles.insert(m_recentFiles.begin(), file);
+  if (m_recentFiles.size() > static_cast<std::size_t>(TSettingsStore::kMaxRecentFiles)) {
+    m_recentFiles.resize(TSettingsStore::kMaxRecentFiles);
+  }
+}
+
+QMenu *TMainWindow::RecentFilesMenu() {
+  if (m_recentMenu == nullptr) {
+    m_recentMenu = new QMenu(this);
+  }
+  m_recentMenu->clear();
+  for (const std::string &file : m_recentFiles) {
+    QAction *action = m_recentMenu->addAction(QFile::decodeName(file.c_str()));
+    action->setEnabled(m_jobThread == nullptr);
+    connect(action, &QAction::triggered, this, [this, file] { Guarded([this, &file] { OpenRecentFile(file); }); });
+  }
+  if (m_recentFiles.empty()) {
+    m_recentMenu->addAction(QStringLiteral("No recent files"))->setEnabled(false);
+  }
+  return m_recentMenu;
+}
+
+void TMainWindow::OpenRecentFile(const std::string &file) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    std::erase(m_recentFiles, file);
+    Messages().ShowMessage("Cannot find the recent file " + file +
+                           "\rIt was moved, renamed or deleted; it is taken off the recent files.");
+    return;
+  }
+  LoadFile(file);
+}
+
+void TMainWindow::LoadStartFile(const QStringList &arguments) {
   if (arguments.size() > 1 && !arguments.at(1).isEmpty()) {
     Guarded([this, &arguments] { LoadFile(QFile::encodeName(arguments.at(1)).toStdString()); });
   }
@@ -77,13 +116,13 @@ QString DroppedFile(const QMimeData *data) {
 
 } // namespace
 
-void TForm1::dragEnterEvent(QDragEnterEvent *event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent *event) {
   if (m_jobThread == nullptr && !DroppedFile(event->mimeData()).isEmpty()) {
     event->acceptProposedAction();
   }
 }
 
-void TForm1::dropEvent(QDropEvent *event) {
+void TMainWindow::dropEvent(QDropEvent *event) {
   const QString file = DroppedFile(event->mimeData());
   if (file.isEmpty() || m_jobThread != nullptr) {
     return;
@@ -93,7 +132,7 @@ void TForm1::dropEvent(QDropEvent *event) {
 }
 
 // The list shows what the pictures show: the text without its tags and codes.
-QString TForm1::EntryListText(const SubtitleLine &entry) const {
+QString TMainWindow::EntryListText(const SubtitleLine &entry) const {
   const TMarkedEntry plain = ParseMarkup(EntryText(entry.Text1), EntryText(entry.Text2), TMarkupMode::Strip);
   const QString line1 = plain.line1.PlainText();
   const QString line2 = plain.line2.PlainText();
@@ -131,7 +170,7 @@ private:
 
 } // namespace
 
-IMessageSink &TForm1::Messages() {
+IMessageSink &TMainWindow::Messages() {
   if (m_heldMessages != nullptr) {
     return *m_heldMessages;
   }
@@ -141,7 +180,7 @@ IMessageSink &TForm1::Messages() {
 // A frame-based file that declares one of the box's rates other than the chosen one: the user is
 // asked whether to switch the box to it (which reads the file again at that rate). A declared rate
 // the box does not offer is told. Returns true when the box was switched.
-bool TForm1::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
+bool TMainWindow::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
   const double declared = document.DeclaredFrameRate();
   if (declared <= 0 || std::abs(declared - fps) < 0.01) {
     return false;
@@ -150,8 +189,8 @@ bool TForm1::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
   const std::string said =
       "The file declares " + declaredText + " frames per second, but the frame rate box is set to " + FpsText() + ".";
   int declaredIndex = -1;
-  for (int i = 0; i < ComboBoxFps->count(); ++i) {
-    if (std::abs(ComboBoxFps->itemText(i).toInt() / 1000.0 - declared) < 0.01) {
+  for (int i = 0; i < m_frameRateList->count(); ++i) {
+    if (std::abs(m_frameRateList->itemText(i).toInt() / 1000.0 - declared) < 0.01) {
       declaredIndex = i;
     }
   }
@@ -159,18 +198,18 @@ bool TForm1::OfferDeclaredFrameRate(const TSubtitle &document, double fps) {
     ShownMessages().ShowMessage(said);
     return false;
   }
-  const std::string rate = ComboBoxFps->itemText(declaredIndex).toStdString();
+  const std::string rate = m_frameRateList->itemText(declaredIndex).toStdString();
   if (!ShownMessages().AskYesNo(said + "\rSet the box to " + rate + " and read the file at that rate?")) {
     return false;
   }
-  ComboBoxFps->setCurrentIndex(declaredIndex);
-  ComboBoxFpsChange();
+  m_frameRateList->setCurrentIndex(declaredIndex);
+  OnFrameRateChanged();
   return true;
 }
 
-void TForm1::Button1Click(QObject *Sender) {
+void TMainWindow::LoadSubtitle(bool askForFile) {
   m_styleFits = true;
-  if (qobject_cast<QPushButton *>(Sender) != nullptr && !m_openDialogSub.Execute(Files())) {
+  if (askForFile && !m_openDialogSub.Execute(Files())) {
     return; // cancelled: the file loaded before stays as it is
   }
   if (m_openDialogSub.FileName().empty()) {
@@ -180,25 +219,33 @@ void TForm1::Button1Click(QObject *Sender) {
   std::optional<TWorkingCaption> caption;
   caption.emplace(*this, kCaptionLoading);
   {
-    const QSignalBlocker quiet(ListBox1);
-    ListBox1->clear();
+    const QSignalBlocker quiet(m_entryList);
+    m_entryList->clear();
   }
   // A job that runs meanwhile keeps its own reference to the document it started with.
   auto document = std::make_shared<TSubtitle>(&Messages());
   // Tags stay in the text; the render settings say whether they are left out or honoured.
   document->SetKeepMarkup(true);
   m_loadedSubtitle = document;
-  const double fps = StrToInt(ComboBoxFps->currentText().toStdString()) / 1000.0;
+  const double fps = StrToInt(m_frameRateList->currentText().toStdString()) / 1000.0;
   document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
   if (OfferDeclaredFrameRate(*document, fps)) {
     return;
   }
   if (document->Count() > 0) {
-    const QSignalBlocker quiet(ListBox1);
+    const QSignalBlocker quiet(m_entryList);
     for (int i = 1; i <= document->Count(); ++i) {
-      ListBox1->addItem(EntryListText(document->GetLine(i)));
+      // Each row starts with the entry's start time; the tool tip holds its times and whole text.
+      const SubtitleLine entry = document->GetLine(i);
+      const QString text = EntryListText(entry);
+      auto *item = new QListWidgetItem(QString::fromStdString(FrameTimeText(entry.StartFrame, fps)) +
+                                       QStringLiteral("  ") + text);
+      item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) +
+                       QLatin1Char('\n') + QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+      m_entryList->addItem(item);
     }
-    ListBox1->setCurrentRow(0);
+    m_entryList->setCurrentRow(0);
+    RememberRecentFile(m_openDialogSub.FileName());
   } else {
     // Nothing was read (the format was refused, or a SubRip file without a time line): there is
     // nothing to check or to generate, so no success is reported and generation asks for a file.

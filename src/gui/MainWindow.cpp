@@ -1,4 +1,4 @@
-// The main window TForm1: start-up defaults, frame-rate and language choice, window events, settings.
+// The main window TMainWindow: start-up defaults, frame-rate and language choice, window events, settings.
 #include "gui/MainWindow.h"
 
 #include <QApplication>
@@ -19,17 +19,13 @@
 #include "core/render/FramePictures.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/AboutWindow.h"
-#include "gui/ColorsWindow.h"
+#include "gui/ColoursWindow.h"
 #include "gui/LanguageList.h"
 #include "gui/MessageBoxSink.h"
 #include "gui/MessageFacts.h"
 #include "gui/SettingsStore.h"
 #include "gui/WindowLists.h"
-
-// The button pictures live in the static window library, whose resources are not registered by themselves.
-static void InitWindowResources() {
-  Q_INIT_RESOURCE(MainWindow);
-}
+#include "gui/WindowPlacement.h"
 
 namespace {
 
@@ -40,16 +36,16 @@ void ShowNumber(QLabel *label, int value) {
 
 } // namespace
 
-TForm1::TForm1(TForm1Setup setup, QWidget *parent)
+TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_setup(std::move(setup)), m_openDialogSub("", ".srt;.sub;.txt (*.srt *.sub *.txt)"),
       m_openDialogImagePal("Load 720x576 PAL image", "Load your PAL 720x576 BMP (*.bmp)"),
       m_openDialogImageNtsc("Load 720x480 NTSC image", "Load your NTSC 720x480 BMP (*.bmp)") {
-  InitWindowResources();
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("mainWindow"));
   setWindowTitle(QString::fromLatin1(kCaptionAtRest));
-  setFixedSize(kClientWidth, kClientHeight);
+  setMinimumSize(kMinimumWidth, kMinimumHeight);
+  resize(kClientWidth, kClientHeight);
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
   // The controls' sizes are made for a narrow dialog font 11 pixels high; Liberation Sans has Arial's metrics.
@@ -60,14 +56,25 @@ TForm1::TForm1(TForm1Setup setup, QWidget *parent)
 
   BuildControls();
   ConnectHandlers();
+  if (m_setup.settings != nullptr) {
+    m_recentFiles = m_setup.settings->RecentFiles();
+  }
+  // The place is set before the window first shows, while its position is still its frame's.
+  if (m_setup.settings == nullptr || !m_setup.settings->RestorePlacement(*this)) {
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, kClientWidth, kClientHeight);
+    // The frame's size is not known before the window manager has drawn it: a title bar is assumed.
+    const QSize frame = size() + QSize(8, 32);
+    PlaceFrame(*this, QRect(desktop.center() - QPoint(frame.width() / 2, frame.height() / 2), frame), size());
+  }
   // A subtitle file dropped anywhere on the window is loaded.
   setAcceptDrops(true);
   // The first control in tab order has the focus when the window first shows.
-  Button1->setFocus();
-  Guarded([this] { FormCreate(this); });
+  m_loadButton->setFocus();
+  Guarded([this] { ResetToDefaults(false); });
 }
 
-TForm1::~TForm1() {
+TMainWindow::~TMainWindow() {
   if (!m_settingsSaved) {
     try {
       SaveSettings();
@@ -76,11 +83,11 @@ TForm1::~TForm1() {
     }
   }
   if (!m_destroyed) {
-    Guarded([this] { FormDestroy(); });
+    Guarded([this] { WaitForJobToEnd(); });
   }
 }
 
-IMessageSink &TForm1::ShownMessages() {
+IMessageSink &TMainWindow::ShownMessages() {
   if (!m_factsSink) {
     IMessageSink *shown = m_setup.messages;
     if (shown == nullptr) {
@@ -95,7 +102,7 @@ IMessageSink &TForm1::ShownMessages() {
 }
 
 // A message about the loaded file names it, and an entry's times at the box's frame rate.
-void TForm1::CompletePlace(TErrorPlace &place) const {
+void TMainWindow::CompletePlace(TErrorPlace &place) const {
   if (place.file.empty()) {
     place.file = m_openDialogSub.FileName();
   }
@@ -106,7 +113,7 @@ void TForm1::CompletePlace(TErrorPlace &place) const {
   }
 }
 
-IFilePicker &TForm1::Files() {
+IFilePicker &TMainWindow::Files() {
   if (m_setup.files != nullptr) {
     return *m_setup.files;
   }
@@ -116,7 +123,7 @@ IFilePicker &TForm1::Files() {
   return *m_dialogPicker;
 }
 
-void TForm1::Guarded(const std::function<void()> &handler) {
+void TMainWindow::Guarded(const std::function<void()> &handler) {
   std::string message;
   try {
     handler();
@@ -135,60 +142,55 @@ void TForm1::Guarded(const std::function<void()> &handler) {
   }
 }
 
-void TForm1::FormCreate(QObject *Sender) {
-  const bool defaultsButton = Sender == BitBtnSetDefaultValues;
+void TMainWindow::ResetToDefaults(bool alsoPictures) {
   m_isPal = true;
-  ComboBox4->setCurrentIndex(kDefaultLanguageIndex);
-  ComboBox8->setCurrentIndex(DefaultStyleIndex());
-  ComboBoxOutlineWidth->setCurrentIndex(DefaultOutlineWidthIndex());
-  ComboBox6->setCurrentIndex(DefaultFontSizeIndex());
-  // A track bar that moves runs offsetchange at once, with the settings reset so far.
-  offset->setValue(kDefaultBottomOffset);
-  offset_or->setValue(kDefaultLineGap);
-  ComboBoxFps->setCurrentIndex(DefaultFrameRateIndex());
-  if (ComboBox5->count() == 0) {
+  m_languageList->setCurrentIndex(kDefaultLanguageIndex);
+  m_styleList->setCurrentIndex(DefaultStyleIndex());
+  m_outlineWidthList->setCurrentIndex(DefaultOutlineWidthIndex());
+  m_fontSizeList->setCurrentIndex(DefaultFontSizeIndex());
+  // A track bar that moves runs OnPositionChanged at once, with the settings reset so far.
+  m_bottomOffsetBar->setValue(kDefaultBottomOffset);
+  m_lineGapBar->setValue(kDefaultLineGap);
+  m_frameRateList->setCurrentIndex(DefaultFrameRateIndex());
+  if (m_fontNameList->count() == 0) {
     FillFontList();
   }
-  ComboBox5->setCurrentIndex(0);
-  ComboBox7->setCurrentIndex(DefaultCharsetIndex());
-  CheckBoxHonourMarkup->setChecked(false);
+  m_fontNameList->setCurrentIndex(0);
+  m_charsetList->setCurrentIndex(DefaultCharsetIndex());
+  m_honourTagsBox->setChecked(false);
   PreviewSample();
-  ShowNumber(LabelOffset, offset->value());
-  ShowNumber(LabelOffset_or, offset_or->value());
+  ShowNumber(m_bottomOffsetValue, m_bottomOffsetBar->value());
+  ShowNumber(m_lineGapValue, m_lineGapBar->value());
   m_subtitleReady = false;
   m_styleFits = true;
-  if (defaultsButton) {
-    LabelImageChangedPAL->clear();
-    LabelImageChangedNTSC->clear();
+  if (alsoPictures) {
+    m_palPicturePath->clear();
+    m_ntscPicturePath->clear();
     LoadPreviewBackground();
   }
 }
 
-void TForm1::ComboBoxFpsChange() {
-  m_isPal = !IsNtscFrameRateIndex(ComboBoxFps->currentIndex());
-  preview->resize(kFrameWidth, FrameHeight(m_isPal));
+void TMainWindow::OnFrameRateChanged() {
+  m_isPal = !IsNtscFrameRateIndex(m_frameRateList->currentIndex());
   ShowFramePicture(BuiltInPreviewPicture(m_isPal));
   PreviewSample();
   if (!m_openDialogSub.FileName().empty()) {
     // The same file again at the new frame rate, without the dialog.
-    Button1Click(ComboBoxFps);
+    LoadSubtitle(false);
   }
 }
 
-void TForm1::ComboBox4Change() {
-  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
+void TMainWindow::OnLanguageChanged() {
+  m_vobSubLang = VobSubLanguageCode(m_languageList->currentText().toStdString());
 }
 
-void TForm1::FormActivate() {
+void TMainWindow::OnActivated() {
   LoadPreviewBackground();
 }
 
-// Glyphs are drawn two-level by the renderer itself, so no system font setting is switched here.
-void TForm1::FormClose() {}
-
 // A job still running goes on to its end before the window goes: its results are never cut off
 // half-written.
-void TForm1::FormDestroy() {
+void TMainWindow::WaitForJobToEnd() {
   m_destroyed = true;
   if (m_jobThread != nullptr) {
     m_jobThread->wait();
@@ -197,42 +199,37 @@ void TForm1::FormDestroy() {
   }
 }
 
-void TForm1::Button3Click() {
-  if (Form2 != nullptr) {
-    Form2->ShowForm();
+void TMainWindow::OnAboutClicked() {
+  if (g_aboutWindow != nullptr) {
+    g_aboutWindow->BringToFront();
   }
 }
 
-void TForm1::ButtonColorsClick() {
-  if (Form3 != nullptr) {
-    Form3->ShowForm();
+void TMainWindow::OnColoursClicked() {
+  if (g_coloursWindow != nullptr) {
+    g_coloursWindow->BringToFront();
   }
 }
 
-void TForm1::showEvent(QShowEvent *event) {
+void TMainWindow::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_shownOnce || event->spontaneous()) {
     return;
   }
   m_shownOnce = true;
-  bool placed = false;
   if (m_setup.settings != nullptr) {
-    placed = m_setup.settings->Restore(*this);
-  }
-  if (!placed) {
-    const QRect desktop = (screen() ? screen() : QGuiApplication::primaryScreen())->availableGeometry();
-    move(desktop.center() - rect().center());
+    m_setup.settings->Restore(ControlKeys());
   }
 }
 
-void TForm1::changeEvent(QEvent *event) {
+void TMainWindow::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-    Guarded([this] { FormActivate(); });
+    Guarded([this] { OnActivated(); });
   }
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
+void TMainWindow::closeEvent(QCloseEvent *event) {
   if (m_jobThread != nullptr) {
     if (!ShownMessages().AskYesNo(kStopJobQuestion)) {
       event->ignore();
@@ -241,14 +238,13 @@ void TForm1::closeEvent(QCloseEvent *event) {
     StopJobAndWait();
   }
   Guarded([this] { SaveSettings(); });
-  Guarded([this] { FormClose(); });
   event->accept();
 }
 
 // A click on the list, on the entry already selected as well as on another one, redraws once when
 // the button comes up; the selection follows the mouse while the button is down.
-bool TForm1::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ListBox1->viewport()) {
+bool TMainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == m_entryList->viewport()) {
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
@@ -259,7 +255,7 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::MouseButtonRelease:
       if (m_listClickInProgress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         m_listClickInProgress = false;
-        Guarded([this] { offsetchange(); });
+        Guarded([this] { OnPositionChanged(); });
       }
       break;
     default:
@@ -269,11 +265,35 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::SaveSettings() {
+// The settings file's names of the controls, kept from the first version of the program.
+std::vector<TControlKey> TMainWindow::ControlKeys() const {
+  return {{"ComboBox4", "ItemIndex", m_languageList},
+          {"ComboBox5", "ItemIndex", m_fontNameList},
+          {"ComboBox6", "ItemIndex", m_fontSizeList},
+          {"ComboBox7", "ItemIndex", m_charsetList},
+          {"ComboBox8", "ItemIndex", m_styleList},
+          {"ComboBoxOutlineWidth", "ItemIndex", m_outlineWidthList},
+          {"offset", "Position", m_bottomOffsetBar},
+          {"offset_or", "Position", m_lineGapBar},
+          {"LabelImageChangedPAL", "Caption", m_palPicturePath},
+          {"LabelImageChangedNTSC", "Caption", m_ntscPicturePath},
+          {"CheckBoxHonourMarkup", "Checked", m_honourTagsBox},
+          {"Button1", nullptr, m_loadButton},
+          {"ListBox1", nullptr, m_entryList},
+          {"ComboBoxFps", nullptr, m_frameRateList},
+          {"Button2", nullptr, m_generateButton},
+          {"Button3", nullptr, m_aboutButton},
+          {"BitBtnSetDefaultValues", nullptr, m_defaultsButton},
+          {"BitBtnChangeImage", nullptr, m_changeImagesButton},
+          {"ButtonColors", nullptr, m_coloursButton}};
+}
+
+void TMainWindow::SaveSettings() {
   if (m_setup.settings == nullptr || m_settingsSaved) {
     return;
   }
   m_settingsSaved = true;
-  m_setup.settings->Save(*this);
+  m_setup.settings->Save(*this, ControlKeys());
+  m_setup.settings->SetRecentFiles(m_recentFiles);
   m_setup.settings->Write();
 }

@@ -1,17 +1,21 @@
-// The main window TForm1: controls, program-wide state of the window, and its event handlers.
+// The main window TMainWindow: controls, program-wide state of the window, and its event handlers.
 #pragma once
 
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/colour/ColourModel.h"
 #include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "gui/OpenDialog.h"
+#include "gui/SettingsStore.h"
 
 class IMessageSink;
 class TFactsMessageSink;
@@ -20,6 +24,7 @@ class TSubtitle;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QListWidget;
 class QProgressBar;
 class QPushButton;
@@ -29,7 +34,7 @@ struct SubtitleLine;
 struct TSubtitlePicture;
 
 // What the window talks through; tests replace each part with a recorder.
-struct TForm1Setup {
+struct TMainWindowSetup {
   IMessageSink *messages = nullptr; // the program's own messages; null: message boxes
   IFilePicker *files = nullptr;     // the three open dialogs; null: QFileDialog
   // The general error handler for an exception out of a handler; empty: the error box.
@@ -39,35 +44,44 @@ struct TForm1Setup {
 
 // The window is the fit check's host: it reads the settings from the controls and reports through
 // it. A job gets a request built from the controls and runs on a thread of its own.
-class TForm1 : public QWidget, public IFitCheckHost {
+class TMainWindow : public QWidget, public IFitCheckHost {
   Q_OBJECT
 
 public:
+  // The designed size, the size at the first start; the window may grow or shrink to its minimum,
+  // where the right half of the controls goes below the left half and the preview shrinks.
   static constexpr int kClientWidth = 753;
   static constexpr int kClientHeight = 651;
+  static constexpr int kMinimumWidth = 460;
+  static constexpr int kMinimumHeight = 330;
 
-  explicit TForm1(TForm1Setup setup = {}, QWidget *parent = nullptr);
-  ~TForm1() override;
+  explicit TMainWindow(TMainWindowSetup setup = {}, QWidget *parent = nullptr);
+  ~TMainWindow() override;
 
-  // Handlers, named after control and event. Sender decides what some of them do, as the
-  // button that asked (defaults button, Load button) or the list that asked (frame rate).
-  void FormCreate(QObject *Sender);
-  void FormActivate();
-  void FormClose();
-  void FormDestroy();
-  void Button1Click(QObject *Sender);
-  void Button2Click();
-  void Button3Click();
-  void ButtonColorsClick();
-  void ComboBoxFpsChange();
-  void ComboBox4Change();
-  void BitBtnChangeImageClick();
-  void offsetchange();
-  void sizechange();
+  // The start values of every control and the sample preview; alsoPictures also forgets the
+  // chosen frame pictures (the "Set Default Values" button).
+  void ResetToDefaults(bool alsoPictures);
+  // Reads the subtitle file again (askForFile false: the file loaded before, as after a change of
+  // frame rate) or after the Load dialog, lists its entries and checks them.
+  void LoadSubtitle(bool askForFile);
+  // Handlers of the controls and of the window's activation.
+  void OnActivated();
+  void OnGenerateClicked();
+  void OnAboutClicked();
+  void OnColoursClicked();
+  void OnFrameRateChanged();
+  void OnLanguageChanged();
+  void OnChangeImagesClicked();
+  void OnPositionChanged();
+  void OnStyleChanged();
   void LoadPreviewBackground();
   // Loads file as the Load button does after its dialog (a file dropped on the window, or named
   // on the command line). Nothing while a job runs.
   void LoadFile(const std::string &file);
+  // The files loaded last, the latest first, as a menu whose entries load them again (a file no
+  // longer there is said so and taken off the list). Rebuilt at each call.
+  QMenu *RecentFilesMenu();
+  const std::vector<std::string> &RecentFiles() const { return m_recentFiles; }
   // The first argument after the program's name, when there is one, is loaded.
   void LoadStartFile(const QStringList &arguments);
 
@@ -102,40 +116,40 @@ public:
   TOpenDialog &OpenDialogImageNTSC() { return m_openDialogImageNtsc; }
 
   // Controls, by their names in the window description.
-  QLabel *Label4 = nullptr;
-  QLabel *Label5 = nullptr;
-  QLabel *preview = nullptr;
-  QLabel *Label7 = nullptr;
-  QLabel *Label11 = nullptr;
-  QLabel *Label1 = nullptr;
-  QLabel *Label12 = nullptr;
-  QLabel *Label10 = nullptr;
-  QLabel *LabelOffset = nullptr;
-  QLabel *LabelOffset_or = nullptr;
-  QLabel *LabelImageChangedPAL = nullptr;
-  QLabel *LabelImageChangedNTSC = nullptr;
-  QLabel *preview2 = nullptr;
-  QLabel *LabelOutlineWidth = nullptr;
-  QPushButton *Button1 = nullptr;
-  QListWidget *ListBox1 = nullptr;
-  QComboBox *ComboBoxFps = nullptr;
-  QComboBox *ComboBox4 = nullptr;
-  QComboBox *ComboBox5 = nullptr;
-  QComboBox *ComboBox6 = nullptr;
-  QComboBox *ComboBox7 = nullptr;
-  QComboBox *ComboBox8 = nullptr;
-  QSlider *offset = nullptr;
-  QSlider *offset_or = nullptr;
-  QPushButton *Button2 = nullptr;
-  QProgressBar *ProgressBar1 = nullptr;
-  QPushButton *Button3 = nullptr;
-  QComboBox *ComboBoxOutlineWidth = nullptr;
-  QPushButton *BitBtnSetDefaultValues = nullptr;
-  QPushButton *BitBtnChangeImage = nullptr;
-  QPushButton *ButtonColors = nullptr;
+  QLabel *m_frameRateLabel = nullptr;
+  QLabel *m_languageLabel = nullptr;
+  QLabel *m_framePreview = nullptr;
+  QLabel *m_fontNameLabel = nullptr;
+  QLabel *m_fontSizeLabel = nullptr;
+  QLabel *m_charsetLabel = nullptr;
+  QLabel *m_styleLabel = nullptr;
+  QLabel *m_offsetsLabel = nullptr;
+  QLabel *m_bottomOffsetValue = nullptr;
+  QLabel *m_lineGapValue = nullptr;
+  QLabel *m_palPicturePath = nullptr;
+  QLabel *m_ntscPicturePath = nullptr;
+  QLabel *m_subtitlePreview = nullptr;
+  QLabel *m_outlineWidthLabel = nullptr;
+  QPushButton *m_loadButton = nullptr;
+  QListWidget *m_entryList = nullptr;
+  QComboBox *m_frameRateList = nullptr;
+  QComboBox *m_languageList = nullptr;
+  QComboBox *m_fontNameList = nullptr;
+  QComboBox *m_fontSizeList = nullptr;
+  QComboBox *m_charsetList = nullptr;
+  QComboBox *m_styleList = nullptr;
+  QSlider *m_bottomOffsetBar = nullptr;
+  QSlider *m_lineGapBar = nullptr;
+  QPushButton *m_generateButton = nullptr;
+  QProgressBar *m_progressBar = nullptr;
+  QPushButton *m_aboutButton = nullptr;
+  QComboBox *m_outlineWidthList = nullptr;
+  QPushButton *m_defaultsButton = nullptr;
+  QPushButton *m_changeImagesButton = nullptr;
+  QPushButton *m_coloursButton = nullptr;
   // Checked: italic, bold and underline tags style their runs and {\an7..9} entries stand at the
   // top; unchecked: tags and brace codes are left out and entities read as their characters.
-  QCheckBox *CheckBoxHonourMarkup = nullptr;
+  QCheckBox *m_honourTagsBox = nullptr;
 
 signals:
   // A job has ended and its messages were shown.
@@ -147,14 +161,16 @@ protected:
   void closeEvent(QCloseEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
-  // Turns a mouse click on the entry list into one run of offsetchange.
+  void resizeEvent(QResizeEvent *event) override;
+  // Turns a mouse click on the entry list into one run of OnPositionChanged.
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   struct TJobRun;
   void JobEnded(const TJobRun &run);
-  void StopJob();        // asks the job to stop at its next entry
-  void StopJobAndWait(); // the same, and waits until it has removed its files
+  void WaitForJobToEnd(); // the window goes: a job still running ends first
+  void StopJob();         // asks the job to stop at its next entry
+  void StopJobAndWait();  // the same, and waits until it has removed its files
   bool FitsForJob(const TJobRequest &request);
   void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
@@ -162,6 +178,9 @@ private:
   void FillFontList();    // MainWindowLayout.cpp
   void Guarded(const std::function<void()> &handler);
   void ShowFramePicture(const QImage &picture);
+  void LayoutControls(); // MainWindowLayout.cpp: places for the window's size
+  void LayoutPreview();  // MainWindowLayout.cpp: the frame and subtitle pictures at the preview's scale
+  std::vector<TControlKey> ControlKeys() const;
   void ShowSubtitlePicture(const TSubtitlePicture &subtitle);
   void PreviewLines(const std::string &line1, const std::string &line2);
   void PreviewSample();
@@ -176,7 +195,7 @@ private:
   IMessageSink &ShownMessages();          // the boxes (or the test's recorder), never held back
   IMessageSink *m_heldMessages = nullptr; // set while a load's fit check runs
 
-  TForm1Setup m_setup;
+  TMainWindowSetup m_setup;
   std::unique_ptr<IMessageSink> m_boxSink;
   std::unique_ptr<TFactsMessageSink> m_factsSink;
   std::unique_ptr<IFilePicker> m_dialogPicker;
@@ -192,6 +211,18 @@ private:
   bool m_subtitleReady = false;
 
   QThread *m_jobThread = nullptr; // the job running, if any
+
+  // The preview: the pictures as drawn, shown at m_previewScale (1 at the designed size).
+  QImage m_framePicture;
+  QImage m_subtitlePicture;
+  QPoint m_subtitlePlace; // in frame pixels
+  double m_previewScale = 1.0;
+  std::vector<std::pair<QWidget *, QRect>> m_designedPlaces;
+
+  std::vector<std::string> m_recentFiles;
+  QMenu *m_recentMenu = nullptr;
+  void RememberRecentFile(const std::string &file);
+  void OpenRecentFile(const std::string &file);
 
   bool m_listClickInProgress = false; // the left button is down on the entry list
   bool m_shownOnce = false;

@@ -20,7 +20,7 @@
 #include "core/render/FramePictures.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
-#include "gui/ColorsWindow.h"
+#include "gui/ColoursWindow.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ namespace {
 // before it goes).
 class TWindowJobSink : public IJobSink {
 public:
-  explicit TWindowJobSink(TForm1 *window) : m_window(window) {}
+  explicit TWindowJobSink(TMainWindow *window) : m_window(window) {}
   // An entry was written: a stop asked for meanwhile ends the job here, and it removes its files.
   void Progress(int done, int total) override {
     ThrowIfStopRequested();
@@ -41,25 +41,25 @@ public:
   }
 
 private:
-  TForm1 *m_window;
+  TMainWindow *m_window;
 };
 
 } // namespace
 
 // What the job's thread leaves for the window.
-struct TForm1::TJobRun {
+struct TMainWindow::TJobRun {
   TJobRequest request;
   TJobOutcome outcome;
   std::exception_ptr error; // an unforeseen failure, shown with its place and reason
   bool stopped = false;     // the user stopped it; it removed what it had written
 };
 
-TJobRequest TForm1::BuildJobRequest() const {
+TJobRequest TMainWindow::BuildJobRequest() const {
   TJobRequest request;
   request.tracks.push_back({m_loadedSubtitle, m_openDialogSub.FileName(), m_vobSubLang});
   request.render = CurrentRenderSettings();
   request.render.isPal = m_isPal;
-  request.frameRate = TFrameRate::FromThousandths(ComboBoxFps->currentText().toInt());
+  request.frameRate = TFrameRate::FromThousandths(m_frameRateList->currentText().toInt());
   const IColourChoice &colours = ColourChoice();
   request.colours =
       TFixedColourChoice(colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
@@ -67,7 +67,7 @@ TJobRequest TForm1::BuildJobRequest() const {
   return request;
 }
 
-void TForm1::Button2Click() {
+void TMainWindow::OnGenerateClicked() {
   if (m_jobThread != nullptr) {
     StopJob(); // while a job runs the button is its Stop button
     return;
@@ -98,7 +98,7 @@ void TForm1::Button2Click() {
 
 // The document is checked again with the very settings the job will draw with: a style change or a
 // load whose check failed since the last successful one must not reach the pictures.
-bool TForm1::FitsForJob(const TJobRequest &request) {
+bool TMainWindow::FitsForJob(const TJobRequest &request) {
   const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*m_loadedSubtitle, request.render);
   if (tooWide.empty()) {
     return true;
@@ -114,15 +114,15 @@ bool TForm1::FitsForJob(const TJobRequest &request) {
   return false;
 }
 
-void TForm1::StopJob() {
+void TMainWindow::StopJob() {
   if (m_jobThread == nullptr) {
     return;
   }
-  Button2->setEnabled(false);
+  m_generateButton->setEnabled(false);
   RequestStop(SIGINT);
 }
 
-void TForm1::StopJobAndWait() {
+void TMainWindow::StopJobAndWait() {
   if (m_jobThread == nullptr) {
     return;
   }
@@ -136,14 +136,14 @@ void TForm1::StopJobAndWait() {
   SetJobControlsEnabled(true);
 }
 
-void TForm1::JobEnded(const TJobRun &run) {
+void TMainWindow::JobEnded(const TJobRun &run) {
   m_jobThread->deleteLater();
   m_jobThread = nullptr;
   ClearStopRequest();
   SetJobControlsEnabled(true);
   Guarded([this, &run] {
     if (run.stopped) {
-      ProgressBar1->setValue(0);
+      m_progressBar->setValue(0);
       Messages().ShowMessage(kJobStoppedMessage);
       return;
     }
@@ -159,43 +159,44 @@ void TForm1::JobEnded(const TJobRun &run) {
   emit JobFinished();
 }
 
-void TForm1::WaitForJob() {
+void TMainWindow::WaitForJob() {
   if (m_jobThread != nullptr) {
     m_jobThread->wait();
   }
 }
 
-void TForm1::SetJobControlsEnabled(bool enabled) {
+void TMainWindow::SetJobControlsEnabled(bool enabled) {
   // While a job runs, Generate is the button that stops it.
-  Button2->setText(enabled ? QStringLiteral("Generate VobSub") : QStringLiteral("Stop"));
-  Button2->setToolTip(enabled ? QString() : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
-  Button2->setEnabled(true);
+  m_generateButton->setText(enabled ? QStringLiteral("&Generate VobSub") : QStringLiteral("&Stop"));
+  m_generateButton->setToolTip(enabled ? QString()
+                                       : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
+  m_generateButton->setEnabled(true);
   for (QWidget *control : std::initializer_list<QWidget *>{
-           Button1, ListBox1, ComboBoxFps, ComboBox4, ComboBox5, ComboBox6, ComboBox7, ComboBox8, offset, offset_or,
-           ComboBoxOutlineWidth, BitBtnSetDefaultValues, BitBtnChangeImage, ButtonColors, CheckBoxHonourMarkup}) {
+           m_loadButton, m_entryList, m_frameRateList, m_languageList, m_fontNameList, m_fontSizeList, m_charsetList,
+           m_styleList, m_bottomOffsetBar, m_lineGapBar, m_outlineWidthList, m_defaultsButton, m_changeImagesButton,
+           m_coloursButton, m_honourTagsBox}) {
     control->setEnabled(enabled);
   }
 }
 
-std::string TForm1::FpsText() const {
-  return ComboBoxFps->currentText().toStdString();
+std::string TMainWindow::FpsText() const {
+  return m_frameRateList->currentText().toStdString();
 }
 
-const IColourChoice &TForm1::ColourChoice() const {
-  if (Form3 != nullptr) {
-    return *Form3;
+const IColourChoice &TMainWindow::ColourChoice() const {
+  if (g_coloursWindow != nullptr) {
+    return *g_coloursWindow;
   }
   return m_startColours;
 }
 
-void TForm1::ShowJobProgress(int done, int total) {
-  ProgressBar1->setRange(0, total);
-  ProgressBar1->setValue(done);
+void TMainWindow::ShowJobProgress(int done, int total) {
+  m_progressBar->setRange(0, total);
+  m_progressBar->setValue(done);
 }
 
 // While the job draws, each subtitle shows on the all-white frame.
-void TForm1::ShowRenderedPicture(const TSubtitlePicture &rendered) {
-  preview->resize(kFrameWidth, FrameHeight(m_isPal));
+void TMainWindow::ShowRenderedPicture(const TSubtitlePicture &rendered) {
   ShowFramePicture(WhiteFramePicture(m_isPal));
   ShowSubtitlePicture(rendered);
 }

@@ -1,4 +1,4 @@
-// The main window's preview: frame pictures, the subtitle picture over them, the position and style
+// The main window's m_framePreview: frame pictures, the subtitle picture over them, the position and style
 // handlers, the fit check and the render settings read from the controls.
 #include "gui/MainWindow.h"
 
@@ -30,13 +30,13 @@ int ListNumber(const QComboBox *list, int fallback) {
 
 } // namespace
 
-TRenderSettings TForm1::CurrentRenderSettings() const {
-  const std::string fontName = ComboBox5->currentText().toStdString();
+TRenderSettings TMainWindow::CurrentRenderSettings() const {
+  const std::string fontName = m_fontNameList->currentText().toStdString();
   TRenderSettings settings = TRenderSettings::FromNames(
-      fontName.empty() ? kDefaultFontName : fontName, ListNumber(ComboBox6, kDefaultFontSize),
-      ComboBox7->currentText().toStdString(), ComboBox8->currentText().toStdString(),
-      ListNumber(ComboBoxOutlineWidth, kDefaultOutlineWidth), offset->value(), offset_or->value(), m_isPal);
-  settings.markup = CheckBoxHonourMarkup->isChecked() ? TMarkupMode::Honour : TMarkupMode::Strip;
+      fontName.empty() ? kDefaultFontName : fontName, ListNumber(m_fontSizeList, kDefaultFontSize),
+      m_charsetList->currentText().toStdString(), m_styleList->currentText().toStdString(),
+      ListNumber(m_outlineWidthList, kDefaultOutlineWidth), m_bottomOffsetBar->value(), m_lineGapBar->value(), m_isPal);
+  settings.markup = m_honourTagsBox->isChecked() ? TMarkupMode::Honour : TMarkupMode::Strip;
   // The loaded file's text is read in the encoding found for the whole file.
   if (m_loadedSubtitle) {
     settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;
@@ -44,38 +44,38 @@ TRenderSettings TForm1::CurrentRenderSettings() const {
   return settings;
 }
 
-void TForm1::LoadPreviewBackground() {
-  m_vobSubLang = VobSubLanguageCode(ComboBox4->currentText().toStdString());
-  const QLabel *holder = m_isPal ? LabelImageChangedPAL : LabelImageChangedNTSC;
-  preview->resize(kFrameWidth, FrameHeight(m_isPal));
+void TMainWindow::LoadPreviewBackground() {
+  m_vobSubLang = VobSubLanguageCode(m_languageList->currentText().toStdString());
+  const QLabel *holder = m_isPal ? m_palPicturePath : m_ntscPicturePath;
   // A picture that cannot be read throws before anything is shown: the frame keeps its picture.
   ShowFramePicture(::LoadPreviewBackground(m_isPal, QFile::encodeName(holder->text()).toStdString()));
 }
 
-void TForm1::ShowFramePicture(const QImage &picture) {
-  preview->setPixmap(QPixmap::fromImage(picture));
+void TMainWindow::ShowFramePicture(const QImage &picture) {
+  m_framePicture = picture;
+  LayoutPreview();
 }
 
 // The subtitle picture in its key colours, laid over the frame at its display rectangle.
-void TForm1::ShowSubtitlePicture(const TSubtitlePicture &subtitle) {
-  preview2->setGeometry(preview->x() + subtitle.displayRect.left, preview->y() + subtitle.displayRect.top,
-                        subtitle.picture.width(), subtitle.picture.height());
-  preview2->setPixmap(QPixmap::fromImage(subtitle.picture));
+void TMainWindow::ShowSubtitlePicture(const TSubtitlePicture &subtitle) {
+  m_subtitlePicture = subtitle.picture;
+  m_subtitlePlace = QPoint(subtitle.displayRect.left, subtitle.displayRect.top);
+  LayoutPreview();
 }
 
-void TForm1::PreviewLines(const std::string &line1, const std::string &line2) {
+void TMainWindow::PreviewLines(const std::string &line1, const std::string &line2) {
   LoadPreviewBackground();
   const TPreviewResult result = ::PreviewSubtitle(*this, line1, line2, CurrentRenderSettings());
   ShowSubtitlePicture(result.subtitle);
 }
 
-void TForm1::PreviewSample() {
+void TMainWindow::PreviewSample() {
   PreviewLines(kSampleLine1, kSampleLine2);
 }
 
-void TForm1::PreviewSelectedEntry() {
+void TMainWindow::PreviewSelectedEntry() {
   // With no entry selected (the list emptied after a job, or a file without entries) nothing is drawn.
-  const int row = ListBox1->currentRow();
+  const int row = m_entryList->currentRow();
   if (row < 0 || !m_loadedSubtitle) {
     return;
   }
@@ -83,39 +83,39 @@ void TForm1::PreviewSelectedEntry() {
   PreviewLines(entry.Text1, entry.Text2);
 }
 
-void TForm1::CheckAllLines() {
+void TMainWindow::CheckAllLines() {
   if (m_loadedSubtitle) {
     ::CheckAllLines(*this, *m_loadedSubtitle);
   }
 }
 
-void TForm1::EmptyEntryList() {
-  const QSignalBlocker quiet(ListBox1);
-  ListBox1->clear();
+void TMainWindow::EmptyEntryList() {
+  const QSignalBlocker quiet(m_entryList);
+  m_entryList->clear();
 }
 
-void TForm1::BitBtnChangeImageClick() {
+void TMainWindow::OnChangeImagesClicked() {
   m_openDialogImagePal.Execute(Files());
   if (!m_openDialogImagePal.FileName().empty()) {
-    LabelImageChangedPAL->setText(QFile::decodeName(m_openDialogImagePal.FileName().c_str()));
+    m_palPicturePath->setText(QFile::decodeName(m_openDialogImagePal.FileName().c_str()));
     LoadPreviewBackground();
   }
   m_openDialogImageNtsc.Execute(Files());
   if (!m_openDialogImageNtsc.FileName().empty()) {
-    LabelImageChangedNTSC->setText(QFile::decodeName(m_openDialogImageNtsc.FileName().c_str()));
+    m_ntscPicturePath->setText(QFile::decodeName(m_openDialogImageNtsc.FileName().c_str()));
     LoadPreviewBackground();
   }
 }
 
-void TForm1::offsetchange() {
+void TMainWindow::OnPositionChanged() {
   if (m_subtitleReady) {
     PreviewSelectedEntry();
   }
-  ShowNumber(LabelOffset, offset->value());
-  ShowNumber(LabelOffset_or, offset_or->value());
+  ShowNumber(m_bottomOffsetValue, m_bottomOffsetBar->value());
+  ShowNumber(m_lineGapValue, m_lineGapBar->value());
 }
 
-void TForm1::sizechange() {
+void TMainWindow::OnStyleChanged() {
   if (!m_subtitleReady) {
     return;
   }

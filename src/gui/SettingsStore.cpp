@@ -29,6 +29,7 @@
 
 #include "core/common/Errors.h"
 #include "core/common/FileWriting.h"
+#include "gui/WindowPlacement.h"
 
 struct TSettingsStore::TIni {
   CSimpleIniA ini{false, false, false};
@@ -64,12 +65,12 @@ std::optional<bool> ParseBool(const char *text) {
   return std::nullopt;
 }
 
-// "%d,%d,%d,%d"
-std::optional<std::array<int, 4>> ParseFour(const char *text) {
+// "%d,%d,..." with exactly N numbers.
+template <std::size_t N> std::optional<std::array<int, N>> ParseNumbers(const char *text) {
   if (text == nullptr) {
     return std::nullopt;
   }
-  std::array<int, 4> values{};
+  std::array<int, N> values{};
   std::stringstream parts(text);
   std::string part;
   std::size_t count = 0;
@@ -130,31 +131,24 @@ bool CanCreateFilesIn(const std::filesystem::path &folder) {
   return true;
 }
 
-// The direct child of form that holds the focus, or nothing.
-const QWidget *FocusedControl(const QWidget &form) {
-  const QWidget *focus = form.focusWidget();
-  while (focus != nullptr && focus->parentWidget() != &form) {
-    focus = focus->parentWidget();
+// The control of the table that holds the focus (or has a part of it that does), or nothing.
+const TControlKey *FocusedControl(const QWidget &window, const std::vector<TControlKey> &controls) {
+  const QWidget *focus = window.focusWidget();
+  for (; focus != nullptr && focus != &window; focus = focus->parentWidget()) {
+    for (const TControlKey &key : controls) {
+      if (key.control == focus) {
+        return &key;
+      }
+    }
   }
-  return focus;
+  return nullptr;
+}
+
+std::string RecentFileKey(int number) {
+  return "RecentFile" + std::to_string(number);
 }
 
 } // namespace
-
-const std::vector<std::string> &TSettingsStore::StoredProperties() {
-  static const std::vector<std::string> properties = {"ComboBox4.ItemIndex",
-                                                      "ComboBox5.ItemIndex",
-                                                      "ComboBox6.ItemIndex",
-                                                      "ComboBox7.ItemIndex",
-                                                      "ComboBox8.ItemIndex",
-                                                      "ComboBoxOutlineWidth.ItemIndex",
-                                                      "offset.Position",
-                                                      "offset_or.Position",
-                                                      "LabelImageChangedPAL.Caption",
-                                                      "LabelImageChangedNTSC.Caption",
-                                                      "CheckBoxHonourMarkup.Checked"};
-  return properties;
-}
 
 TSettingsStore::TSettingsStore(std::filesystem::path file) : m_file(std::move(file)), m_ini(std::make_unique<TIni>()) {
   std::error_code error;
@@ -180,52 +174,62 @@ std::optional<std::string> TSettingsStore::Value(const std::string &key) const {
   return std::string(value);
 }
 
-bool TSettingsStore::Restore(QWidget &form) const {
+// NormPos is the outer rectangle, frame included; ClientSize the inside. A window that is not yet
+// shown is moved by its frame (the window manager puts the frame there), so the place survives
+// any number of restarts.
+bool TSettingsStore::RestorePlacement(QWidget &window) const {
   const CSimpleIniA &ini = m_ini->ini;
   auto get = [&](const std::string &key) { return ini.GetValue(kSection, key.c_str(), nullptr); };
-
-  // FormVersion: every stored value is accepted.
-  bool placed = false;
-  const std::string suffix = ScreenSuffix(form);
-  const char *normText = get("NormPos" + suffix);
+  const char *normText = get("NormPos" + ScreenSuffix(window));
   if (normText == nullptr) {
     normText = get("NormPos");
   }
-  const auto normPos = ParseFour(normText);
+  const auto normPos = ParseNumbers<4>(normText);
   const auto pixelsPerInch = ParseInt(get("PixelsPerInch"));
-  if (normPos && pixelsPerInch && *pixelsPerInch == PixelsPerInch(form)) {
-    const QRect stored((*normPos)[0], (*normPos)[1], (*normPos)[2] - (*normPos)[0], (*normPos)[3] - (*normPos)[1]);
-    // A place off every screen (another monitor layout) is not restored.
-    if (FormScreen(form)->virtualGeometry().intersects(stored)) {
-      form.move(stored.topLeft());
-      placed = true;
-    }
-    if (ParseInt(get("ShowCmd")).value_or(kShowNormal) == kShowMinimized) {
-      form.setWindowState(form.windowState() | Qt::WindowMinimized);
-    }
+  if (!normPos || !pixelsPerInch || *pixelsPerInch != PixelsPerInch(window)) {
+    return false;
   }
+  const QRect frame((*normPos)[0], (*normPos)[1], (*normPos)[2] - (*normPos)[0], (*normPos)[3] - (*normPos)[1]);
+  // A place off every screen (another monitor layout) is not restored.
+  if (!FormScreen(window)->virtualGeometry().intersects(frame)) {
+    return false;
+  }
+  QSize client = window.size();
+  if (const auto size = ParseNumbers<2>(get("ClientSize")); size && (*size)[0] > 0 && (*size)[1] > 0) {
+    client = QSize((*size)[0], (*size)[1]);
+  }
+  const QSize margins = frame.size() - client;
+  PlaceFrame(window, QRect(frame.topLeft(), client + margins.expandedTo(QSize(0, 0))), client);
+  if (ParseInt(get("ShowCmd")).value_or(kShowNormal) == kShowMinimized) {
+    window.setWindowState(window.windowState() | Qt::WindowMinimized);
+  }
+  return true;
+}
 
-  for (const std::string &property : StoredProperties()) {
-    const auto dot = property.find('.');
-    const std::string component = property.substr(0, dot);
-    const std::string name = property.substr(dot + 1);
-    const char *value = get(component + "_" + name);
+void TSettingsStore::Restore(const std::vector<TControlKey> &controls) const {
+  const CSimpleIniA &ini = m_ini->ini;
+  auto get = [&](const std::string &key) { return ini.GetValue(kSection, key.c_str(), nullptr); };
+  for (const TControlKey &key : controls) {
+    if (key.property == nullptr) {
+      continue;
+    }
+    const std::string name = key.property;
+    const char *value = get(std::string(key.name) + "_" + name);
     if (value == nullptr) {
       continue;
     }
-    QWidget *control = form.findChild<QWidget *>(QString::fromStdString(component));
-    if (auto *list = qobject_cast<QComboBox *>(control); list && name == "ItemIndex") {
+    if (auto *list = qobject_cast<QComboBox *>(key.control); list && name == "ItemIndex") {
       if (const auto index = ParseInt(value)) {
         // An index outside the list leaves it without a selection.
         list->setCurrentIndex(*index >= 0 && *index < list->count() ? *index : -1);
       }
-    } else if (auto *slider = qobject_cast<QAbstractSlider *>(control); slider && name == "Position") {
+    } else if (auto *slider = qobject_cast<QAbstractSlider *>(key.control); slider && name == "Position") {
       if (const auto position = ParseInt(value)) {
         slider->setValue(*position);
       }
-    } else if (auto *label = qobject_cast<QLabel *>(control); label && name == "Caption") {
+    } else if (auto *label = qobject_cast<QLabel *>(key.control); label && name == "Caption") {
       label->setText(QFile::decodeName(value));
-    } else if (auto *box = qobject_cast<QAbstractButton *>(control); box && name == "Checked") {
+    } else if (auto *box = qobject_cast<QAbstractButton *>(key.control); box && name == "Checked") {
       if (const auto checked = ParseBool(value)) {
         box->setChecked(*checked);
       }
@@ -233,55 +237,83 @@ bool TSettingsStore::Restore(QWidget &form) const {
   }
 
   if (const char *active = get("ActiveControl"); active != nullptr && *active != '\0') {
-    QWidget *control = form.findChild<QWidget *>(QString::fromUtf8(active));
-    if (control != nullptr && control->parentWidget() == &form && control->isEnabled() &&
-        control->focusPolicy() != Qt::NoFocus) {
-      control->setFocus();
+    for (const TControlKey &key : controls) {
+      if (std::strcmp(key.name, active) == 0 && key.control->isEnabled() && key.control->focusPolicy() != Qt::NoFocus) {
+        key.control->setFocus();
+        break;
+      }
     }
   }
-  return placed;
 }
 
-void TSettingsStore::Save(const QWidget &form) {
+void TSettingsStore::Save(const QWidget &window, const std::vector<TControlKey> &controls) {
   CSimpleIniA &ini = m_ini->ini;
   auto set = [&](const std::string &key, const std::string &value) {
     ini.SetValue(kSection, key.c_str(), value.c_str());
   };
-  const QRect frame = form.frameGeometry();
+  // A maximised window keeps the place it will have again when it is restored.
+  const QRect client = window.isMaximized() || window.isFullScreen() ? window.normalGeometry() : window.geometry();
+  const QMargins frameMargins(window.geometry().left() - window.frameGeometry().left(),
+                              window.geometry().top() - window.frameGeometry().top(),
+                              window.frameGeometry().right() - window.geometry().right(),
+                              window.frameGeometry().bottom() - window.geometry().bottom());
+  const QRect frame = client.marginsAdded(frameMargins);
   // Windows rectangles: right and bottom are one past the last pixel.
   const std::string normPos = FormatFour(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1);
   const std::string minMaxPos = FormatFour(-1, -1, -1, -1);
-  const std::string suffix = ScreenSuffix(form);
+  const std::string suffix = ScreenSuffix(window);
 
   set("FormVersion", "0");
-  set("ShowCmd", std::to_string(form.isMinimized() ? kShowMinimized : kShowNormal));
+  set("ShowCmd", std::to_string(window.isMinimized() ? kShowMinimized : kShowNormal));
   set("Flags", "0");
-  set("PixelsPerInch", std::to_string(PixelsPerInch(form)));
+  set("PixelsPerInch", std::to_string(PixelsPerInch(window)));
   set("MinMaxPos", minMaxPos);
   set("NormPos", normPos);
   set("MinMaxPos" + suffix, minMaxPos);
   set("NormPos" + suffix, normPos);
-  const QWidget *focused = FocusedControl(form);
-  set("ActiveControl", focused ? focused->objectName().toStdString() : std::string());
+  set("ClientSize", std::to_string(client.width()) + "," + std::to_string(client.height()));
+  const TControlKey *focused = FocusedControl(window, controls);
+  set("ActiveControl", focused ? focused->name : "");
 
-  for (const std::string &property : StoredProperties()) {
-    const auto dot = property.find('.');
-    const std::string component = property.substr(0, dot);
-    const std::string name = property.substr(dot + 1);
-    const QWidget *control = form.findChild<const QWidget *>(QString::fromStdString(component));
+  for (const TControlKey &key : controls) {
+    if (key.property == nullptr) {
+      continue;
+    }
     std::string value;
-    if (const auto *list = qobject_cast<const QComboBox *>(control)) {
+    if (const auto *list = qobject_cast<const QComboBox *>(key.control)) {
       value = std::to_string(list->currentIndex());
-    } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(control)) {
+    } else if (const auto *slider = qobject_cast<const QAbstractSlider *>(key.control)) {
       value = std::to_string(slider->value());
-    } else if (const auto *label = qobject_cast<const QLabel *>(control)) {
+    } else if (const auto *label = qobject_cast<const QLabel *>(key.control)) {
       value = QFile::encodeName(label->text()).toStdString();
-    } else if (const auto *box = qobject_cast<const QAbstractButton *>(control)) {
+    } else if (const auto *box = qobject_cast<const QAbstractButton *>(key.control)) {
       value = box->isChecked() ? "1" : "0";
     } else {
       continue;
     }
-    set(component + "_" + name, value);
+    set(std::string(key.name) + "_" + key.property, value);
+  }
+}
+
+std::vector<std::string> TSettingsStore::RecentFiles() const {
+  std::vector<std::string> files;
+  for (int number = 1; number <= kMaxRecentFiles; ++number) {
+    const char *file = m_ini->ini.GetValue(kSection, RecentFileKey(number).c_str(), nullptr);
+    if (file != nullptr && *file != '\0') {
+      files.emplace_back(file);
+    }
+  }
+  return files;
+}
+
+void TSettingsStore::SetRecentFiles(const std::vector<std::string> &files) {
+  for (int number = 1; number <= kMaxRecentFiles; ++number) {
+    const std::size_t index = static_cast<std::size_t>(number - 1);
+    if (index < files.size()) {
+      m_ini->ini.SetValue(kSection, RecentFileKey(number).c_str(), files[index].c_str());
+    } else {
+      m_ini->ini.Delete(kSection, RecentFileKey(number).c_str());
+    }
   }
 }
 

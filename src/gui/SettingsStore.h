@@ -9,13 +9,20 @@
 
 class QWidget;
 
+// One control as the settings file knows it: the key of its value is "<name>_<property>", and
+// "ActiveControl" holds the name of the control that had the focus. These names are the file's,
+// kept so that every settings file written so far still loads.
+struct TControlKey {
+  const char *name;     // "ComboBox4"
+  const char *property; // "ItemIndex", "Position", "Caption", "Checked"; null: named only as the focus
+  QWidget *control;
+};
+
 class TSettingsStore {
 public:
   static constexpr const char *kFileName = "Quillcraft_Settings.ini";
   static constexpr const char *kSection = "Form1";
-
-  // The stored control values as "<Component>.<Property>"; the key is "<Component>_<Property>".
-  static const std::vector<std::string> &StoredProperties();
+  static constexpr int kMaxRecentFiles = 8;
 
   // Reads the file into memory now. A missing or unreadable file leaves the store empty.
   explicit TSettingsStore(std::filesystem::path file);
@@ -27,12 +34,17 @@ public:
   // The file was marked read-only (no write permission bit) when it was read: it is never written.
   bool ReadOnly() const { return m_readOnly; }
 
-  // Placement (only when the stored pixels per inch match the screen's), then the stored control
-  // values, then the focus. A missing or garbled key leaves that value as it is.
-  // Returns true when the stored position was applied.
-  bool Restore(QWidget &form) const;
+  // Before the window is first shown: the stored frame position and client size (only when the
+  // stored pixels per inch match the screen's), kept inside the free area of a screen.
+  // Returns true when the stored place was applied.
+  bool RestorePlacement(QWidget &window) const;
+  // The stored control values, then the focus. A missing or garbled key leaves that value as it is.
+  void Restore(const std::vector<TControlKey> &controls) const;
   // Takes the window's placement, focused control and control values into memory.
-  void Save(const QWidget &form);
+  void Save(const QWidget &window, const std::vector<TControlKey> &controls);
+  // The files loaded last, the latest first.
+  std::vector<std::string> RecentFiles() const;
+  void SetRecentFiles(const std::vector<std::string> &files);
   // Writes memory to the file under a temporary name, then renames it into place; creates the
   // folder when needed. Does nothing for a read-only file. Throws TFileError.
   void Write() const;

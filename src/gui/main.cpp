@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "gui/AboutWindow.h"
-#include "gui/ColorsWindow.h"
+#include "gui/ColoursWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/MessageBoxSink.h"
 #include "gui/SettingsStore.h"
@@ -66,12 +66,12 @@ int main(int argc, char **argv) {
   // The desktop entry's name, so that the desktop shows the window with the entry's icon and name.
   QGuiApplication::setDesktopFileName(QStringLiteral(QUILLCRAFT_APP_ID));
   TSettingsStore settings(SettingsFilePath(QFile::encodeName(QApplication::applicationDirPath()).toStdString()));
-  TForm1Setup setup;
+  TMainWindowSetup setup;
   setup.settings = &settings;
-  TForm1 form(setup);
+  TMainWindow form(setup);
   // The About and Colors windows, hidden until their buttons show them; they go with the main window.
-  CreateForm2(&form);
-  CreateForm3(&form);
+  CreateAboutWindow(&form);
+  CreateColoursWindow(&form);
   CloseOnStopSignals(form);
   form.show();
   // "quillcraft FILE", as the desktop's "Open with" starts it: the file is loaded once the window shows.

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -25,20 +26,27 @@ public:
 
 } // namespace
 
+// Presses "Check for new version" and waits until the check has shown its message.
+void CheckAndWait(TAboutWindow &window) {
+  QSignalSpy finished(&window, &TAboutWindow::VersionCheckFinished);
+  window.m_checkVersionButton->click();
+  QVERIFY(finished.wait(10000));
+}
+
 class AboutWindowTest : public QObject {
   Q_OBJECT
 
 private:
   qctest::TRecordingSink m_sink;
   TRecordingOpener m_opener;
-  TForm2 *m_form = nullptr;
+  TAboutWindow *m_form = nullptr;
 
 private slots:
   void initTestCase() { qputenv("no_proxy", "*"); }
   void init() {
     m_sink = qctest::TRecordingSink();
     m_opener = TRecordingOpener();
-    m_form = new TForm2(nullptr, &m_sink, &m_opener);
+    m_form = new TAboutWindow(nullptr, &m_sink, &m_opener);
   }
   void cleanup() { delete m_form; }
 
@@ -52,27 +60,27 @@ private slots:
   }
 
   void TextsAndPlaces() {
-    QCOMPARE(m_form->Label1->text(),
+    QCOMPARE(m_form->m_description->text(),
              QString("Quillcraft is a GUI for Son2VobSub. Since the son format is rather rare and the srt/sub format "
                      "is the textual standard format , this tool with only one step converts textual subtitles to "
                      "VobSub (sub/idx). Enjoy!"));
-    QCOMPARE(m_form->Label1->geometry(), QRect(96, 8, 201, 81));
-    QCOMPARE(m_form->Version->text(), QString("Current version :"));
-    QCOMPARE(m_form->LabelVersion->text(), QString("2.8"));
-    QVERIFY(m_form->LabelVersion->font().bold());
-    QCOMPARE(m_form->Label4->text(), QString("Special Thx to:"));
-    QVERIFY(m_form->Label6->text().endsWith(" (VobSub encoder)"));
-    QCOMPARE(m_form->Button1->text(), QString("Visit the official site ") + kSiteHost);
-    QCOMPARE(m_form->Button1->geometry(), QRect(56, 328, 201, 25));
-    QCOMPARE(m_form->ButtonCheckVersion->text(), QString("Check for new version"));
-    QCOMPARE(m_form->ButtonCheckVersion->geometry(), QRect(56, 360, 201, 25));
-    QCOMPARE(m_form->ButtonCheckVersion->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(m_form->ImageDonate->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(m_form->ImageDonate->geometry(), QRect(192, 391, 65, 33));
-    QCOMPARE(m_form->ImageDonate->pixmap().size(), QSize(62, 30));
-    QCOMPARE(m_form->Image1->geometry(), QRect(8, 8, 81, 81));
-    QCOMPARE(m_form->Image1->pixmap().size(), QSize(78, 99));
-    QCOMPARE(m_form->Memo1->geometry(), QRect(5, 120, 305, 153));
+    QCOMPARE(m_form->m_description->geometry(), QRect(96, 8, 201, 81));
+    QCOMPARE(m_form->m_versionCaption->text(), QString("Current version :"));
+    QCOMPARE(m_form->m_versionLabel->text(), QString("2.8"));
+    QVERIFY(m_form->m_versionLabel->font().bold());
+    QCOMPARE(m_form->m_thanksCaption->text(), QString("Special Thx to:"));
+    QVERIFY(m_form->m_encoderCredit->text().endsWith(" (VobSub encoder)"));
+    QCOMPARE(m_form->m_siteButton->text(), QString("Visit the official site ") + kSiteHost);
+    QCOMPARE(m_form->m_siteButton->geometry(), QRect(56, 328, 201, 25));
+    QCOMPARE(m_form->m_checkVersionButton->text(), QString("Check for new version"));
+    QCOMPARE(m_form->m_checkVersionButton->geometry(), QRect(56, 360, 201, 25));
+    QCOMPARE(m_form->m_checkVersionButton->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(m_form->m_donatePicture->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(m_form->m_donatePicture->geometry(), QRect(192, 391, 65, 33));
+    QCOMPARE(m_form->m_donatePicture->pixmap().size(), QSize(62, 30));
+    QCOMPARE(m_form->m_programPicture->geometry(), QRect(8, 8, 81, 81));
+    QCOMPARE(m_form->m_programPicture->pixmap().size(), QSize(78, 99));
+    QCOMPARE(m_form->m_usageNotes->geometry(), QRect(5, 120, 305, 153));
   }
 
   void MemoHoldsTheTenLinesReadOnly() {
@@ -88,19 +96,19 @@ private slots:
         "*Tip : If your vobsub file does not shows up at your movie",
         "all just try to move the subtitle upper.",
     };
-    QCOMPARE(m_form->Memo1->toPlainText().split('\n'), lines);
-    QVERIFY(m_form->Memo1->isReadOnly());
+    QCOMPARE(m_form->m_usageNotes->toPlainText().split('\n'), lines);
+    QVERIFY(m_form->m_usageNotes->isReadOnly());
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    m_form->Memo1->setFocus();
-    QTest::keyClicks(m_form->Memo1, "typed");
-    QCOMPARE(m_form->Memo1->toPlainText().split('\n'), lines);
+    m_form->m_usageNotes->setFocus();
+    QTest::keyClicks(m_form->m_usageNotes, "typed");
+    QCOMPARE(m_form->m_usageNotes->toPlainText().split('\n'), lines);
   }
 
   void KeyboardOrder() {
-    QWidget *at = m_form->Memo1;
+    QWidget *at = m_form->m_usageNotes;
     for (QWidget *next :
-         {static_cast<QWidget *>(m_form->Button1), static_cast<QWidget *>(m_form->ButtonCheckVersion)}) {
+         {static_cast<QWidget *>(m_form->m_siteButton), static_cast<QWidget *>(m_form->m_checkVersionButton)}) {
       do {
         at = at->nextInFocusChain();
       } while (!(at->focusPolicy() & Qt::TabFocus));
@@ -109,17 +117,17 @@ private slots:
   }
 
   void SiteButtonShowsItsWholeCaption() {
-    QCOMPARE(m_form->Button1->text(), QString("Visit the official site ") + kSiteHost);
-    QVERIFY2(m_form->Button1->sizeHint().width() <= m_form->Button1->width(),
+    QCOMPARE(m_form->m_siteButton->text(), QString("Visit the official site ") + kSiteHost);
+    QVERIFY2(m_form->m_siteButton->sizeHint().width() <= m_form->m_siteButton->width(),
              qPrintable(QStringLiteral("needs %1 of %2 pixels")
-                            .arg(m_form->Button1->sizeHint().width())
-                            .arg(m_form->Button1->width())));
-    QVERIFY(m_form->Button1->font().pixelSize() >= 9);
-    QVERIFY(m_form->Button1->toolTip().isEmpty());
+                            .arg(m_form->m_siteButton->sizeHint().width())
+                            .arg(m_form->m_siteButton->width())));
+    QVERIFY(m_form->m_siteButton->font().pixelSize() >= 9);
+    QVERIFY(m_form->m_siteButton->toolTip().isEmpty());
 
     // A host name too long for any readable size keeps its ends; the tool tip has it whole.
     QPushButton button(m_form);
-    button.setGeometry(m_form->Button1->geometry());
+    button.setGeometry(m_form->m_siteButton->geometry());
     const QString host = "a-very-long-host-name-for-the-official-site.example.org";
     FitButtonCaption(button, "Visit the official site ", host);
     QCOMPARE(button.font().pixelSize(), 9);
@@ -133,8 +141,8 @@ private slots:
   // The question is a plain box with Yes and No; the answer No opens nothing.
   void UpdateQuestionShowsNoIcon() {
     qctest::TLoopbackHttpServer server;
-    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
-    TForm2 form(nullptr, nullptr, &m_opener);
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.9");
+    TAboutWindow form(nullptr, nullptr, &m_opener);
     form.SetVersionServer("127.0.0.1", server.Port());
     QMessageBox::Icon icon = QMessageBox::Critical;
     QString text;
@@ -152,8 +160,8 @@ private slots:
       box->button(QMessageBox::No)->click();
     });
     answer.start(20);
-    form.ButtonCheckVersion->click();
-    QCOMPARE(text, QString("Update Found. Version :2.7\nUpdate Now ?"));
+    CheckAndWait(form);
+    QCOMPARE(text, QString("Update Found. Version :2.9\nUpdate Now ?"));
     QCOMPARE(icon, QMessageBox::NoIcon);
     QCOMPARE(buttons, QMessageBox::Yes | QMessageBox::No);
     QVERIFY(m_opener.m_opened.empty());
@@ -172,7 +180,7 @@ private slots:
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ":" + path);
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
-    TForm2 form(nullptr, &m_sink, nullptr);
+    TAboutWindow form(nullptr, &m_sink, nullptr);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto opened = [&] {
@@ -180,9 +188,9 @@ private slots:
       return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
                                             : QStringList();
     };
-    form.Button1->click();
+    form.m_siteButton->click();
     QTRY_COMPARE(opened().size(), 1);
-    QTest::mouseClick(form.ImageDonate, Qt::LeftButton, {}, QPoint(30, 15));
+    QTest::mouseClick(form.m_donatePicture, Qt::LeftButton, {}, QPoint(30, 15));
     QTRY_COMPARE(opened().size(), 2);
     const QString donation = QString::fromStdString(DonationUrl());
     QVERIFY(donation.contains("%40") && donation.contains("%2e") && donation.contains("PP%2dDonationsBF"));
@@ -190,10 +198,10 @@ private slots:
   }
 
   void OpensTheSiteAndTheDonationPage() {
-    m_form->Button1->click();
+    m_form->m_siteButton->click();
     m_form->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
-    QTest::mouseClick(m_form->ImageDonate, Qt::LeftButton, {}, QPoint(30, 15));
+    QTest::mouseClick(m_form->m_donatePicture, Qt::LeftButton, {}, QPoint(30, 15));
     std::string account = kDonateAccount;
     std::string encoded;
     for (char c : account) {
@@ -209,47 +217,76 @@ private slots:
 
   void VersionCheckComparesWithTheLabelTwiceInARow() {
     qctest::TLoopbackHttpServer server;
-    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.7");
+    server.SetPage("/divx/Versions/QuillcraftVersion.html", "2.9");
     m_form->SetVersionServer("127.0.0.1", server.Port());
     m_sink.m_answer = true;
-    m_form->ButtonCheckVersion->click();
-    m_form->ButtonCheckVersion->click();
+    CheckAndWait(*m_form);
+    CheckAndWait(*m_form);
     const std::string download = "http://127.0.0.1/divx/SoftwareQuillcraft.html";
-    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.7\rUpdate Now ?",
-                                                           "Update Found. Version :2.7\rUpdate Now ?"}));
+    QCOMPARE(m_sink.m_questions, (std::vector<std::string>{"Update Found. Version :2.9\rUpdate Now ?",
+                                                           "Update Found. Version :2.9\rUpdate Now ?"}));
     QCOMPARE(m_opener.m_opened, (std::vector<std::string>{download, download}));
     QCOMPARE(UpdaterCount(), 1);
 
-    m_form->LabelVersion->setText("2.7");
-    m_form->ButtonCheckVersion->click();
-    QCOMPARE(m_sink.m_messages, std::vector<std::string>{"No updates found."});
-    QCOMPARE(server.RequestLines().size(), size_t(3));
+    // The same and an older version on the page are no update.
+    for (const char *running : {"2.9", "3.0"}) {
+      m_form->m_versionLabel->setText(running);
+      CheckAndWait(*m_form);
+    }
+    QCOMPARE(m_sink.m_messages, (std::vector<std::string>{"No updates found.", "No updates found."}));
+    QCOMPARE(m_sink.m_questions.size(), size_t(2));
+    QCOMPARE(server.RequestLines().size(), size_t(4));
+  }
+
+  // A page that keeps the check waiting: the window goes on handling events, the button stops the
+  // check, and a stopped check shows nothing.
+  void VersionCheckRunsBesideTheWindowAndStops() {
+    qctest::TSilentListener silent;
+    m_form->SetVersionServer("127.0.0.1", silent.Port());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form));
+    QSignalSpy finished(m_form, &TAboutWindow::VersionCheckFinished);
+    QTest::mouseClick(m_form->m_checkVersionButton, Qt::LeftButton);
+    QVERIFY(m_form->VersionCheckRunning());
+    QCOMPARE(m_form->m_checkVersionButton->text(), QString("Stop checking"));
+    bool ticked = false;
+    QTimer::singleShot(50, [&] { ticked = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(ticked, 2000);
+    QVERIFY(m_form->VersionCheckRunning());
+    QTest::mouseClick(m_form->m_checkVersionButton, Qt::LeftButton);
+    QVERIFY(finished.wait(5000));
+    QVERIFY(!m_form->VersionCheckRunning());
+    QCOMPARE(m_form->m_checkVersionButton->text(), QString("Check for new version"));
+    QVERIFY(m_sink.m_messages.empty());
+    QVERIFY(m_sink.m_errors.empty());
+    QVERIFY(m_sink.m_questions.empty());
+    QCOMPARE(UpdaterCount(), 1);
   }
 
   void VersionCheckOffline() {
     m_form->SetVersionServer("127.0.0.1", qctest::TLoopbackHttpServer::ClosedPort());
-    m_form->ButtonCheckVersion->click();
+    CheckAndWait(*m_form);
     QCOMPARE(m_sink.m_errors.size(), size_t(1));
     QVERIFY(QString::fromStdString(m_sink.m_errors[0])
                 .startsWith("Quillcraft|You are Offline. Connect to internet and retry. Error : "));
   }
 
   void CloseOnlyHides() {
-    m_form->ShowForm();
+    m_form->BringToFront();
     QVERIFY(QTest::qWaitForWindowExposed(m_form));
     QVERIFY(!m_form->close());
     QVERIFY(!m_form->isVisible());
-    m_form->ShowForm();
+    m_form->BringToFront();
     QVERIFY(m_form->isVisible());
   }
 
   void CreatedOnce() {
-    TForm2 *form = CreateForm2();
-    QCOMPARE(CreateForm2(), form);
-    QCOMPARE(Form2, form);
+    TAboutWindow *form = CreateAboutWindow();
+    QCOMPARE(CreateAboutWindow(), form);
+    QCOMPARE(g_aboutWindow, form);
     QVERIFY(!form->isVisible());
     delete form;
-    QCOMPARE(Form2, nullptr);
+    QCOMPARE(g_aboutWindow, nullptr);
   }
 };
 

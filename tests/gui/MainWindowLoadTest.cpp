@@ -1,9 +1,10 @@
-// Main window: the load command, the fit check's messages, the preview handlers and generation.
+// Main window: the load command, the fit check's messages, the m_framePreview handlers and generation.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -20,6 +21,7 @@
 #include "core/job/GenerationJob.h"
 #include "core/render/FitCheck.h"
 #include "core/subtitle/Subtitle.h"
+#include "gui/SettingsStore.h"
 
 using namespace qctest;
 
@@ -29,10 +31,11 @@ std::string AppData(const std::string &name) {
   return (DataDir() / "app" / name).string();
 }
 
+// The texts of the list's rows, without the start time each row begins with.
 QStringList Items(const QListWidget *list) {
   QStringList items;
   for (int i = 0; i < list->count(); ++i) {
-    items << list->item(i)->text();
+    items << list->item(i)->text().section(QStringLiteral("  "), 1);
   }
   return items;
 }
@@ -42,10 +45,10 @@ QImage ShownPicture(const QLabel *label) {
 }
 
 // The user clicks entry row of the list with the mouse; returns the subtitle picture shown then.
-QImage ClickEntry(TForm1 &form, int row) {
-  const QRect item = form.ListBox1->visualItemRect(form.ListBox1->item(row));
-  QTest::mouseClick(form.ListBox1->viewport(), Qt::LeftButton, {}, item.center());
-  return ShownPicture(form.preview2);
+QImage ClickEntry(TMainWindow &form, int row) {
+  const QRect item = form.m_entryList->visualItemRect(form.m_entryList->item(row));
+  QTest::mouseClick(form.m_entryList->viewport(), Qt::LeftButton, {}, item.center());
+  return ShownPicture(form.m_subtitlePreview);
 }
 
 // The message as the window shows it: the designed text, then on the next line its facts, which
@@ -69,7 +72,7 @@ bool HasFacts(const std::string &message, const std::string &designed, const std
 // The window loads file through the Load button.
 void Load(TWindowUnderTest &window, const std::string &file) {
   window.m_picker.m_answers.push_back(file);
-  window.Form().Button1->click();
+  window.Form().m_loadButton->click();
 }
 
 } // namespace
@@ -101,17 +104,20 @@ private slots:
   void ClosingDuringAJobAsksThenStopsIt();
   void EveryClickOnTheListPreviewsTheClickedEntry();
   void LongEntriesAreCutAtTheListEdge();
+  void RowsShowTheStartTimeAndTheWholeEntryAsATip();
+  void RecentFilesAreKeptAndAMissingOneIsSaid();
+  void LetterKeysReachTheirControls();
 };
 
 void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("three_entries.srt"));
   QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
   QCOMPARE(window.m_picker.m_requests[0].title, std::string());
   QCOMPARE(window.m_picker.m_requests[0].filter, std::string(".srt;.sub;.txt (*.srt *.sub *.txt)"));
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
-  QCOMPARE(form.ListBox1->currentRow(), 0);
+  QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.m_entryList->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
   QVERIFY(form.StyleFits());
   // The third line of entry 2 is not drawn: the load says so before its success, in the same box.
@@ -128,19 +134,19 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
 void TMainWindowLoadTest::CancelledDialogKeepsTheLoadedFile() {
   for (const char *file : {"three_entries.srt", "unsupported.txt"}) {
     TWindowUnderTest window;
-    TForm1 &form = window.Form();
+    TMainWindow &form = window.Form();
     Load(window, AppData(file));
     const auto first = form.LoadedSubtitle();
-    const QStringList items = Items(form.ListBox1);
+    const QStringList items = Items(form.m_entryList);
     const bool ready = form.SubtitleReady();
     window.m_sink.m_messages.clear();
     window.m_sink.m_captions.clear();
-    form.Button1->click(); // the dialog is cancelled
+    form.m_loadButton->click(); // the dialog is cancelled
     QCOMPARE(window.m_picker.m_requests.size(), std::size_t(2));
     QVERIFY2(window.m_sink.m_messages.empty(), file);
     QVERIFY2(window.m_sink.m_captions.empty(), file);
     QVERIFY2(form.LoadedSubtitle() == first, file);
-    QCOMPARE(Items(form.ListBox1), items);
+    QCOMPARE(Items(form.m_entryList), items);
     QCOMPARE(form.SubtitleReady(), ready);
     QCOMPARE(form.LoadedFileName(), AppData(file));
   }
@@ -148,8 +154,8 @@ void TMainWindowLoadTest::CancelledDialogKeepsTheLoadedFile() {
 
 void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  form.Button1->click();
+  TMainWindow &form = window.Form();
+  form.m_loadButton->click();
   QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.LoadedSubtitle());
@@ -160,7 +166,7 @@ void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
 // a drag of several files, or of something that is no local file, is not taken.
 void TMainWindowLoadTest::DroppedFileIsLoaded() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   const auto dragOf = [](const QList<QUrl> &urls) {
@@ -182,7 +188,7 @@ void TMainWindowLoadTest::DroppedFileIsLoaded() {
   QDropEvent drop(QPointF(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&form, &drop);
   QVERIFY(drop.isAccepted());
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
   QVERIFY(form.SubtitleReady());
   QVERIFY(window.m_picker.m_requests.empty());
@@ -191,36 +197,36 @@ void TMainWindowLoadTest::DroppedFileIsLoaded() {
 // "quillcraft FILE" (and the desktop's "Open with") loads FILE when the window starts.
 void TMainWindowLoadTest::FileNamedOnTheCommandLineIsLoaded() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.LoadStartFile({QStringLiteral("quillcraft")});
   QVERIFY(!form.LoadedSubtitle());
   form.LoadStartFile({QStringLiteral("quillcraft"), QString::fromStdString(AppData("three_entries.srt"))});
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
   QVERIFY(window.m_picker.m_requests.empty());
   // A later Load dialog starts from it, and Cancel keeps it.
-  form.Button1->click();
+  form.m_loadButton->click();
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
 }
 
 void TMainWindowLoadTest::FrameRateChangeReloadsAtTheNewRate() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("three_entries.srt"));
   QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::int64_t{1500});
-  Pick(form.ComboBoxFps, QStringLiteral("23976"));
+  Pick(form.m_frameRateList, QStringLiteral("23976"));
   QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, std::int64_t{1439});
   QVERIFY(!form.IsPal());
-  QCOMPARE(form.preview->size(), QSize(720, 480));
-  QCOMPARE(Items(form.ListBox1), QStringList({"Hello|World", "One|Two", "Single"}));
+  QCOMPARE(form.m_framePreview->size(), QSize(720, 480));
+  QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
   // No dialog for the reload.
   QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
 }
 
 void TMainWindowLoadTest::FitCheckRefusesFirstLoadAndEmptiesTheList() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Pick(form.ComboBox6, QStringLiteral("36"));
+  TMainWindow &form = window.Form();
+  Pick(form.m_fontSizeList, QStringLiteral("36"));
   window.m_sink.m_messages.clear();
   Load(window, AppData("too_long.srt"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
@@ -228,39 +234,39 @@ void TMainWindowLoadTest::FitCheckRefusesFirstLoadAndEmptiesTheList() {
   QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
   QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongReloadMessage(refused.Text1, refused.Text2),
                    AppData("too_long.srt") + ": entry 2 (", {"pixels wide", "narrower than 680"}));
-  QCOMPARE(form.ListBox1->count(), 0);
+  QCOMPARE(form.m_entryList->count(), 0);
   QVERIFY(!form.SubtitleReady());
   QVERIFY(!form.StyleFits());
 }
 
 void TMainWindowLoadTest::FitCheckAfterReadyKeepsTheListAndShowsWorkingCaption() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
-  Pick(form.ComboBox6, QStringLiteral("10"));
+  TMainWindow &form = window.Form();
+  Pick(form.m_fontSizeList, QStringLiteral("10"));
   Load(window, AppData("too_long.srt"));
   QVERIFY(form.SubtitleReady());
   window.m_sink.m_messages.clear();
   window.m_sink.m_captions.clear();
   // The selected entry still fits; entry 2 no longer does.
-  form.ListBox1->setCurrentRow(0);
-  Pick(form.ComboBox6, QStringLiteral("26"));
+  form.m_entryList->setCurrentRow(0);
+  Pick(form.m_fontSizeList, QStringLiteral("26"));
   const SubtitleLine refused = form.LoadedSubtitle()->GetLine(2);
   QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
   QVERIFY(HasFacts(window.m_sink.m_messages[0], TooLongSmallerFontMessage(refused.Text1, refused.Text2),
                    AppData("too_long.srt") + ": entry 2 (", {"pixels wide"}));
   QCOMPARE(window.m_sink.m_captions, std::vector<std::string>({"Quillcraft By Corvane Checking Subtitle Length..."}));
-  QCOMPARE(form.ListBox1->count(), 3);
+  QCOMPARE(form.m_entryList->count(), 3);
   QVERIFY(form.SubtitleReady());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
 }
 
 void TMainWindowLoadTest::ReadingErrorLeavesTheListEmpty() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("empty_braces.sub"));
   QCOMPARE(window.m_unforeseenErrors.size(), std::size_t(1));
   QVERIFY(HasFacts(window.m_unforeseenErrors[0], "'' is not a valid integer value", AppData("empty_braces.sub")));
-  QCOMPARE(form.ListBox1->count(), 0);
+  QCOMPARE(form.m_entryList->count(), 0);
   QVERIFY(window.m_sink.m_messages.empty());
   QVERIFY(!form.SubtitleReady());
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
@@ -277,17 +283,17 @@ void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsOffered() {
   };
   for (const TCase &test : {TCase{true, "23976", 25, false}, TCase{false, "25000", 25, true}}) {
     TWindowUnderTest window;
-    TForm1 &form = window.Form();
+    TMainWindow &form = window.Form();
     window.m_sink.m_answer = test.answer;
     Load(window, (DataDir() / "real-files" / "frame-rate-line.sub").string());
     QCOMPARE(window.m_sink.m_questions,
              std::vector<std::string>({"The file declares 23.976 frames per second, but the frame rate box is set to "
                                        "25000.\rSet the box to 23976 and read the file at that rate?"}));
-    QCOMPARE(form.ComboBoxFps->currentText(), QString::fromLatin1(test.rate));
+    QCOMPARE(form.m_frameRateList->currentText(), QString::fromLatin1(test.rate));
     QCOMPARE(form.IsPal(), test.pal);
     QCOMPARE(form.LoadedSubtitle()->GetLine(1).StartFrame, test.firstStart);
     QCOMPARE(form.BuildJobRequest().frameRate.Thousandths(), QString::fromLatin1(test.rate).toInt());
-    QCOMPARE(Items(form.ListBox1), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
+    QCOMPARE(Items(form.m_entryList), QStringList({"Hello world", QStringLiteral("Café crème|second line")}));
     QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
     QVERIFY(form.SubtitleReady());
   }
@@ -295,15 +301,15 @@ void TMainWindowLoadTest::DeclaredFrameRateOtherThanTheBoxIsOffered() {
 
 void TMainWindowLoadTest::UnsupportedFileIsNotReportedAsLoaded() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("three_entries.srt"));
   window.m_sink.m_messages.clear();
   Load(window, AppData("unsupported.txt"));
   QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
   QVERIFY(HasFacts(window.m_sink.m_messages[0], "Unsupported Subtitle Format !", AppData("unsupported.txt") + ": "));
-  QCOMPARE(form.ListBox1->count(), 0);
+  QCOMPARE(form.m_entryList->count(), 0);
   QVERIFY(!form.SubtitleReady());
-  form.Button2->click();
+  form.m_generateButton->click();
   QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
 }
 
@@ -322,7 +328,7 @@ void TMainWindowLoadTest::MessagesGiveTheirFactsInReadableText() {
   }
 
   TWindowUnderTest window;
-  Pick(window.Form().ComboBox6, QStringLiteral("48"));
+  Pick(window.Form().m_fontSizeList, QStringLiteral("48"));
   const std::string cyrillic = (DataDir() / "real-files" / "windows-1251.srt").string();
   Load(window, cyrillic);
   QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
@@ -335,37 +341,37 @@ void TMainWindowLoadTest::MessagesGiveTheirFactsInReadableText() {
 
 void TMainWindowLoadTest::TrackBarsMoveTheSubtitleBoxInEvenSteps() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("three_entries.srt"));
-  int previousTop = form.preview2->y();
+  int previousTop = form.m_subtitlePreview->y();
   for (int bottom = 31; bottom <= 41; ++bottom) {
-    form.offset->setValue(bottom);
-    QCOMPARE(form.LabelOffset->text(), QString::number(bottom));
-    const int top = form.preview2->y() - form.preview->y();
+    form.m_bottomOffsetBar->setValue(bottom);
+    QCOMPARE(form.m_bottomOffsetValue->text(), QString::number(bottom));
+    const int top = form.m_subtitlePreview->y() - form.m_framePreview->y();
     QVERIFY2(top % 2 == 0, qPrintable(QString::number(top)));
-    QVERIFY(form.preview2->y() <= previousTop);
-    previousTop = form.preview2->y();
+    QVERIFY(form.m_subtitlePreview->y() <= previousTop);
+    previousTop = form.m_subtitlePreview->y();
   }
   // The line gap changes the height of a two-line entry's box.
-  const int height = form.preview2->height();
-  form.offset_or->setValue(6);
-  QCOMPARE(form.LabelOffset_or->text(), QStringLiteral("6"));
-  QCOMPARE(form.preview2->height(), height + 10);
+  const int height = form.m_subtitlePreview->height();
+  form.m_lineGapBar->setValue(6);
+  QCOMPARE(form.m_lineGapValue->text(), QStringLiteral("6"));
+  QCOMPARE(form.m_subtitlePreview->height(), height + 10);
   // With no entry selected nothing is drawn and nothing fails.
-  form.ListBox1->setCurrentRow(-1);
-  form.offset->setValue(100);
-  QCOMPARE(form.LabelOffset->text(), QStringLiteral("100"));
+  form.m_entryList->setCurrentRow(-1);
+  form.m_bottomOffsetBar->setValue(100);
+  QCOMPARE(form.m_bottomOffsetValue->text(), QStringLiteral("100"));
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 void TMainWindowLoadTest::DefaultsAfterLoadKeepEntriesButGenerationAsksForAFile() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, AppData("three_entries.srt"));
-  form.BitBtnSetDefaultValues->click();
-  QCOMPARE(form.ListBox1->count(), 3);
+  form.m_defaultsButton->click();
+  QCOMPARE(form.m_entryList->count(), 3);
   QVERIFY(!form.SubtitleReady());
-  form.Button2->click();
+  form.m_generateButton->click();
   QCOMPARE(window.m_sink.m_messages.back(), std::string(kPleaseLoadMessage));
 }
 
@@ -373,10 +379,10 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   TScratchDir dir;
   const auto input = dir.Write("film.srt", ReadBytes(AppData("three_entries.srt")));
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, input.string());
-  QSignalSpy finished(&form, &TForm1::JobFinished);
-  form.Button2->click();
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  form.m_generateButton->click();
   QVERIFY(finished.wait(20000));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
@@ -385,14 +391,14 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.idx") > 0);
   QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
   QVERIFY(!std::filesystem::exists(dir.Path() / "TempQuillcraft"));
-  QCOMPARE(form.ListBox1->count(), 0);
-  QVERIFY(form.Button1->isEnabled());
-  QCOMPARE(form.ProgressBar1->maximum(), 3);
-  QCOMPARE(form.ProgressBar1->value(), 3);
-  // The last subtitle stays on the all-white frame until the next preview.
-  QCOMPARE(form.preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
+  QCOMPARE(form.m_entryList->count(), 0);
+  QVERIFY(form.m_loadButton->isEnabled());
+  QCOMPARE(form.m_progressBar->maximum(), 3);
+  QCOMPARE(form.m_progressBar->value(), 3);
+  // The last subtitle stays on the all-white frame until the next m_framePreview.
+  QCOMPARE(form.m_framePreview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
   // The document is still loaded: a second run makes the pair again.
-  form.Button2->click();
+  form.m_generateButton->click();
   QVERIFY(finished.wait(20000));
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
 }
@@ -414,14 +420,14 @@ void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
     const auto good = dir.Write("good.srt", ReadBytes(AppData("three_entries.srt")));
     const auto tooLong = dir.Write("long.srt", ReadBytes(AppData("too_long.srt")));
     TWindowUnderTest window;
-    TForm1 &form = window.Form();
+    TMainWindow &form = window.Form();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    Pick(form.ComboBox6, QString::fromLatin1(test.sizeAtLoad));
+    Pick(form.m_fontSizeList, QString::fromLatin1(test.sizeAtLoad));
     if (test.sizeAfterwards != nullptr) {
       Load(window, tooLong.string());
       QVERIFY2(form.SubtitleReady(), test.name);
-      Pick(form.ComboBox6, QString::fromLatin1(test.sizeAfterwards));
+      Pick(form.m_fontSizeList, QString::fromLatin1(test.sizeAfterwards));
     } else {
       Load(window, good.string());
       QVERIFY2(form.SubtitleReady(), test.name);
@@ -432,7 +438,7 @@ void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
     QVERIFY(HasFacts(window.m_sink.m_messages.back(), designed, tooLong.string() + ": entry 2 (", {"pixels wide"}));
     const std::string message = window.m_sink.m_messages.back();
     window.m_sink.m_messages.clear();
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
     const bool started = form.JobRunning();
     form.WaitForJob();
     QVERIFY2(!started, test.name);
@@ -456,34 +462,34 @@ void TMainWindowLoadTest::TagsAreLeftOutUnlessHonoured() {
   const auto plain = dir.Write("plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nTom & Jerry\nsay\n\n"
                                             "2\n00:00:03,000 --> 00:00:04,000\nTop line\n\n");
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Load(window, plain.string());
   const QImage plainFirst = ClickEntry(form, 0);
   const QImage plainSecond = ClickEntry(form, 1);
-  const int bottomPlace = form.preview2->y();
+  const int bottomPlace = form.m_subtitlePreview->y();
   window.m_sink.m_messages.clear();
 
   Load(window, tagged.string());
   QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kStyleLoadedMessage}));
-  QCOMPARE(Items(form.ListBox1), QStringList({"Tom & Jerry|say", "Top line"}));
+  QCOMPARE(Items(form.m_entryList), QStringList({"Tom & Jerry|say", "Top line"}));
   QCOMPARE(ClickEntry(form, 0), plainFirst);
   QCOMPARE(ClickEntry(form, 1), plainSecond);
   QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Strip);
 
   // Honoured: the bold run is wider, and the entry stands at the top of the frame.
-  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
-  QTest::mouseClick(form.CheckBoxHonourMarkup, Qt::LeftButton);
-  QVERIFY(form.CheckBoxHonourMarkup->isChecked());
+  QVERIFY(!form.m_honourTagsBox->isChecked());
+  QTest::mouseClick(form.m_honourTagsBox, Qt::LeftButton);
+  QVERIFY(form.m_honourTagsBox->isChecked());
   QCOMPARE(form.BuildJobRequest().render.markup, TMarkupMode::Honour);
   const QImage honoured = ClickEntry(form, 1);
   QVERIFY(honoured.width() > plainSecond.width());
-  QVERIFY2(form.preview2->y() < form.preview->y() + 100 && bottomPlace > form.preview->y() + 400,
-           qPrintable(QStringLiteral("%1 %2").arg(form.preview2->y()).arg(bottomPlace)));
+  QVERIFY2(form.m_subtitlePreview->y() < form.m_framePreview->y() + 100 && bottomPlace > form.m_framePreview->y() + 400,
+           qPrintable(QStringLiteral("%1 %2").arg(form.m_subtitlePreview->y()).arg(bottomPlace)));
   // The defaults leave tags out again.
-  form.BitBtnSetDefaultValues->click();
-  QVERIFY(!form.CheckBoxHonourMarkup->isChecked());
+  form.m_defaultsButton->click();
+  QVERIFY(!form.m_honourTagsBox->isChecked());
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
@@ -495,38 +501,39 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
   // One entry every two seconds, none on screen with another.
   const auto input = dir.Write("film.srt", LongSubRip(400));
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   Load(window, input.string());
-  QCOMPARE(form.ListBox1->count(), 400);
+  QCOMPARE(form.m_entryList->count(), 400);
   const std::string folder = dir.Path().string() + "/";
 
   // Another run holds the result: refused, saying so; nothing is disabled afterwards.
   {
     const TResultLock other(folder + "Converted.idx");
-    QSignalSpy refused(&form, &TForm1::JobFinished);
-    form.Button2->click();
+    QSignalSpy refused(&form, &TMainWindow::JobFinished);
+    form.m_generateButton->click();
     QVERIFY(refused.wait(20000));
     QVERIFY(HasFacts(window.m_sink.m_messages.back(), ResultBusyMessage(folder + "Converted.idx"), ""));
-    QCOMPARE(form.ListBox1->count(), 400);
-    QVERIFY(form.Button2->isEnabled());
+    QCOMPARE(form.m_entryList->count(), 400);
+    QVERIFY(form.m_generateButton->isEnabled());
   }
 
   std::vector<int> positions;
-  connect(form.ProgressBar1, &QProgressBar::valueChanged, &form,
+  connect(form.m_progressBar, &QProgressBar::valueChanged, &form,
           [&positions](int value) { positions.push_back(value); });
-  QSignalSpy finished(&form, &TForm1::JobFinished);
-  form.Button2->click();
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  form.m_generateButton->click();
   QVERIFY(form.JobRunning());
-  for (QWidget *control : std::initializer_list<QWidget *>{form.Button1, form.ComboBoxFps, form.ComboBox6, form.offset,
-                                                           form.ListBox1, form.BitBtnSetDefaultValues}) {
+  for (QWidget *control :
+       std::initializer_list<QWidget *>{form.m_loadButton, form.m_frameRateList, form.m_fontSizeList,
+                                        form.m_bottomOffsetBar, form.m_entryList, form.m_defaultsButton}) {
     QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
   }
   // Generate is the job's Stop button meanwhile.
-  QVERIFY(form.Button2->isEnabled());
-  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
+  QVERIFY(form.m_generateButton->isEnabled());
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
   // A click on the disabled Load button reads nothing.
   window.m_picker.m_answers.push_back(AppData("one_entry.srt"));
-  QTest::mouseClick(form.Button1, Qt::LeftButton);
+  QTest::mouseClick(form.m_loadButton, Qt::LeftButton);
   QVERIFY(finished.wait(60000));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
@@ -534,7 +541,7 @@ void TMainWindowLoadTest::TheJobRunsOffTheWindowsThreadWithItsControlsDisabled()
   QVERIFY2(positions.size() > 2, "the bar moved while the job ran");
   QCOMPARE(positions.back(), 400);
   QCOMPARE(form.LoadedSubtitle()->Count(), 400);
-  QVERIFY(form.Button1->isEnabled());
+  QVERIFY(form.m_loadButton->isEnabled());
   const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
   std::size_t timestamps = 0;
   for (auto at = idx.find("timestamp:"); at != std::string::npos; at = idx.find("timestamp:", at + 1)) {
@@ -549,26 +556,26 @@ void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
   TScratchDir dir;
   const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Load(window, input.string());
   window.m_sink.m_messages.clear();
-  QSignalSpy finished(&form, &TForm1::JobFinished);
-  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(form.JobRunning());
-  QCOMPARE(form.Button2->text(), QStringLiteral("Stop"));
-  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
+  QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(finished.wait(60000));
   QCOMPARE(window.m_sink.m_messages, std::vector<std::string>({kJobStoppedMessage}));
   QVERIFY2(window.m_unforeseenErrors.empty(),
            window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
   QCOMPARE(NamesIn(dir.Path()), std::set<std::string>({"film.srt"}));
-  QCOMPARE(form.Button2->text(), QStringLiteral("Generate VobSub"));
-  QVERIFY(form.Button1->isEnabled());
-  QCOMPARE(form.ListBox1->count(), 3000);
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
+  QVERIFY(form.m_loadButton->isEnabled());
+  QCOMPARE(form.m_entryList->count(), 3000);
 
-  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(finished.wait(120000));
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
   QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.sub") > 0);
@@ -580,11 +587,11 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
   TScratchDir dir;
   const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Load(window, input.string());
-  QTest::mouseClick(form.Button2, Qt::LeftButton);
+  QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(form.JobRunning());
   window.m_sink.m_answer = false;
   QVERIFY(!form.close());
@@ -601,12 +608,12 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
 
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Load(window, AppData("three_entries.srt"));
-  QCOMPARE(form.ListBox1->currentRow(), 0);
-  const QImage sample = ShownPicture(form.preview2);
+  QCOMPARE(form.m_entryList->currentRow(), 0);
+  const QImage sample = ShownPicture(form.m_subtitlePreview);
   // The load selects the first entry without drawing it; a click on it draws it.
   const QImage first = ClickEntry(form, 0);
   QVERIFY(first != sample);
@@ -614,23 +621,23 @@ void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
   QVERIFY(second != first);
   QCOMPARE(ClickEntry(form, 0), first);
   // A click on the entry already selected draws it again, here after the sample replaced it.
-  Pick(form.ComboBoxFps, QStringLiteral("24000"));
-  QCOMPARE(ShownPicture(form.preview2), sample);
-  QCOMPARE(form.ListBox1->currentRow(), 0);
+  Pick(form.m_frameRateList, QStringLiteral("24000"));
+  QCOMPARE(ShownPicture(form.m_subtitlePreview), sample);
+  QCOMPARE(form.m_entryList->currentRow(), 0);
   QCOMPARE(ClickEntry(form, 0), first);
   // The keyboard still moves through the entries.
-  QTest::keyClick(form.ListBox1, Qt::Key_Down);
-  QCOMPARE(ShownPicture(form.preview2), second);
+  QTest::keyClick(form.m_entryList, Qt::Key_Down);
+  QCOMPARE(ShownPicture(form.m_subtitlePreview), second);
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
 void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
   TWindowUnderTest window;
-  TForm1 &form = window.Form();
+  TMainWindow &form = window.Form();
   form.show();
   QVERIFY(QTest::qWaitForWindowExposed(&form));
   Load(window, AppData("long_entries.srt"));
-  QListWidget *list = form.ListBox1;
+  QListWidget *list = form.m_entryList;
   QVERIFY(list->fontMetrics().horizontalAdvance(list->item(0)->text()) > list->viewport()->width());
   QVERIFY(!list->horizontalScrollBar()->isVisible());
   // Both rows of the 36-pixel list stay in view, whichever entry is chosen.
@@ -666,12 +673,73 @@ void TMainWindowLoadTest::LoadWarningsGoBeforeTheSuccessInOneMessage() {
   Load(window, file);
   QVERIFY(window.Form().SubtitleReady());
   // The entry after a missing blank line is read whole; what is left out or not drawn is named.
-  QCOMPARE(window.Form().ListBox1->count(), 3);
+  QCOMPARE(window.Form().m_entryList->count(), 3);
   QCOMPARE(window.m_sink.m_messages,
            std::vector<std::string>(
                {"line 14 after entry 3 is neither an entry number, a time line nor the text of an entry; it is left "
                 "out: 'Stray note'\rEntry 3 has a third line, which is not drawn (only two lines are): 'C'\r\r" +
                 std::string(kStyleLoadedMessage)}));
+}
+
+void TMainWindowLoadTest::RowsShowTheStartTimeAndTheWholeEntryAsATip() {
+  TWindowUnderTest window;
+  Load(window, AppData("three_entries.srt"));
+  const QListWidgetItem *second = window.Form().m_entryList->item(1);
+  QCOMPARE(second->text(), QStringLiteral("00:01:03,000  One|Two"));
+  QCOMPARE(second->toolTip(), QStringLiteral("00:01:03,000 --> 00:01:05,000\nOne\nTwo"));
+  // A taller window gives the list more rows.
+  window.Form().show();
+  const int rows = window.Form().m_entryList->height();
+  window.Form().resize(TMainWindow::kClientWidth, TMainWindow::kClientHeight + 300);
+  QVERIFY(window.Form().m_entryList->height() >= rows + 100);
+}
+
+// The files loaded last come back at the next start, the latest first; one that is gone is said
+// and taken off.
+void TMainWindowLoadTest::RecentFilesAreKeptAndAMissingOneIsSaid() {
+  TScratchDir dir;
+  const auto ini = dir.Path() / TSettingsStore::kFileName;
+  const auto copy = dir.Path() / "moved away.srt";
+  std::filesystem::copy_file(AppData("three_entries.srt"), copy);
+  {
+    TSettingsStore store(ini);
+    TWindowUnderTest window(&store);
+    Load(window, AppData("one_entry.srt"));
+    Load(window, copy.string());
+    Load(window, AppData("one_entry.srt"));
+    window.Form().close();
+  }
+  TSettingsStore store(ini);
+  TWindowUnderTest window(&store);
+  QMenu *menu = window.Form().RecentFilesMenu();
+  QStringList shown;
+  for (const QAction *action : menu->actions()) {
+    shown << action->text();
+  }
+  QCOMPARE(shown,
+           QStringList({QString::fromStdString(AppData("one_entry.srt")), QString::fromStdString(copy.string())}));
+  menu->actions().at(1)->trigger();
+  QCOMPARE(window.Form().LoadedFileName(), copy.string());
+  QCOMPARE(window.Form().m_entryList->count(), 3);
+  std::filesystem::remove(copy);
+  window.m_sink.m_messages.clear();
+  window.Form().RecentFilesMenu()->actions().at(0)->trigger();
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY2(window.m_sink.m_messages[0].find("Cannot find the recent file " + copy.string()) == 0,
+           window.m_sink.m_messages[0].c_str());
+  QCOMPARE(window.Form().RecentFiles(), std::vector<std::string>{AppData("one_entry.srt")});
+}
+
+void TMainWindowLoadTest::LetterKeysReachTheirControls() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowActive(&form));
+  QTest::keyClick(&form, Qt::Key_Y, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), form.m_styleList);
+  window.m_picker.m_answers.push_back(AppData("three_entries.srt"));
+  QTest::keyClick(&form, Qt::Key_L, Qt::AltModifier);
+  QTRY_COMPARE(form.m_entryList->count(), 3);
 }
 
 QTEST_MAIN(TMainWindowLoadTest)

@@ -1,6 +1,6 @@
 // Not a test: drives the main window for pictures under a real X server (xvfb-run).
 //   main_window_screenshot load SUBTITLE OUT.png   loads the file, previews entry 3, saves the window
-//   main_window_screenshot choose SETTINGS.ini     picks French, size 28, offset 120 and closes (saving)
+//   main_window_screenshot choose SETTINGS.ini     picks French, size 28, m_bottomOffsetBar 120 and closes (saving)
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -46,28 +46,28 @@ int main(int argc, char **argv) {
   TPrintedMessages messages;
   if (mode == "load" && argc > 3) {
     TAnswers answers(argv[2]);
-    TForm1Setup setup;
+    TMainWindowSetup setup;
     setup.messages = &messages;
     setup.files = &answers;
-    TForm1 form(setup);
+    TMainWindow form(setup);
     form.show();
-    form.Button1->click();
-    form.ListBox1->setCurrentRow(2);
-    form.ListBox1->setFocus();
+    form.m_loadButton->click();
+    form.m_entryList->setCurrentRow(2);
+    form.m_entryList->setFocus();
     QTimer::singleShot(500, [&] { app.exit(form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1); });
     return app.exec();
   }
   if (mode == "choose") {
     TSettingsStore settings(argv[2]);
-    TForm1Setup setup;
+    TMainWindowSetup setup;
     setup.messages = &messages;
     setup.settings = &settings;
-    TForm1 form(setup);
+    TMainWindow form(setup);
     form.show();
     QTimer::singleShot(300, [&] {
-      form.ComboBox4->setCurrentIndex(form.ComboBox4->findText(QStringLiteral("fr FRENCH")));
-      form.ComboBox6->setCurrentIndex(form.ComboBox6->findText(QStringLiteral("28")));
-      form.offset->setValue(120);
+      form.m_languageList->setCurrentIndex(form.m_languageList->findText(QStringLiteral("fr FRENCH")));
+      form.m_fontSizeList->setCurrentIndex(form.m_fontSizeList->findText(QStringLiteral("28")));
+      form.m_bottomOffsetBar->setValue(120);
       form.close();
     });
     return app.exec();

@@ -20,12 +20,12 @@ void TCaptionRecordingSink::ShowMessage(const std::string &text) {
 }
 
 TWindowUnderTest::TWindowUnderTest(TSettingsStore *settings) {
-  TForm1Setup setup;
+  TMainWindowSetup setup;
   setup.messages = &m_sink;
   setup.files = &m_picker;
   setup.unforeseenError = [this](const std::string &message) { m_unforeseenErrors.push_back(message); };
   setup.settings = settings;
-  m_form = std::make_unique<TForm1>(setup);
+  m_form = std::make_unique<TMainWindow>(setup);
   m_sink.m_window = m_form.get();
 }
 

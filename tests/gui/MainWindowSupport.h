@@ -42,8 +42,8 @@ struct TWindowUnderTest {
   TCaptionRecordingSink m_sink;
   TRecordingPicker m_picker;
   std::vector<std::string> m_unforeseenErrors;
-  std::unique_ptr<TForm1> m_form;
-  TForm1 &Form() { return *m_form; }
+  std::unique_ptr<TMainWindow> m_form;
+  TMainWindow &Form() { return *m_form; }
 };
 
 // The user picks item index of a pick-only list: the selection changes and its change handler runs.

@@ -50,38 +50,39 @@ private slots:
   void RestoredValuesReachTheHandlers();
   void PlacementNeedsTheSamePixelDensity();
   void FallsBackToTheConfigurationFolder();
+  void FileOfTheFirstVersionRestoresEveryControl();
 };
 
 void TSettingsStoreTest::ChoicesAreWrittenAndShownAtTheNextStart() {
   TScratchDir dir;
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    Pick(form.ComboBox4, QStringLiteral("fr FRENCH"));
-    Pick(form.ComboBox6, QStringLiteral("28"));
-    form.offset->setValue(120);
-    form.CheckBoxHonourMarkup->click();
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    Pick(form.m_languageList, QStringLiteral("fr FRENCH"));
+    Pick(form.m_fontSizeList, QStringLiteral("28"));
+    form.m_bottomOffsetBar->setValue(120);
+    form.m_honourTagsBox->click();
   });
   const std::string text = ReadBytes(IniIn(dir));
   for (const char *line : {"[Form1]\r\n", "ComboBox4_ItemIndex=35\r\n", "ComboBox6_ItemIndex=13\r\n",
                            "offset_Position=120\r\n", "CheckBoxHonourMarkup_Checked=1\r\n"}) {
     QVERIFY2(text.find(line) != std::string::npos, text.c_str());
   }
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    QCOMPARE(form.ComboBox4->currentText(), QStringLiteral("fr FRENCH"));
-    QCOMPARE(form.ComboBox6->currentText(), QStringLiteral("28"));
-    QCOMPARE(form.offset->value(), 120);
-    QCOMPARE(form.LabelOffset->text(), QStringLiteral("120"));
-    QVERIFY(form.CheckBoxHonourMarkup->isChecked());
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    QCOMPARE(form.m_languageList->currentText(), QStringLiteral("fr FRENCH"));
+    QCOMPARE(form.m_fontSizeList->currentText(), QStringLiteral("28"));
+    QCOMPARE(form.m_bottomOffsetBar->value(), 120);
+    QCOMPARE(form.m_bottomOffsetValue->text(), QStringLiteral("120"));
+    QVERIFY(form.m_honourTagsBox->isChecked());
     QCOMPARE(form.VobSubLang(), std::string("el"));
-    form.FormActivate();
+    form.OnActivated();
     QCOMPARE(form.VobSubLang(), std::string("fr"));
   });
 }
 
 void TSettingsStoreTest::FileHoldsEveryKeyInItsForm() {
   TScratchDir dir;
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    form.LabelImageChangedPAL->setText(QStringLiteral("/pictures/harbour pal.bmp"));
-    form.ComboBox8->setFocus();
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    form.m_palPicturePath->setText(QStringLiteral("/pictures/harbour pal.bmp"));
+    form.m_styleList->setFocus();
   });
   TSettingsStore store(IniIn(dir));
   const std::string suffix = ScreenSuffix();
@@ -125,7 +126,7 @@ void TSettingsStoreTest::NothingIsWrittenBeforeTheEnd() {
   {
     TWindowUnderTest window(&store);
     window.Form().show();
-    Pick(window.Form().ComboBox6, QStringLiteral("32"));
+    Pick(window.Form().m_fontSizeList, QStringLiteral("32"));
     QVERIFY(!std::filesystem::exists(IniIn(dir)));
   }
   // A window destroyed without being closed still saves.
@@ -135,15 +136,15 @@ void TSettingsStoreTest::NothingIsWrittenBeforeTheEnd() {
 
 void TSettingsStoreTest::DeletedFileRestoresTheDefaults() {
   TScratchDir dir;
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    Pick(form.ComboBox8, QStringLiteral("Italic"));
-    form.offset_or->setValue(5);
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    Pick(form.m_styleList, QStringLiteral("Italic"));
+    form.m_lineGapBar->setValue(5);
   });
   std::filesystem::remove(IniIn(dir));
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    QCOMPARE(form.ComboBox8->currentText(), QStringLiteral("Normal"));
-    QCOMPARE(form.offset_or->value(), -4);
-    QCOMPARE(form.LabelOffset_or->text(), QStringLiteral("-4"));
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    QCOMPARE(form.m_styleList->currentText(), QStringLiteral("Normal"));
+    QCOMPARE(form.m_lineGapBar->value(), -4);
+    QCOMPARE(form.m_lineGapValue->text(), QStringLiteral("-4"));
   });
 }
 
@@ -153,9 +154,9 @@ void TSettingsStoreTest::ReadOnlyFileIsReadButNeverWritten() {
   const auto ini = dir.Write(TSettingsStore::kFileName, text);
   std::filesystem::permissions(ini, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                         std::filesystem::perms::others_read);
-  RunSession(ini, [](TForm1 &form) {
-    QCOMPARE(form.ComboBox6->currentText(), QStringLiteral("16"));
-    Pick(form.ComboBox6, QStringLiteral("40"));
+  RunSession(ini, [](TMainWindow &form) {
+    QCOMPARE(form.m_fontSizeList->currentText(), QStringLiteral("16"));
+    Pick(form.m_fontSizeList, QStringLiteral("40"));
   });
   QCOMPARE(ReadBytes(ini), text);
   QVERIFY(!std::filesystem::exists(ini.string() + ".tmp"));
@@ -166,14 +167,14 @@ void TSettingsStoreTest::IndexBeyondTheListSelectsNothing() {
   dir.Write(TSettingsStore::kFileName,
             "[Form1]\r\nComboBox5_ItemIndex=100000\r\nComboBox7_ItemIndex=18\r\nComboBox8_ItemIndex=-1\r\n"
             "ComboBox4_ItemIndex=135\r\noffset_Position=900\r\n");
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    QCOMPARE(form.ComboBox5->currentIndex(), -1);
-    QCOMPARE(form.ComboBox7->currentIndex(), -1);
-    QCOMPARE(form.ComboBox8->currentIndex(), -1);
-    QCOMPARE(form.ComboBox4->currentText(), QStringLiteral("zu ZULU"));
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    QCOMPARE(form.m_fontNameList->currentIndex(), -1);
+    QCOMPARE(form.m_charsetList->currentIndex(), -1);
+    QCOMPARE(form.m_styleList->currentIndex(), -1);
+    QCOMPARE(form.m_languageList->currentText(), QStringLiteral("zu ZULU"));
     // A track bar keeps a position inside its range.
-    QCOMPARE(form.offset->value(), 500);
-    QCOMPARE(form.LabelOffset->text(), QStringLiteral("500"));
+    QCOMPARE(form.m_bottomOffsetBar->value(), 500);
+    QCOMPARE(form.m_bottomOffsetValue->text(), QStringLiteral("500"));
   });
 }
 
@@ -182,16 +183,17 @@ void TSettingsStoreTest::GarbledValuesAreIgnored() {
   dir.Write(TSettingsStore::kFileName, "[Form1]\r\nComboBox6_ItemIndex=big\r\noffset_Position=12x\r\n"
                                        "offset_or_Position=\r\nComboBox8_ItemIndex=2\r\nPixelsPerInch=lots\r\n"
                                        "NormPos=1,2,three,4\r\nActiveControl=NoSuchControl\r\nnot a line at all\r\n");
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    QCOMPARE(form.ComboBox6->currentText(), QStringLiteral("22"));
-    QCOMPARE(form.offset->value(), 30);
-    QCOMPARE(form.offset_or->value(), -4);
-    QCOMPARE(form.ComboBox8->currentText(), QStringLiteral("Italic"));
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    QCOMPARE(form.m_fontSizeList->currentText(), QStringLiteral("22"));
+    QCOMPARE(form.m_bottomOffsetBar->value(), 30);
+    QCOMPARE(form.m_lineGapBar->value(), -4);
+    QCOMPARE(form.m_styleList->currentText(), QStringLiteral("Italic"));
   });
   // An empty file and a file that is no INI text at all.
   for (const char *text : {"", "\x01\x02\xff garbage"}) {
     dir.Write(TSettingsStore::kFileName, text);
-    RunSession(IniIn(dir), [](TForm1 &form) { QCOMPARE(form.ComboBox6->currentText(), QStringLiteral("22")); });
+    RunSession(IniIn(dir),
+               [](TMainWindow &form) { QCOMPARE(form.m_fontSizeList->currentText(), QStringLiteral("22")); });
   }
 }
 
@@ -204,11 +206,11 @@ void TSettingsStoreTest::RestoredValuesReachTheHandlers() {
   QVERIFY(picture.save(QString::fromStdString(path.string()), "BMP"));
   dir.Write(TSettingsStore::kFileName, "[Form1]\r\noffset_or_Position=9\r\nLabelImageChangedPAL_Caption=" +
                                            path.string() + "\r\nComboBox4_ItemIndex=33\r\n");
-  RunSession(IniIn(dir), [](TForm1 &form) {
-    QCOMPARE(form.LabelOffset_or->text(), QStringLiteral("9"));
-    form.FormActivate();
+  RunSession(IniIn(dir), [](TMainWindow &form) {
+    QCOMPARE(form.m_lineGapValue->text(), QStringLiteral("9"));
+    form.OnActivated();
     QCOMPARE(form.VobSubLang(), std::string("fj"));
-    QCOMPARE(form.preview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
+    QCOMPARE(form.m_framePreview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::blue));
   });
 }
 
@@ -252,9 +254,50 @@ void TSettingsStoreTest::FallsBackToTheConfigurationFolder() {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(savedXdg));
   }
   // The fallback folder is created when the file is first written.
-  RunSession(fallback, [](TForm1 &form) { Pick(form.ComboBox6, QStringLiteral("10")); });
+  RunSession(fallback, [](TMainWindow &form) { Pick(form.m_fontSizeList, QStringLiteral("10")); });
   TSettingsStore store(fallback);
   QCOMPARE(store.Value("ComboBox6_ItemIndex").value_or(""), std::string("0"));
+}
+
+// settings-every-control.ini was written by the window before its controls were renamed: every
+// stored control holds a value other than its default, and the focus was on the style list.
+void TSettingsStoreTest::FileOfTheFirstVersionRestoresEveryControl() {
+  TScratchDir dir;
+  std::filesystem::copy_file(DataDir() / "app" / "settings-every-control.ini", IniIn(dir));
+  TSettingsStore store(IniIn(dir));
+  TWindowUnderTest window(&store);
+  TMainWindow &form = window.Form();
+  form.show();
+  struct TListCase {
+    QComboBox *list;
+    int index;
+  };
+  for (const TListCase &test :
+       {TListCase{form.m_languageList, 35}, TListCase{form.m_fontNameList, 1}, TListCase{form.m_fontSizeList, 13},
+        TListCase{form.m_charsetList, 0}, TListCase{form.m_styleList, 2}, TListCase{form.m_outlineWidthList, 2}}) {
+    QCOMPARE(test.list->currentIndex(), test.index);
+  }
+  QCOMPARE(form.m_languageList->currentText(), QStringLiteral("fr FRENCH"));
+  QCOMPARE(form.m_bottomOffsetBar->value(), 120);
+  QCOMPARE(form.m_lineGapBar->value(), 5);
+  QCOMPARE(form.m_palPicturePath->text(), QStringLiteral("/pictures/harbour pal.bmp"));
+  QCOMPARE(form.m_ntscPicturePath->text(), QStringLiteral("/pictures/harbour ntsc.bmp"));
+  QVERIFY(form.m_honourTagsBox->isChecked());
+  QCOMPARE(form.focusWidget(), form.m_styleList);
+  QCOMPARE(form.frameGeometry().topLeft(), QPoint(40, 60));
+  QCOMPARE(form.size(), QSize(753, 651));
+  // Saved again, the file keeps its keys and values.
+  form.close();
+  TSettingsStore again(IniIn(dir));
+  for (const auto &[key, value] :
+       std::initializer_list<std::pair<const char *, const char *>>{{"ComboBox4_ItemIndex", "35"},
+                                                                    {"ComboBox8_ItemIndex", "2"},
+                                                                    {"offset_or_Position", "5"},
+                                                                    {"CheckBoxHonourMarkup_Checked", "1"},
+                                                                    {"ActiveControl", "ComboBox8"},
+                                                                    {"NormPos", "40,60,797,715"}}) {
+    QCOMPARE(again.Value(key).value_or("<missing>"), std::string(value));
+  }
 }
 
 QTEST_MAIN(TSettingsStoreTest)

@@ -7,15 +7,15 @@
 #include <QTimer>
 
 #include "gui/AboutWindow.h"
-#include "gui/ColorsWindow.h"
+#include "gui/ColoursWindow.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
-  TForm2 *about = CreateForm2();
-  TForm3 *colours = CreateForm3();
-  about->ShowForm();
-  colours->ShowForm();
+  TAboutWindow *about = CreateAboutWindow();
+  TColoursWindow *colours = CreateColoursWindow();
+  about->BringToFront();
+  colours->BringToFront();
   QTimer::singleShot(500, [&] {
     const bool saved = about->grab().save(out.filePath(QStringLiteral("about-window.png"))) &&
                        colours->grab().save(out.filePath(QStringLiteral("colors-window.png")));
@@ -23,7 +23,7 @@ int main(int argc, char **argv) {
       app.exit(saved ? 0 : 1);
       return;
     }
-    colours->JvColorButtonText->showPopup();
+    colours->m_textColourList->showPopup();
     QTimer::singleShot(500, [&] {
       const bool listSaved =
           QGuiApplication::primaryScreen()->grabWindow(0).save(out.filePath(QStringLiteral("screen-list-open.png")));

@@ -64,6 +64,18 @@ TLoopbackHttpServer::~TLoopbackHttpServer() {
   close(m_listener);
 }
 
+TSilentListener::TSilentListener() {
+  m_listener = BoundLoopbackSocket(m_port);
+  if (listen(m_listener, 8) != 0) {
+    close(m_listener);
+    throw std::runtime_error("listen() on loopback failed");
+  }
+}
+
+TSilentListener::~TSilentListener() {
+  close(m_listener);
+}
+
 int TLoopbackHttpServer::ClosedPort() {
   int port = 0;
   close(BoundLoopbackSocket(port));

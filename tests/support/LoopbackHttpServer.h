@@ -44,4 +44,19 @@ private:
   std::thread m_thread;
 };
 
+// A loopback port that takes connections and never answers: a version page that keeps the
+// client waiting until its time-out.
+class TSilentListener {
+public:
+  TSilentListener();
+  ~TSilentListener();
+  TSilentListener(const TSilentListener &) = delete;
+  TSilentListener &operator=(const TSilentListener &) = delete;
+  int Port() const { return m_port; }
+
+private:
+  int m_listener = -1;
+  int m_port = 0;
+};
+
 } // namespace qctest

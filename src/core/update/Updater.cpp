@@ -3,7 +3,10 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <mutex>
+#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -78,7 +81,47 @@ TUpdater::~TUpdater() {
   --g_updaterCount;
 }
 
-std::string TUpdater::GetPage(const std::string &host, const std::string &path, int port) {
+namespace {
+
+// Called by curl about once a second and on every piece of data: a non-zero answer stops it.
+int StopWhenCancelled(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::atomic<bool> *>(user)->load() ? 1 : 0;
+}
+
+// The numbers of "2.8.1" (blanks and line ends around it allowed); empty for anything else.
+std::vector<long> VersionNumbers(const std::string &text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  const std::size_t last = text.find_last_not_of(" \t\r\n");
+  if (first == std::string::npos) {
+    return {};
+  }
+  std::vector<long> numbers;
+  std::string part;
+  std::stringstream parts(text.substr(first, last - first + 1));
+  while (std::getline(parts, part, '.')) {
+    if (part.empty() || part.size() > 9 || part.find_first_not_of("0123456789") != std::string::npos) {
+      return {};
+    }
+    numbers.push_back(std::stol(part));
+  }
+  return numbers;
+}
+
+} // namespace
+
+bool IsNewerVersion(const std::string &offered, const std::string &current) {
+  std::vector<long> newer = VersionNumbers(offered);
+  std::vector<long> running = VersionNumbers(current);
+  if (newer.empty() || running.empty()) {
+    return false;
+  }
+  const std::size_t length = std::max(newer.size(), running.size());
+  newer.resize(length, 0);
+  running.resize(length, 0);
+  return newer > running;
+}
+
+TVersionPage TUpdater::FetchPage(const std::string &host, const std::string &path, int port) {
   const std::string url = "http://" + host + ":" + std::to_string(port) + "/" + path;
   CURL *curl = static_cast<CURL *>(m_curl);
   TReply reply;
@@ -101,6 +144,9 @@ std::string TUpdater::GetPage(const std::string &host, const std::string &path, 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, ReadHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_cancelled);
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
@@ -112,24 +158,50 @@ std::string TUpdater::GetPage(const std::string &host, const std::string &path, 
       failure = reply.statusLine.empty() ? std::to_string(status) : WithoutProtocol(reply.statusLine);
     }
   }
+  TVersionPage page;
+  page.cancelled = m_cancelled.load();
   if (failure.empty()) {
-    return reply.body;
+    page.body = reply.body;
+  } else if (!page.cancelled) {
+    page.failure = failure;
   }
-  if (failure == "404 Not Found") {
-    m_sink.ShowInformation(kAppTitle, "Server Down. Retry later. Error : " + failure);
-  } else {
-    m_sink.ShowInformation(kAppTitle, "You are Offline. Connect to internet and retry. Error : " + failure);
+  return page;
+}
+
+std::string TUpdater::GetPage(const std::string &host, const std::string &path, int port) {
+  const TVersionPage page = FetchPage(host, path, port);
+  if (page.failure == "404 Not Found") {
+    m_sink.ShowInformation(kAppTitle, "Server Down. Retry later. Error : " + page.failure);
+  } else if (!page.failure.empty()) {
+    m_sink.ShowInformation(kAppTitle, "You are Offline. Connect to internet and retry. Error : " + page.failure);
   }
-  return {};
+  return page.body;
 }
 
 void TUpdater::CheckVersion(const std::string &currentVersion, const std::string &host, const std::string &path,
                             const std::string &downloadPage, int port) {
-  const std::string body = GetPage(host, path, port);
+  ReportPage(FetchPage(host, path, port), currentVersion, downloadPage);
+}
+
+void TUpdater::ReportPage(const TVersionPage &page, const std::string &currentVersion,
+                          const std::string &downloadPage) {
+  if (page.cancelled) {
+    return;
+  }
+  if (page.failure == "404 Not Found") {
+    m_sink.ShowInformation(kAppTitle, "Server Down. Retry later. Error : " + page.failure);
+    return;
+  }
+  if (!page.failure.empty()) {
+    m_sink.ShowInformation(kAppTitle, "You are Offline. Connect to internet and retry. Error : " + page.failure);
+    return;
+  }
+  const std::string &body = page.body;
   if (body.empty()) {
     return;
   }
-  if (body == currentVersion) {
+  // Only a higher version is offered: an older or the same version on the page is no update.
+  if (!IsNewerVersion(body, currentVersion)) {
     m_sink.ShowMessage("No updates found.");
     return;
   }

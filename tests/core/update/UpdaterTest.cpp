@@ -1,7 +1,9 @@
 // The version check against a real HTTP server on loopback: every reply gives its one dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "core/update/Updater.h"
 #include "support/LoopbackHttpServer.h"
@@ -62,10 +64,20 @@ TEST_F(UpdaterTest, EachReplyGivesItsDialog) {
   const std::string question = "Update Found. Version :";
   const ReplyCase cases[] = {
       {"same version", Page("2.8"), true, {"No updates found."}, {}, {}, {}},
-      {"version and line break, yes", Page("2.8\n"), true, {}, {}, {question + "2.8\n\rUpdate Now ?"}, {kDownload}},
-      {"older version, yes", Page("2.7"), true, {}, {}, {question + "2.7\rUpdate Now ?"}, {kDownload}},
-      {"older version, no", Page("2.7"), false, {}, {}, {question + "2.7\rUpdate Now ?"}, {}},
-      {"different case counts", Page("2.8 "), false, {}, {}, {question + "2.8 \rUpdate Now ?"}, {}},
+      {"same version, trailing zero", Page("2.8.0"), true, {"No updates found."}, {}, {}, {}},
+      {"older version", Page("2.7"), true, {"No updates found."}, {}, {}, {}},
+      {"much older version", Page("1.0"), true, {"No updates found."}, {}, {}, {}},
+      {"no version number", Page("<html>moved</html>"), true, {"No updates found."}, {}, {}, {}},
+      {"newer version and line break, yes",
+       Page("2.9\n"),
+       true,
+       {},
+       {},
+       {question + "2.9\n\rUpdate Now ?"},
+       {kDownload}},
+      {"newer version, no", Page("3.0"), false, {}, {}, {question + "3.0\rUpdate Now ?"}, {}},
+      {"newer by number, not by letters", Page("2.10"), false, {}, {}, {question + "2.10\rUpdate Now ?"}, {}},
+      {"newer third number", Page("2.8.1"), false, {}, {}, {question + "2.8.1\rUpdate Now ?"}, {}},
       {"empty page", Page(""), true, {}, {}, {}, {}},
       {"404 Not Found",
        "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
@@ -112,6 +124,23 @@ TEST_F(UpdaterTest, EachReplyGivesItsDialog) {
   }
 }
 
+// A fetch on a server that accepts and never answers ends soon after Cancel, with nothing shown.
+TEST_F(UpdaterTest, CancelEndsAFetchThatWaits) {
+  qctest::TSilentListener silent;
+  std::unique_ptr<TUpdater> updater = CreateUpdater(m_sink, m_opener);
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    updater->Cancel();
+  });
+  const TVersionPage page = updater->FetchPage("127.0.0.1", kPath, silent.Port());
+  canceller.join();
+  EXPECT_TRUE(page.cancelled);
+  updater->ReportPage(page, "2.8", kDownload);
+  EXPECT_TRUE(m_sink.m_messages.empty());
+  EXPECT_TRUE(m_sink.m_errors.empty());
+  EXPECT_TRUE(m_sink.m_questions.empty());
+}
+
 TEST_F(UpdaterTest, ClosedPortIsOffline) {
   RunCheck(TLoopbackHttpServer::ClosedPort());
   ASSERT_EQ(m_sink.m_errors.size(), 1u);
@@ -155,7 +184,7 @@ TEST_F(UpdaterTest, OnlyOneUpdaterAtATime) {
 }
 
 TEST_F(UpdaterTest, TwoChecksInARowBothRun) {
-  m_server.SetPage(std::string("/") + kPath, "2.7");
+  m_server.SetPage(std::string("/") + kPath, "2.9");
   m_sink.m_answer = true;
   RunCheck(m_server.Port());
   RunCheck(m_server.Port());
