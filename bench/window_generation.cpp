@@ -1,6 +1,6 @@
 // The window's "Generate VobSub" on the 1,500-entry two-line film, offscreen: every entry shown on
-// the white frame and the progress bar moved as the job goes, the pair written, the job folder
-// removed. The film is loaded (and fit-checked) once, outside the timing.
+// the white frame and the progress bar moved as the job goes, the pair written, the window's
+// events handled throughout. The film is loaded (and fit-checked) once, outside the timing.
 #include <QApplication>
 #include <QPushButton>
 #include <benchmark/benchmark.h>
@@ -48,15 +48,19 @@ void BM_WindowGeneration(benchmark::State &state) {
   std::ofstream(film, std::ios::binary) << BenchFilmText();
   TQuietSink sink;
   TFilmPicker picker(film.string());
-  TForm1Setup setup;
+  TMainWindowSetup setup;
   setup.messages = &sink;
   setup.files = &picker;
   setup.unforeseenError = [&sink](const std::string &message) { sink.m_last = "error: " + message; };
-  TForm1 form(setup);
+  TMainWindow form(setup);
   form.show();
-  form.Button1->click();
+  form.m_loadButton->click();
   for (auto _ : state) {
-    form.Button2->click();
+    form.m_generateButton->click();
+    // The job runs on its own thread; the window keeps handling its events until it ends.
+    while (form.JobRunning()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
     if (sink.m_last.rfind("All Done!", 0) != 0) {
       state.SkipWithError(sink.m_last.c_str());
       break;

@@ -12,8 +12,11 @@
 #include <QSlider>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
 #include <exception>
+#include <memory>
+#include <mutex>
 
 #include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
@@ -25,23 +28,61 @@
 namespace {
 
 // The job's reports, handed to the window's thread; the window outlives the job (it waits for it
-// before it goes).
+// before it goes). A report waits for the window at most once: while one is on its way, later
+// ones only update what it will show, so a fast job never queues more than the window can paint.
 class TWindowJobSink : public IJobSink {
 public:
-  explicit TWindowJobSink(TMainWindow *window) : m_window(window) {}
+  explicit TWindowJobSink(TMainWindow *window) : m_window(window), m_state(std::make_shared<TState>()) {}
   // An entry was written: a stop asked for meanwhile ends the job here, and it removes its files.
   void Progress(int done, int total) override {
     ThrowIfStopRequested();
+    m_state->done = done;
+    m_state->total = total;
+    if (m_state->progressQueued.exchange(true)) {
+      return;
+    }
     QMetaObject::invokeMethod(
-        m_window, [window = m_window, done, total] { window->ShowJobProgress(done, total); }, Qt::QueuedConnection);
+        m_window,
+        [window = m_window, state = m_state] {
+          state->progressQueued = false;
+          window->ShowJobProgress(state->done, state->total);
+        },
+        Qt::QueuedConnection);
   }
   void PictureDrawn(const TSubtitlePicture &picture) override {
+    {
+      const std::lock_guard lock(m_state->mutex);
+      m_state->picture = picture;
+    }
+    if (m_state->pictureQueued.exchange(true)) {
+      return;
+    }
     QMetaObject::invokeMethod(
-        m_window, [window = m_window, picture] { window->ShowRenderedPicture(picture); }, Qt::QueuedConnection);
+        m_window,
+        [window = m_window, state = m_state] {
+          TSubtitlePicture latest;
+          {
+            const std::lock_guard lock(state->mutex);
+            latest = std::move(state->picture);
+            state->pictureQueued = false;
+          }
+          window->ShowRenderedPicture(latest);
+        },
+        Qt::QueuedConnection);
   }
 
 private:
+  // What the window is to show next; shared with the reports on their way.
+  struct TState {
+    std::atomic<int> done{0};
+    std::atomic<int> total{0};
+    std::atomic<bool> progressQueued{false};
+    std::mutex mutex;
+    TSubtitlePicture picture;
+    std::atomic<bool> pictureQueued{false};
+  };
   TMainWindow *m_window;
+  std::shared_ptr<TState> m_state;
 };
 
 } // namespace
