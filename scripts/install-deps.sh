@@ -16,7 +16,9 @@ packages=(
   # real players that show the converted pair in the player test
   mpv mplayer
   # window tests and screenshots
-  xvfb xauth x11-apps imagemagick
+  xvfb xauth x11-apps x11-utils imagemagick
+  # a real window manager and its remote controls for the placement test
+  openbox wmctrl xdotool
   # fuzzing
   clang libclang-rt-14-dev
   # benchmarks and test helpers

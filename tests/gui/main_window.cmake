@@ -13,3 +13,8 @@ target_include_directories(main_window_load_test PRIVATE ${CMAKE_SOURCE_DIR}/tes
 # Not a test: pictures of the main window for docs/ (run under xvfb-run; see the file's first lines).
 add_executable(main_window_screenshot EXCLUDE_FROM_ALL MainWindowScreenshot.cpp)
 target_link_libraries(main_window_screenshot PRIVATE quillcraft_gui quillcraft_warnings)
+
+# The window under a real window manager: its place across restarts, off-screen places, 2x scale.
+add_test(NAME window_manager_restarts
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/WindowManagerRestarts.sh $<TARGET_FILE:quillcraft>)
+set_tests_properties(window_manager_restarts PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
