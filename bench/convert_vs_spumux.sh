@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times `quillcraft-cli convert` of a 1,500-entry two-line SubRip file against dvdauthor's spumux
 # rendering the same file as text subtitles (PAL, Liberation Sans 22) into a blank PAL stream.
-# Usage: bash bench/convert_vs_spumux.sh [BUILD_DIR]   (RUNS=n for the number of timed runs)
+# Usage: bash bench/convert_vs_spumux.sh [BUILD_DIR]   (RUNS=n for the number of timed runs,
+# BEFORE=an earlier quillcraft-cli to time in the same run)
 set -euo pipefail
 build=${1:-build-bench}
 here=$(dirname "$(realpath "$0")")
@@ -31,7 +32,13 @@ cat >spumux.xml <<'XML'
 </subpictures>
 XML
 
+# BEFORE=path/to/an/earlier/quillcraft-cli adds that build to the same run, for an A/B pair.
+before=()
+if [ -n "${BEFORE:-}" ]; then
+  before=(-n "earlier build: convert" "'$(realpath "$BEFORE")' convert bench.srt")
+fi
 hyperfine --warmup 1 --runs "${RUNS:-10}" --export-markdown convert_vs_spumux.md \
+  "${before[@]}" \
   -n "quillcraft-cli convert" "'$cli' convert bench.srt" \
   -n "spumux textsub" "spumux -s0 spumux.xml <blank.mpg >muxed.mpg"
 echo "Results table: $work/convert_vs_spumux.md"

@@ -143,6 +143,87 @@ void EncodeRunsOfLine(const std::uint8_t *pixels, int width, TNibbleWriter &out,
   out.AlignToByte();
 }
 
+// Run codes written straight into memory through a 64-bit register, four bytes at a time: the
+// same bytes as TRunCodes through a TNibbleWriter, for lines whose room is made beforehand.
+class TRunBits {
+public:
+  explicit TRunBits(std::uint8_t *out) : m_out(out) {}
+
+  void PutRuns(int run, unsigned value, bool endsLine) {
+    if (endsLine && run > kMaxRun) {
+      Put(value, 4);
+      return;
+    }
+    for (; run > kMaxRun; run -= kMaxRun) {
+      PutRun(kMaxRun, value);
+    }
+    PutRun(run, value);
+  }
+  // Ends the line on a byte boundary; returns where the next line starts.
+  std::uint8_t *EndLine() {
+    if (m_bits % 8 != 0) {
+      m_codes <<= 4;
+      m_bits += 4;
+    }
+    for (; m_bits > 0; m_bits -= 8) {
+      *m_out++ = static_cast<std::uint8_t>(m_codes >> (m_bits - 8));
+    }
+    m_codes = 0;
+    return m_out;
+  }
+
+private:
+  void PutRun(int run, unsigned value) {
+    // 1-3: one nibble, 4-15: two, 16-63: three, 64-255: four.
+    Put(static_cast<unsigned>(run) << 2 | value, (std::bit_width(static_cast<unsigned>(run)) + 1) >> 1);
+  }
+  void Put(unsigned code, int nibbles) {
+    m_codes = m_codes << (4 * nibbles) | code;
+    m_bits += 4 * nibbles;
+    if (m_bits >= 32) {
+      m_bits -= 32;
+      const auto word = static_cast<std::uint32_t>(m_codes >> m_bits);
+      m_out[0] = static_cast<std::uint8_t>(word >> 24);
+      m_out[1] = static_cast<std::uint8_t>(word >> 16);
+      m_out[2] = static_cast<std::uint8_t>(word >> 8);
+      m_out[3] = static_cast<std::uint8_t>(word);
+      m_out += 4;
+    }
+  }
+
+  std::uint8_t *m_out;
+  std::uint64_t m_codes = 0;
+  int m_bits = 0; // codes in m_codes not yet written, in bits (below 32 between calls)
+};
+
+// The most bytes one line's codes take: a nibble a pixel, and the alignment.
+std::size_t MostLineBytes(int width) {
+  return static_cast<std::size_t>(width) / 2 + 8;
+}
+
+// One line's codes through TRunBits; returns where the next line starts.
+template <typename ValueOf>
+std::uint8_t *EncodeLineBits(const std::uint8_t *pixels, int width, std::uint8_t *out, ValueOf valueOf) {
+  TRunBits codes(out);
+  int runStart = 0;
+  for (int block = 0; block < width; block += kBlockPixels) {
+    std::uint64_t starts[kBlockPixels / 64] = {};
+    const int blockEnd = std::min(width, block + kBlockPixels);
+    MarkRunStarts(pixels, block, blockEnd, starts);
+    for (int word = 0; word * 64 < blockEnd - block; ++word) {
+      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
+        const int x = block + word * 64 + std::countr_zero(bits);
+        codes.PutRuns(x - runStart, valueOf(pixels[runStart]), false);
+        runStart = x;
+      }
+    }
+  }
+  if (width > 0) {
+    codes.PutRuns(width - runStart, valueOf(pixels[runStart]), true);
+  }
+  return codes.EndLine();
+}
+
 // kSpuValueOfPictureIndex as arithmetic (swaps 0 and 1), so that loops over it vectorise.
 unsigned SpuValueOfIndex(unsigned index) {
   return index ^ (((index >> 1) & 1) ^ 1);
@@ -256,7 +337,8 @@ std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuCon
 
 namespace {
 
-// A whole SPU around its two fields, each written by encodeField(firstLine, out).
+// A whole SPU around its two fields, each written by encodeField(firstLine, out, spu): through the
+// writer, or straight onto the end of spu (the writer is at a byte boundary between fields).
 template <typename EncodeFieldOf>
 std::vector<std::uint8_t> AssembleFields(TSpuControl control, const std::string &what, EncodeFieldOf encodeField) {
   const int width = control.x2 - control.x1 + 1;
@@ -267,9 +349,9 @@ std::vector<std::uint8_t> AssembleFields(TSpuControl control, const std::string 
   out.PutWord(0); // size, filled in below
   out.PutWord(0); // offset of the first control sequence, filled in below
   const std::size_t field1 = spu.size();
-  encodeField(0, out);
+  encodeField(0, out, spu);
   const std::size_t field2 = spu.size();
-  encodeField(1, out);
+  encodeField(1, out, spu);
   const std::size_t controlStart = spu.size();
   // Offsets past 16 bits only happen in an SPU that is refused below.
   control.field1Offset = static_cast<std::uint16_t>(field1);
@@ -294,8 +376,9 @@ std::vector<std::uint8_t> AssembleFields(TSpuControl control, const std::string 
 std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl control, const std::string &what) {
   const int width = control.x2 - control.x1 + 1;
   const int height = control.y2 - control.y1 + 1;
-  return AssembleFields(control, what,
-                        [&](int firstLine, TNibbleWriter &out) { EncodeField(values, width, height, firstLine, out); });
+  return AssembleFields(control, what, [&](int firstLine, TNibbleWriter &out, std::vector<std::uint8_t> &) {
+    EncodeField(values, width, height, firstLine, out);
+  });
 }
 
 std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, const TPixelRect &rect,
@@ -308,9 +391,14 @@ std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, c
       RefuseColourIndex(picture, rect, y, pictureName);
     }
   }
-  return AssembleFields(control, pictureName, [&](int firstLine, TNibbleWriter &out) {
+  return AssembleFields(control, pictureName, [&](int firstLine, TNibbleWriter &, std::vector<std::uint8_t> &spu) {
+    // The field's room is made once and what it did not take is given back.
+    const std::size_t start = spu.size();
+    spu.resize(start + MostLineBytes(rect.width) * static_cast<std::size_t>((rect.height - firstLine + 1) / 2));
+    std::uint8_t *at = spu.data() + start;
     for (int y = firstLine; y < rect.height; y += 2) {
-      EncodeRunsOfLine(row(y), rect.width, out, SpuValueOfIndex);
+      at = EncodeLineBits(row(y), rect.width, at, SpuValueOfIndex);
     }
+    spu.resize(static_cast<std::size_t>(at - spu.data()));
   });
 }

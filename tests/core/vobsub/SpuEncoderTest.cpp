@@ -181,6 +181,53 @@ TEST(SpuAssembly, RoundTripsThroughAnIndependentDecoder) {
   }
 }
 
+// The picture's own encoder (straight from colour indices, codes written a word at a time) gives
+// the bytes of the encoder of SPU values, whatever the runs: long ones past 255 pixels, lines
+// that end mid-byte, crops.
+TEST(SpuAssembly, PictureEncoderGivesTheBytesOfTheValuesEncoder) {
+  struct TCase {
+    int width, height;
+    TPixelRect rect;
+  };
+  const TCase cases[] = {{1, 1, {0, 0, 1, 1}},       {7, 3, {0, 0, 7, 3}},        {720, 4, {0, 0, 720, 4}},
+                         {601, 81, {0, 0, 601, 81}}, {601, 81, {13, 7, 333, 50}}, {720, 576, {0, 0, 720, 576}},
+                         {1000, 9, {0, 0, 1000, 9}}};
+  unsigned seed = 40;
+  for (const TCase &c : cases) {
+    for (int kind = 0; kind < 3; ++kind) {
+      TIndexedPicture picture = kind == 1 ? qctest::MakeNoisePicture(c.width, c.height, seed++)
+                                          : qctest::MakeSubtitlePicture(c.width, c.height, seed++);
+      if (kind == 2) {
+        std::fill(picture.pixels.begin(), picture.pixels.end(), std::uint8_t{3}); // one run a line
+      }
+      TSpuControl control;
+      control.x1 = 0;
+      control.x2 = c.rect.width - 1;
+      control.y1 = 0;
+      control.y2 = c.rect.height - 1;
+      control.stopDate = 77;
+      SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " kind " + std::to_string(kind));
+      const Bytes values = PictureToSpuValues(picture, c.rect, "p");
+      std::vector<std::uint8_t> expected;
+      std::vector<std::uint8_t> actual;
+      std::string expectedError;
+      std::string actualError;
+      try {
+        expected = AssembleSpu(values.data(), control, "p");
+      } catch (const TFormatError &error) {
+        expectedError = error.what();
+      }
+      try {
+        actual = AssembleSpuOfPicture(picture, c.rect, control, "p");
+      } catch (const TFormatError &error) {
+        actualError = error.what();
+      }
+      EXPECT_EQ(actualError, expectedError);
+      EXPECT_TRUE(actual == expected);
+    }
+  }
+}
+
 TEST(SpuAssembly, RefusesMoreThan65535BytesNamingTheEntry) {
   const TIndexedPicture picture = qctest::MakeNoisePicture(720, 576, 9);
   const Bytes values = PictureToSpuValues(picture, {0, 0, 720, 576}, "p");
