@@ -4,16 +4,26 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps configure build test test-sanitize demo bench gui fuzz package clean
+.PHONY: deps deps-build configure build programs test test-sanitize demo bench gui fuzz package clean
 
+# Every package: the build, the tests, the benchmarks, fuzzing and the package.
 deps:
-	$(SUDO) bash scripts/install-deps.sh
+	$(SUDO) bash scripts/install-deps.sh all
+
+# Only what building and running the two programs need.
+deps-build:
+	$(SUDO) bash scripts/install-deps.sh build
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=ON $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The window and the command line alone, without the tests.
+programs:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD) -j $(JOBS) --target quillcraft quillcraft-cli
 
 test: deps build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -31,10 +41,10 @@ package: deps build
 	cmake --build $(BUILD) --target package
 	cp $(BUILD)/quillcraft_*.deb .
 
-demo: deps build
+demo: deps-build programs
 	bash scripts/demo.sh $(BUILD)
 
-gui: deps build
+gui: deps-build programs
 	$(BUILD)/quillcraft
 
 bench: deps

@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the window and the benchmarks need.
-# Idempotent: does nothing when everything is present. Run as root on Debian 12.
+# Installs the Debian packages of one set, Debian 12, as root; idempotent (does nothing when all
+# are present).
+#   install-deps.sh build   what building and running the two programs need (make demo)
+#   install-deps.sh [all]   that and everything the tests, the benchmarks, fuzzing and the
+#                           package need (make test, CI)
+#   install-deps.sh --list SET   prints the set's packages, one a line, and installs nothing
 set -euo pipefail
 
-packages=(
+build_packages=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev
-  libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
+  cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev libsimpleini-dev
   # code-page guessing of 8-bit subtitle files
   libuchardet-dev
-  # fonts used by the renderer and its tests
+  # fonts used by the renderer
   fonts-liberation2 fonts-dejavu-core fontconfig
+)
+test_packages=(
+  # the tests and benchmarks themselves
+  libgtest-dev libgmock-dev libbenchmark-dev
   # independent decoders that check our output
   ffmpeg dvdauthor mkvtoolnix
   # real players that show the converted pair in the player test
@@ -26,6 +33,24 @@ packages=(
   # the Debian package (make package) and the checks of what it installs
   dpkg-dev file lintian desktop-file-utils appstream man-db bash-completion
 )
+
+list=false
+if [ "${1:-}" = "--list" ]; then
+  list=true
+  shift
+fi
+case "${1:-all}" in
+build) packages=("${build_packages[@]}") ;;
+all) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+*)
+  echo "install-deps: unknown set '$1'; the sets are build and all" >&2
+  exit 2
+  ;;
+esac
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

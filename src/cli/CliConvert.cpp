@@ -29,6 +29,7 @@
 #include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
+#include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/sup/SupWriter.h"
 #include "core/vobsub/SonToVobSub.h"
@@ -125,7 +126,14 @@ bool IsLanguageCode(const std::string &lang) {
   return lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
+// The language a track gets when neither --lang nor --track names one.
+constexpr const char *kDefaultLanguage = "el";
+
+// --lang's code; empty when it is not given.
 std::string LanguageOption(const TCliOptions &options) {
+  if (!options.Has("--lang")) {
+    return {};
+  }
   const std::string lang = options.Checked("--lang");
   if (!IsLanguageCode(lang)) {
     throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
@@ -133,12 +141,32 @@ std::string LanguageOption(const TCliOptions &options) {
   return lang;
 }
 
+// A track's language and why it has it: the code given, else the one its file's name gives,
+// else the default; said on stderr.
+std::string TrackLanguage(const std::string &given, const std::string &file, const std::string &givenBy) {
+  std::string lang = given;
+  std::string why = "from " + givenBy;
+  if (lang.empty()) {
+    if (const std::optional<TNamedLanguage> named = LanguageOfFileName(file)) {
+      lang = named->code;
+      why = "from \"" + named->tag + "\" in its name";
+    } else {
+      lang = kDefaultLanguage;
+      why = "the default; its name carries no language code, --lang sets one";
+    }
+  }
+  std::cerr << EscapeControlCharacters(file + ": language " + lang + " (" + why + ")") << "\n";
+  return lang;
+}
+
 struct TCliTarget {
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
-  std::string outBase;        // --out BASE as given; empty: "Converted" beside the input
-  bool keepJobFolder = false; // VobSub: every picture written into the job folder, which stays
-  bool forced = false;        // every sub-picture shown also to players that show forced ones only
+  std::string outBase;          // --out BASE as given; empty: "Converted" beside the input
+  bool namedAfterInput = false; // each result named after its input (--name-after-input, --out-dir)
+  std::string outDir;           // --out-dir: where results named after their inputs go; empty: beside them
+  bool keepJobFolder = false;   // VobSub: every picture written into the job folder, which stays
+  bool forced = false;          // every sub-picture shown also to players that show forced ones only
 };
 
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
@@ -185,6 +213,17 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
       break;
     }
   }
+  target.namedAfterInput = options.Has("--name-after-input") || options.Has("--out-dir");
+  if (target.namedAfterInput && options.Has("--out")) {
+    throw TUsageError("option --out names the result itself; --name-after-input and --out-dir name each result "
+                      "after its input: give one or the other");
+  }
+  if (options.Has("--out-dir")) {
+    target.outDir = options.Value("--out-dir", "");
+    if (target.outDir.empty()) {
+      throw TUsageError("option --out-dir takes a folder");
+    }
+  }
   target.forced = options.Has("--forced");
   if (target.format == TOutputFormat::Sup && options.Value("--aspect", "4:3") == "16:9" &&
       target.supFrame.height > 576) {
@@ -196,12 +235,97 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   return target;
 }
 
-// The result's base path without extension: --out BASE, or "Converted" in the input's folder.
+// The result's base path without extension: --out BASE; the input's name without its extension,
+// beside it or in --out-dir; or "Converted" in the input's folder.
 std::string ResultBase(const TCliTarget &target, const std::string &input) {
   if (!target.outBase.empty()) {
     return fs::absolute(target.outBase).lexically_normal().string();
   }
-  return (fs::path(input).parent_path() / "Converted").string();
+  const fs::path inputPath = fs::absolute(input).lexically_normal();
+  if (target.namedAfterInput) {
+    const fs::path folder = target.outDir.empty() ? inputPath.parent_path() : fs::absolute(target.outDir);
+    return (folder / inputPath.stem()).lexically_normal().string();
+  }
+  return (inputPath.parent_path() / "Converted").string();
+}
+
+// The subtitle files a folder holds (its subfolders too when recursive), in name order: files
+// with a subtitle file's extension whose text a reader takes. Videos and other large files are
+// not opened.
+std::vector<std::string> SubtitleFilesIn(const fs::path &folder, bool recursive) {
+  static const std::vector<std::string> kExtensions = {".srt", ".sub", ".txt", ".mpl", ".vtt", ".ass", ".ssa"};
+  std::vector<std::string> found;
+  const auto consider = [&](const fs::directory_entry &entry) {
+    std::error_code error;
+    if (!entry.is_regular_file(error)) {
+      return;
+    }
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (std::find(kExtensions.begin(), kExtensions.end(), extension) == kExtensions.end() ||
+        entry.path().filename().string().front() == '.') {
+      return;
+    }
+    try {
+      if (TSubtitle::FormatOfFile(entry.path().string()) != TSubtitleFormat::None) {
+        found.push_back(entry.path().lexically_normal().string());
+      }
+    } catch (const std::exception &) {
+      // A file that cannot be read is still one of the folder's: its conversion will say why.
+      found.push_back(entry.path().lexically_normal().string());
+    }
+  };
+  std::error_code error;
+  if (recursive) {
+    for (fs::recursive_directory_iterator it(folder, fs::directory_options::none, error), end; !error && it != end;
+         it.increment(error)) {
+      consider(*it);
+    }
+  } else {
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+      consider(*it);
+    }
+  }
+  if (error) {
+    throw TFileError("Cannot read the folder " + folder.string() + ": " + error.message());
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The inputs as given, each folder replaced by the subtitle files in it.
+std::vector<std::string> ExpandFolders(const std::vector<std::string> &given, bool recursive, bool &anyFolder) {
+  std::vector<std::string> inputs;
+  for (const std::string &input : given) {
+    std::error_code error;
+    if (!fs::is_directory(input, error)) {
+      inputs.push_back(input);
+      continue;
+    }
+    anyFolder = true;
+    const std::vector<std::string> files = SubtitleFilesIn(input, recursive);
+    if (files.empty()) {
+      std::cerr << EscapeControlCharacters(input + ": no subtitle file in this folder" +
+                                           (recursive ? " or its subfolders" : " (--recursive searches subfolders)"))
+                << "\n";
+    }
+    inputs.insert(inputs.end(), files.begin(), files.end());
+  }
+  return inputs;
+}
+
+// No two inputs may give results of the same name; checked before any work starts.
+void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &target) {
+  std::map<std::string, std::string> byBase;
+  for (const std::string &input : inputs) {
+    const std::string base = ResultBase(target, input);
+    const auto [it, added] = byBase.emplace(base, input);
+    if (!added) {
+      throw TUsageError(it->second + " and " + input + " would both be converted to " + base +
+                        ".*; rename one of them or convert them one at a time");
+    }
+  }
 }
 
 // One stream of the pair: a subtitle file and its language.
@@ -215,6 +339,10 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
   std::vector<TCliTrack> tracks;
   for (const std::string &spec : options.Values("--track")) {
     const std::size_t equals = spec.find('=');
+    if (equals == std::string::npos && !spec.empty()) {
+      tracks.push_back({spec, ""}); // the language comes from the file's name
+      continue;
+    }
     const std::string lang = spec.substr(0, std::min(equals, spec.size()));
     if (equals == std::string::npos || !IsLanguageCode(lang) || equals + 1 == spec.size()) {
       throw TUsageError("option --track takes CODE=FILE with a two-letter lower-case language code (--track "
@@ -272,15 +400,17 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
         return std::nullopt;
       }
     }
-    loaded.push_back({document, file, track.lang});
+    loaded.push_back({document, file, TrackLanguage(track.lang, file, "--track")});
   }
   return loaded;
 }
 
-// Loads, checks and converts one input. Returns the exit code. extraTracks: the streams after
-// the input's own (--track), each fitted on its own.
+// Loads, checks and converts one input. Returns the exit code. lang: the input's language, empty
+// for the one its name gives (langGivenBy: what gave it); extraTracks: the streams after the
+// input's own (--track), each fitted on its own; progressLabel: before the input on the bar.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
-               const TFixedColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks) {
+               const std::string &langGivenBy, const TFixedColourChoice &colours, const TCliTarget &target,
+               const std::vector<TCliTrack> &extraTracks, const std::string &progressLabel) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   // Each file brings its own text encoding and may declare its own frame rate.
@@ -305,7 +435,7 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
     }
   }
   TJobRequest request;
-  request.tracks.push_back({document, input, lang});
+  request.tracks.push_back({document, input, TrackLanguage(lang, input, langGivenBy)});
   if (!extraTracks.empty()) {
     std::optional<std::vector<TJobTrack>> loaded = LoadExtraTracks(extraTracks, render, input);
     if (!loaded) {
@@ -318,11 +448,11 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   request.colours = colours;
   request.format = target.format;
   request.supFrame = target.supFrame;
-  request.outputBase = target.outBase.empty() ? std::string() : ResultBase(target, input);
+  request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : ResultBase(target, input);
   request.forced = target.forced;
   request.keepJobFolder = target.keepJobFolder;
 
-  TProgressBar progress(input);
+  TProgressBar progress(progressLabel + input);
   TCliJobSink sink(progress);
   TJobOutcome outcome;
   try {
@@ -362,32 +492,59 @@ int CliConvert(const CliArgs &args) {
     throw TUsageError("with --track, every subtitle file and its language come as --track CODE=FILE; give no FILE "
                       "and no --lang");
   }
-  // With --track the first track is the input; the others become the pair's further streams.
-  const std::vector<std::string> inputs = tracks.empty() ? options.Positional() : std::vector{tracks.front().file};
+  // With --track the first track is the input; the others become the pair's further streams. A
+  // folder stands for the subtitle files in it.
+  bool anyFolder = false;
+  const std::vector<std::string> inputs =
+      tracks.empty() ? ExpandFolders(options.Positional(), options.Has("--recursive"), anyFolder)
+                     : std::vector{tracks.front().file};
   const std::vector<TCliTrack> extraTracks = tracks.empty() ? tracks : std::vector(tracks.begin() + 1, tracks.end());
   if (inputs.empty()) {
+    if (anyFolder) {
+      return kExitRefused;
+    }
     throw TUsageError("convert needs at least one subtitle FILE");
   }
   const TCliRenderOptions render = ParseRenderOptions(options);
-  const TCliTarget target = TargetOptions(options, inputs.size());
+  TCliTarget target = TargetOptions(options, inputs.size());
+  // The files of a folder are named after themselves: they would all be Converted otherwise.
+  if (anyFolder && target.outBase.empty()) {
+    target.namedAfterInput = true;
+  }
   if (target.format != TOutputFormat::VobSub && !extraTracks.empty()) {
     throw TUsageError("option --track names several streams of one VobSub pair; --format sup and spumux write one "
                       "stream, so give them one --track or one FILE");
   }
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
+  const std::string langGivenBy = tracks.empty() ? "--lang" : "--track";
   // The RGB palette is what every common player reads; see the README for the other methods.
   const std::optional<ColourMethod> method = ColourMethodFromName(options.Checked("--method"));
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));
-  CheckInputFolders(inputs);
+  if (target.namedAfterInput) {
+    CheckResultNames(inputs, target);
+    if (!target.outDir.empty()) {
+      std::error_code error;
+      fs::create_directories(target.outDir, error);
+      if (!fs::is_directory(target.outDir)) {
+        throw TFileError("Cannot write into " + target.outDir + ": " +
+                         (error ? error.message() : std::string("it is not a folder")));
+      }
+    }
+  } else {
+    CheckInputFolders(inputs);
+  }
   TCliQt qt;
   std::vector<std::string> refused;
-  for (const std::string &input : inputs) {
+  for (std::size_t index = 0; index < inputs.size(); ++index) {
+    const std::string &input = inputs[index];
     ThrowIfStopRequested();
+    const std::string label =
+        inputs.size() > 1 ? "(" + std::to_string(index + 1) + " of " + std::to_string(inputs.size()) + ") " : "";
     int status = kExitRefused;
     try {
-      status = ConvertOne(input, render, lang, colours, target, extraTracks);
+      status = ConvertOne(input, render, lang, langGivenBy, colours, target, extraTracks, label);
     } catch (const TStopRequested &) {
       throw; // a signal ends the whole run
     } catch (const std::exception &error) {

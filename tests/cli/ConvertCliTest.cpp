@@ -289,7 +289,13 @@ TEST(ConvertErrors, TwoInputsInOneFolderAreRefusedBeforeAnyWork) {
   EXPECT_EQ(both.exitCode, 0) << both.err;
   EXPECT_TRUE(fs::exists(dir.Path() / "a" / "Converted.sub"));
   EXPECT_TRUE(fs::exists(dir.Path() / "b" / "Converted.sub"));
-  EXPECT_TRUE(both.err.empty()) << "no progress bar on a pipe: " << both.err;
+  // On a pipe there is no progress bar: stderr only says which language each track got.
+  EXPECT_EQ(both.err.find('\r'), std::string::npos) << "no progress bar on a pipe: " << both.err;
+  EXPECT_EQ(both.err, first.string() +
+                          ": language el (the default; its name carries no language code, --lang sets "
+                          "one)\n" +
+                          second.string() +
+                          ": language el (the default; its name carries no language code, --lang sets one)\n");
 }
 
 } // namespace

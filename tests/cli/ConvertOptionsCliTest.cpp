@@ -598,7 +598,8 @@ TEST(ConvertTracks, EachTrackIsFittedOnItsOwnAndUsageMistakesAreNamed) {
   EXPECT_EQ(refused.exitCode, 1);
   EXPECT_TRUE(std::regex_search(refused.err, std::regex(tooLong.string() + R"(: entry 1 \([^)]*\): The string)")))
       << refused.err;
-  EXPECT_EQ(refused.err.find(good.string()), std::string::npos) << "the file that fits is not blamed";
+  EXPECT_EQ(refused.err.find(good.string() + ": entry"), std::string::npos) << "the file that fits is not blamed";
+  EXPECT_NE(refused.err.find(good.string() + ": language en (from --track)"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(base + ".idx"));
   EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft"));
 
@@ -607,7 +608,7 @@ TEST(ConvertTracks, EachTrackIsFittedOnItsOwnAndUsageMistakesAreNamed) {
     const char *message;
   } mistakes[] = {
       {{"--track", "english=" + good.string()}, "option --track takes CODE=FILE"},
-      {{"--track", "en" + good.string()}, "option --track takes CODE=FILE"},
+      {{"--track", "=" + good.string()}, "option --track takes CODE=FILE"},
       {{"--track", "en="}, "option --track takes CODE=FILE"},
       {{good.string(), "--track", "en=" + good.string()}, "give no FILE and no --lang"},
       {{"--lang", "fr", "--track", "en=" + good.string()}, "give no FILE and no --lang"},

@@ -1,0 +1,19 @@
+// Language codes: ISO 639-1 (two letters) and ISO 639-2 (three letters, terminology and
+// bibliographic forms), and the language a subtitle file's name gives ("film.en.srt").
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The two-letter code of an ISO 639-1 code or an ISO 639-2 code of a language that has one
+// ("fre", "fra" and "fr" all give "fr"), in any case; nothing for anything else.
+std::optional<std::string> TwoLetterLanguageCode(std::string_view code);
+
+// The language a file's name gives: the code just before its extension, with a region after a
+// hyphen or underscore left aside ("film.en.srt", "film.fre.srt", "film.pt-BR.srt").
+struct TNamedLanguage {
+  std::string code; // two letters, lower case
+  std::string tag;  // as the name writes it: "fre", "pt-BR"
+};
+std::optional<TNamedLanguage> LanguageOfFileName(std::string_view fileName);
