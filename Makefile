@@ -15,14 +15,17 @@ deps-build:
 	$(SUDO) bash scripts/install-deps.sh build
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=ON \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" $(CMAKE_FLAGS)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The window and the command line alone, without the tests.
+# The window and the command line alone, without the tests, and without debugging information
+# (a quarter of the compile time).
 programs:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=OFF $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS) --target quillcraft quillcraft-cli
 
 test: deps build
