@@ -17,3 +17,4 @@ int CliRender(const CliArgs &args);
 int CliPreview(const CliArgs &args);
 int CliConvert(const CliArgs &args);
 int CliSon2VobSub(const CliArgs &args);
+int CliVerify(const CliArgs &args);

@@ -52,6 +52,11 @@ const TCommandText kCommandTexts[] = {
      {"SCRIPT", nullptr},
      "Runs the encoder alone: a son script, its palette file and its BMP pictures become OUT.idx\n"
      "and OUT.sub.\n"},
+    {TOptionCommand::Verify,
+     "verify",
+     {"FILE...", nullptr},
+     "Checks each Blu-ray subtitle stream (.sup) or VobSub pair (.idx with its .sub) against its\n"
+     "format's rules, whoever wrote it; prints every finding with its time. Exit 0: clean, 1: findings.\n"},
 };
 
 // Whether a form names the option ("--entry" in "(FILE --entry N | --sample)").

@@ -25,7 +25,7 @@ struct CommandEntry {
 
 const CommandEntry kCommands[] = {
     {"dump", CliDump},       {"check", CliCheck},     {"render", CliRender},
-    {"preview", CliPreview}, {"convert", CliConvert}, {"son2vobsub", CliSon2VobSub},
+    {"preview", CliPreview}, {"convert", CliConvert}, {"son2vobsub", CliSon2VobSub}, {"verify", CliVerify},
 };
 
 // Flushes standard output; false when what a command printed there could not all be written

@@ -9,11 +9,11 @@
 #include <vector>
 
 // The commands of the command line. The window does what convert does.
-enum class TOptionCommand : unsigned char { Dump, Check, Render, Preview, Convert, Son2VobSub };
+enum class TOptionCommand : unsigned char { Dump, Check, Render, Preview, Convert, Son2VobSub, Verify };
 
-inline constexpr TOptionCommand kOptionCommands[] = {TOptionCommand::Dump,    TOptionCommand::Check,
-                                                     TOptionCommand::Render,  TOptionCommand::Preview,
-                                                     TOptionCommand::Convert, TOptionCommand::Son2VobSub};
+inline constexpr TOptionCommand kOptionCommands[] = {
+    TOptionCommand::Dump,    TOptionCommand::Check,      TOptionCommand::Render, TOptionCommand::Preview,
+    TOptionCommand::Convert, TOptionCommand::Son2VobSub, TOptionCommand::Verify};
 
 // The commands that take an option.
 class TOptionCommands {

@@ -51,7 +51,8 @@ TEST(OptionTable, EachCommandTakesEveryNameOnceAndTheHelpCanWriteEveryOption) {
           << option->name << " twice for command " << static_cast<int>(command);
       EXPECT_EQ(FindOption(command, option->name), option);
     }
-    EXPECT_FALSE(names.empty()) << "command " << static_cast<int>(command) << " takes no option";
+    // verify takes files only.
+    EXPECT_EQ(names.empty(), command == TOptionCommand::Verify) << "command " << static_cast<int>(command);
   }
 }
 

@@ -1,0 +1,836 @@
+// The rules of a Blu-ray subtitle stream and of a VobSub pair, checked on the finished files.
+#include "core/verify/StreamVerifier.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+#include "core/common/Errors.h"
+#include "core/common/FileReading.h"
+#include "core/vobsub/SonToVobSub.h"
+
+namespace {
+
+constexpr std::size_t kMostStreamBytes = std::size_t{4} << 30;
+constexpr std::size_t kMostIndexBytes = std::size_t{64} << 20;
+// Findings past this many are summed up, not listed: a broken file must not flood the terminal.
+constexpr std::size_t kMostFindings = 200;
+
+unsigned Be16(const std::string &bytes, std::size_t at) {
+  return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8 | static_cast<unsigned char>(bytes[at + 1]);
+}
+unsigned Be24(const std::string &bytes, std::size_t at) {
+  return Be16(bytes, at) << 8 | static_cast<unsigned char>(bytes[at + 2]);
+}
+std::uint32_t Be32(const std::string &bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(Be16(bytes, at)) << 16 | Be16(bytes, at + 2);
+}
+
+class TFindings {
+public:
+  explicit TFindings(TVerifyReport &report) : m_report(report) {}
+  void Add(const std::string &where, const std::string &text) {
+    if (m_report.errors.size() < kMostFindings) {
+      m_report.errors.push_back({where, text});
+    } else {
+      ++m_more;
+    }
+  }
+  ~TFindings() {
+    if (m_more > 0) {
+      m_report.errors.push_back({"", std::to_string(m_more) + " more findings are not listed"});
+    }
+  }
+
+private:
+  TVerifyReport &m_report;
+  std::size_t m_more = 0;
+};
+
+// 90 kHz ticks as h:mm:ss.mmm.
+std::string TicksText(std::uint64_t ticks) {
+  const std::uint64_t ms = ticks / 90;
+  char text[40];
+  std::snprintf(text, sizeof text, "%llu:%02llu:%02llu.%03llu", static_cast<unsigned long long>(ms / 3600000),
+                static_cast<unsigned long long>(ms / 60000 % 60), static_cast<unsigned long long>(ms / 1000 % 60),
+                static_cast<unsigned long long>(ms % 1000));
+  return text;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blu-ray presentation graphics
+
+constexpr unsigned kPalette = 0x14;
+constexpr unsigned kObject = 0x15;
+constexpr unsigned kComposition = 0x16;
+constexpr unsigned kWindow = 0x17;
+constexpr unsigned kEnd = 0x80;
+constexpr int kMostObjectSide = 4096;
+
+struct TRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Inside(int frameWidth, int frameHeight) const {
+    return x >= 0 && y >= 0 && width > 0 && height > 0 && x + width <= frameWidth && y + height <= frameHeight;
+  }
+  bool Overlaps(const TRect &other) const {
+    return x < other.x + other.width && other.x < x + width && y < other.y + other.height && other.y < y + height;
+  }
+};
+
+// An object as its fragments build it up.
+struct TObjectData {
+  int width = 0;
+  int height = 0;
+  std::size_t declared = 0; // run-length bytes the first fragment announces
+  std::string rle;
+  bool complete = false;
+};
+
+// Why run-length data does not decode to width x height pixels; "" when it does.
+std::string PgsRleProblem(const std::string &rle, int width, int height) {
+  std::size_t at = 0;
+  for (int line = 0; line < height; ++line) {
+    long long x = 0;
+    for (;;) {
+      if (at >= rle.size()) {
+        return "the run-length data ends in line " + std::to_string(line + 1) + " of " + std::to_string(height);
+      }
+      const unsigned char first = static_cast<unsigned char>(rle[at++]);
+      if (first != 0) {
+        ++x;
+      } else {
+        if (at >= rle.size()) {
+          return "the run-length data ends inside a code";
+        }
+        const unsigned char flags = static_cast<unsigned char>(rle[at++]);
+        if (flags == 0) {
+          break; // end of line
+        }
+        long long run = flags & 0x3F;
+        if ((flags & 0x40) != 0) {
+          if (at >= rle.size()) {
+            return "the run-length data ends inside a code";
+          }
+          run = run << 8 | static_cast<unsigned char>(rle[at++]);
+        }
+        if ((flags & 0x80) != 0) {
+          if (at >= rle.size()) {
+            return "the run-length data ends inside a code";
+          }
+          ++at; // the colour
+        }
+        x += run;
+      }
+      if (x > width) {
+        return "line " + std::to_string(line + 1) + " is longer than the object's " + std::to_string(width) + " pixels";
+      }
+    }
+    if (x != width) {
+      return "line " + std::to_string(line + 1) + " holds " + std::to_string(x) + " pixels, not " +
+             std::to_string(width);
+    }
+  }
+  if (at != rle.size()) {
+    return std::to_string(rle.size() - at) + " bytes of run-length data follow the last line";
+  }
+  return {};
+}
+
+class TSupChecker {
+public:
+  TSupChecker(const std::string &bytes, TVerifyReport &report) : m_bytes(bytes), m_report(report), m_findings(report) {}
+
+  void Run() {
+    std::size_t at = 0;
+    while (at < m_bytes.size()) {
+      if (m_bytes.size() - at < 13) {
+        Error("the stream ends inside a segment header at byte " + std::to_string(at));
+        break;
+      }
+      if (m_bytes[at] != 'P' || m_bytes[at + 1] != 'G') {
+        Error("byte " + std::to_string(at) + " does not start a segment (\"PG\")");
+        break;
+      }
+      const std::uint32_t pts = Be32(m_bytes, at + 2);
+      const std::uint32_t dts = Be32(m_bytes, at + 6);
+      const unsigned type = static_cast<unsigned char>(m_bytes[at + 10]);
+      const std::size_t size = Be16(m_bytes, at + 11);
+      if (m_bytes.size() - at - 13 < size) {
+        Error("the stream ends inside a segment of " + std::to_string(size) + " bytes at byte " + std::to_string(at));
+        break;
+      }
+      Segment(pts, dts, type, m_bytes.substr(at + 13, size));
+      at += 13 + size;
+    }
+    if (m_open) {
+      Error("the last display set has no end segment");
+    }
+    m_report.items = m_sets;
+  }
+
+private:
+  std::string Where() const { return "display set " + std::to_string(m_sets) + " at " + TicksText(m_pts); }
+  void Error(const std::string &text) { m_findings.Add(m_sets > 0 ? Where() : std::string(), text); }
+
+  void Segment(std::uint32_t pts, std::uint32_t dts, unsigned type, const std::string &payload) {
+    if (dts != 0 && dts > pts) {
+      Error("a segment's decoding time " + TicksText(dts) + " comes after its presentation time " + TicksText(pts));
+    }
+    if (type == kComposition) {
+      if (m_open) {
+        Error("a composition starts a new display set before the one before it ended");
+      }
+      ++m_sets;
+      if (m_sets > 1 && pts < m_pts) {
+        m_pts = pts;
+        Error("its presentation time comes before that of the display set before it");
+      }
+      m_pts = pts;
+      m_open = true;
+      Composition(payload);
+      return;
+    }
+    if (!m_open) {
+      Error("a segment of type 0x" + Hex(type) + " stands outside any display set");
+      return;
+    }
+    switch (type) {
+    case kWindow:
+      Windows(payload);
+      break;
+    case kPalette:
+      Palette(payload);
+      break;
+    case kObject:
+      Object(payload);
+      break;
+    case kEnd:
+      EndOfSet(payload);
+      break;
+    default:
+      Error("unknown segment type 0x" + Hex(type));
+    }
+  }
+
+  static std::string Hex(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+  }
+
+  void Composition(const std::string &p) {
+    m_composed.clear();
+    if (p.size() < 11) {
+      Error("the composition segment has " + std::to_string(p.size()) + " bytes, fewer than its 11 fixed ones");
+      return;
+    }
+    const int width = static_cast<int>(Be16(p, 0));
+    const int height = static_cast<int>(Be16(p, 2));
+    const unsigned state = static_cast<unsigned char>(p[7]);
+    m_paletteId = static_cast<unsigned char>(p[9]);
+    const unsigned objects = static_cast<unsigned char>(p[10]);
+    if (width <= 0 || height <= 0) {
+      Error("the composition's video size is " + std::to_string(width) + "x" + std::to_string(height));
+    } else if (m_frameWidth == 0) {
+      m_frameWidth = width;
+      m_frameHeight = height;
+    } else if (width != m_frameWidth || height != m_frameHeight) {
+      Error("the video size changes to " + std::to_string(width) + "x" + std::to_string(height) + " from " +
+            std::to_string(m_frameWidth) + "x" + std::to_string(m_frameHeight));
+    }
+    if (state != 0x00 && state != 0x40 && state != 0x80) {
+      Error("unknown composition state 0x" + Hex(state));
+    }
+    if (m_sets == 1 && state == 0x00) {
+      Error("the first display set is neither an epoch start nor an acquisition point");
+    }
+    if (state == 0x80) {
+      // A new epoch: nothing defined before it stays.
+      m_windows.clear();
+      m_objects.clear();
+      m_palettes.clear();
+    }
+    if (objects > 2) {
+      Error("the composition shows " + std::to_string(objects) + " objects; at most 2 are allowed");
+    }
+    std::size_t at = 11;
+    for (unsigned i = 0; i < objects; ++i) {
+      if (p.size() < at + 8) {
+        Error("the composition segment ends inside its object " + std::to_string(i + 1));
+        return;
+      }
+      TComposed composed;
+      composed.objectId = Be16(p, at);
+      composed.windowId = static_cast<unsigned char>(p[at + 2]);
+      const unsigned flags = static_cast<unsigned char>(p[at + 3]);
+      composed.x = static_cast<int>(Be16(p, at + 4));
+      composed.y = static_cast<int>(Be16(p, at + 6));
+      at += 8;
+      if ((flags & 0x80) != 0) {
+        if (p.size() < at + 8) {
+          Error("the composition segment ends inside the cropping of its object " + std::to_string(i + 1));
+          return;
+        }
+        composed.cropped = true;
+        at += 8;
+      }
+      m_composed.push_back(composed);
+    }
+    if (at != p.size()) {
+      Error("the composition segment has " + std::to_string(p.size() - at) + " bytes after its objects");
+    }
+  }
+
+  void Windows(const std::string &p) {
+    if (p.empty()) {
+      Error("the window segment is empty");
+      return;
+    }
+    const unsigned count = static_cast<unsigned char>(p[0]);
+    if (count > 2) {
+      Error("the window segment defines " + std::to_string(count) + " windows; at most 2 are allowed");
+    }
+    if (p.size() != 1 + 9 * std::size_t{count}) {
+      Error("the window segment has " + std::to_string(p.size()) + " bytes, not the " + std::to_string(1 + 9 * count) +
+            " of its " + std::to_string(count) + " windows");
+      return;
+    }
+    std::vector<TRect> defined;
+    for (unsigned i = 0; i < count; ++i) {
+      const std::size_t at = 1 + 9 * std::size_t{i};
+      const unsigned id = static_cast<unsigned char>(p[at]);
+      const TRect window{static_cast<int>(Be16(p, at + 1)), static_cast<int>(Be16(p, at + 3)),
+                         static_cast<int>(Be16(p, at + 5)), static_cast<int>(Be16(p, at + 7))};
+      if (m_frameWidth > 0 && !window.Inside(m_frameWidth, m_frameHeight)) {
+        Error("window " + std::to_string(id) + " (" + RectText(window) + ") is not inside the " +
+              std::to_string(m_frameWidth) + "x" + std::to_string(m_frameHeight) + " frame");
+      }
+      for (const TRect &other : defined) {
+        if (window.Overlaps(other)) {
+          Error("window " + std::to_string(id) + " overlaps another window");
+        }
+      }
+      defined.push_back(window);
+      m_windows[id] = window;
+    }
+  }
+
+  static std::string RectText(const TRect &r) {
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + " at " + std::to_string(r.x) + "," +
+           std::to_string(r.y);
+  }
+
+  void Palette(const std::string &p) {
+    if (p.size() < 2 || (p.size() - 2) % 5 != 0) {
+      Error("the palette segment has " + std::to_string(p.size()) + " bytes, not 2 and 5 a colour");
+      return;
+    }
+    const unsigned id = static_cast<unsigned char>(p[0]);
+    std::set<unsigned> entries;
+    for (std::size_t at = 2; at < p.size(); at += 5) {
+      const unsigned entry = static_cast<unsigned char>(p[at]);
+      if (!entries.insert(entry).second) {
+        Error("palette " + std::to_string(id) + " defines its colour " + std::to_string(entry) + " twice");
+      }
+    }
+    m_palettes.insert(id);
+  }
+
+  void Object(const std::string &p) {
+    if (p.size() < 4) {
+      Error("an object segment has " + std::to_string(p.size()) + " bytes, fewer than its 4 fixed ones");
+      return;
+    }
+    const unsigned id = Be16(p, 0);
+    const unsigned sequence = static_cast<unsigned char>(p[3]);
+    TObjectData &object = m_objects[id];
+    std::size_t dataAt = 4;
+    if ((sequence & 0x80) != 0) {
+      if (p.size() < 11) {
+        Error("the first segment of object " + std::to_string(id) + " is too short for its size fields");
+        return;
+      }
+      const std::size_t length = Be24(p, 4);
+      object = TObjectData{};
+      object.width = static_cast<int>(Be16(p, 7));
+      object.height = static_cast<int>(Be16(p, 9));
+      object.declared = length >= 4 ? length - 4 : 0;
+      dataAt = 11;
+      if (object.width < 1 || object.height < 1 || object.width > kMostObjectSide || object.height > kMostObjectSide) {
+        Error("object " + std::to_string(id) + " is " + std::to_string(object.width) + "x" +
+              std::to_string(object.height) + " pixels; objects are 1 to 4096 pixels on each side");
+      }
+    } else if (object.width == 0 || object.complete) {
+      Error("object " + std::to_string(id) + " continues without a first segment");
+      return;
+    }
+    object.rle.append(p, dataAt, std::string::npos);
+    if (object.rle.size() > object.declared) {
+      Error("object " + std::to_string(id) + " holds more run-length data than the " + std::to_string(object.declared) +
+            " bytes it announces");
+    }
+    if ((sequence & 0x40) != 0) {
+      object.complete = true;
+      if (object.rle.size() < object.declared) {
+        Error("object " + std::to_string(id) + " ends after " + std::to_string(object.rle.size()) + " of the " +
+              std::to_string(object.declared) + " run-length bytes it announces");
+      } else if (const std::string problem = PgsRleProblem(object.rle, object.width, object.height); !problem.empty()) {
+        Error("object " + std::to_string(id) + ": " + problem);
+      }
+      object.rle.clear();
+      object.rle.shrink_to_fit();
+    }
+  }
+
+  void EndOfSet(const std::string &p) {
+    if (!p.empty()) {
+      Error("the end segment carries " + std::to_string(p.size()) + " bytes");
+    }
+    m_open = false;
+    for (const TComposed &composed : m_composed) {
+      const auto window = m_windows.find(composed.windowId);
+      if (window == m_windows.end()) {
+        Error("the composition places an object in window " + std::to_string(composed.windowId) +
+              ", which no window segment of this epoch defines");
+      }
+      const auto object = m_objects.find(composed.objectId);
+      if (object == m_objects.end() || !object->second.complete) {
+        Error("the composition shows object " + std::to_string(composed.objectId) +
+              ", which no whole object of this epoch defines");
+        continue;
+      }
+      const TRect placed{composed.x, composed.y, object->second.width, object->second.height};
+      if (!composed.cropped && m_frameWidth > 0 && !placed.Inside(m_frameWidth, m_frameHeight)) {
+        Error("object " + std::to_string(composed.objectId) + " (" + RectText(placed) + ") is not inside the " +
+              std::to_string(m_frameWidth) + "x" + std::to_string(m_frameHeight) + " frame");
+      }
+      if (!composed.cropped && window != m_windows.end() &&
+          (placed.x < window->second.x || placed.y < window->second.y ||
+           placed.x + placed.width > window->second.x + window->second.width ||
+           placed.y + placed.height > window->second.y + window->second.height)) {
+        Error("object " + std::to_string(composed.objectId) + " (" + RectText(placed) + ") reaches outside window " +
+              std::to_string(composed.windowId) + " (" + RectText(window->second) + ")");
+      }
+    }
+    if (!m_composed.empty() && m_palettes.count(m_paletteId) == 0) {
+      Error("the composition uses palette " + std::to_string(m_paletteId) +
+            ", which no palette segment of this "
+            "epoch defines");
+    }
+  }
+
+  struct TComposed {
+    unsigned objectId = 0;
+    unsigned windowId = 0;
+    int x = 0;
+    int y = 0;
+    bool cropped = false;
+  };
+
+  const std::string &m_bytes;
+  TVerifyReport &m_report;
+  TFindings m_findings;
+  std::size_t m_sets = 0;
+  std::uint32_t m_pts = 0;
+  bool m_open = false;
+  int m_frameWidth = 0;
+  int m_frameHeight = 0;
+  unsigned m_paletteId = 0;
+  std::vector<TComposed> m_composed;
+  std::map<unsigned, TRect> m_windows;
+  std::map<unsigned, TObjectData> m_objects;
+  std::set<unsigned> m_palettes;
+};
+
+// ---------------------------------------------------------------------------------------------
+// VobSub
+
+struct TIdxEntry {
+  int stream = 0;
+  int line = 0;
+  std::int64_t ms = 0;
+  std::uint64_t filePos = 0;
+  std::string timeText;
+};
+
+std::optional<std::uint64_t> ParseHex(const std::string &text) {
+  if (text.empty() || text.size() > 16) {
+    return std::nullopt;
+  }
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    const int digit = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
+    if (digit < 0) {
+      return std::nullopt;
+    }
+    value = value << 4 | static_cast<unsigned>(digit);
+  }
+  return value;
+}
+
+// The payload bytes of private stream 1 sub-stream `stream` from the pack at `at` on, until
+// `needed` bytes (or, with needed 0, the first packet's SPU size) are gathered; "" and a reason
+// when the stream does not hold them.
+std::string GatherSpu(const std::string &sub, std::uint64_t at, int stream, std::string &problem) {
+  std::string spu;
+  std::size_t needed = 0;
+  std::size_t packs = 0;
+  while (at + 14 <= sub.size()) {
+    if (Be32(sub, at) != 0x000001BA) {
+      problem = "no pack header at byte " + std::to_string(at) + " of the picture stream";
+      return {};
+    }
+    const std::size_t stuffing = static_cast<unsigned char>(sub[at + 13]) & 0x07;
+    std::size_t packet = at + 14 + stuffing;
+    const std::uint64_t packEnd = at + 2048;
+    at = packEnd;
+    if (packet + 9 > sub.size() || Be32(sub, packet) != 0x000001BD) {
+      continue; // another kind of packet: padding, or a stream that is not ours
+    }
+    const std::size_t length = Be16(sub, packet + 4);
+    const std::size_t headerLength = static_cast<unsigned char>(sub[packet + 8]);
+    const std::size_t payload = packet + 9 + headerLength;
+    const std::size_t end = packet + 6 + length;
+    if (end > sub.size() || payload + 1 > end) {
+      problem = "a packet at byte " + std::to_string(packet) + " reaches past its data";
+      return {};
+    }
+    if (static_cast<unsigned char>(sub[payload]) != 0x20 + stream) {
+      continue;
+    }
+    spu.append(sub, payload + 1, end - payload - 1);
+    if (++packs == 1) {
+      if (spu.size() < 2) {
+        problem = "the sub-picture's first packet is too short for its size";
+        return {};
+      }
+      needed = Be16(spu, 0);
+    }
+    if (spu.size() >= needed) {
+      return spu;
+    }
+  }
+  problem = "the picture stream ends before the sub-picture is whole (" + std::to_string(spu.size()) + " of " +
+            std::to_string(needed) + " bytes)";
+  return {};
+}
+
+// Whether a field's run-length data from `nibble` on (in nibbles) decodes to `lines` lines of
+// `width` pixels before `limit` (in bytes); "" when it does, else why not.
+std::string SpuFieldProblem(const std::string &spu, std::size_t offset, std::size_t limit, int width, int lines,
+                            const char *field) {
+  std::size_t nibble = offset * 2;
+  const auto next = [&](unsigned &value) {
+    if (nibble / 2 >= limit) {
+      return false;
+    }
+    const unsigned char byte = static_cast<unsigned char>(spu[nibble / 2]);
+    value = nibble % 2 == 0 ? byte >> 4 : byte & 0x0F;
+    ++nibble;
+    return true;
+  };
+  for (int line = 0; line < lines; ++line) {
+    int x = 0;
+    while (x < width) {
+      unsigned code = 0;
+      unsigned n = 0;
+      int read = 0;
+      do {
+        if (!next(n)) {
+          return std::string("the ") + field + " field's data runs into the control sequences in its line " +
+                 std::to_string(line + 1);
+        }
+        code = code << 4 | n;
+        ++read;
+      } while ((read == 1 && code < 0x4) || (read == 2 && code < 0x10) || (read == 3 && code < 0x40));
+      const unsigned run = code >> 2;
+      if (run == 0) {
+        x = width; // to the end of the line
+      } else {
+        x += static_cast<int>(run);
+      }
+      if (x > width) {
+        return std::string("line ") + std::to_string(line + 1) + " of the " + field + " field is longer than the " +
+               std::to_string(width) + " pixels of the picture area";
+      }
+    }
+    if (nibble % 2 != 0) {
+      ++nibble;
+    }
+  }
+  return {};
+}
+
+// The rules of one sub-picture; appends what it breaks.
+void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, const std::string &where, TFindings &findings) {
+  if (spu.size() < 4) {
+    findings.Add(where, "the sub-picture has fewer than 4 bytes");
+    return;
+  }
+  const std::size_t size = Be16(spu, 0);
+  const std::size_t control = Be16(spu, 2);
+  if (size != spu.size() && spu.size() < size) {
+    findings.Add(where, "the sub-picture announces " + std::to_string(size) + " bytes but holds " +
+                            std::to_string(spu.size()));
+    return;
+  }
+  if (control < 4 || control + 4 > size) {
+    findings.Add(where, "its control sequences start at byte " + std::to_string(control) + ", outside its " +
+                            std::to_string(size) + " bytes");
+    return;
+  }
+  int starts = 0;
+  int stops = 0;
+  std::optional<TRect> area;
+  std::optional<std::pair<std::size_t, std::size_t>> offsets;
+  std::size_t at = control;
+  for (int sequences = 0;; ++sequences) {
+    if (sequences > 64 || at + 4 > size) {
+      findings.Add(where, "its control sequences do not end");
+      return;
+    }
+    const std::size_t next = Be16(spu, at + 2);
+    std::size_t c = at + 4;
+    bool ended = false;
+    while (c < size && !ended) {
+      const unsigned command = static_cast<unsigned char>(spu[c++]);
+      std::size_t argument = 0;
+      switch (command) {
+      case 0x00:
+      case 0x01:
+        ++starts;
+        break;
+      case 0x02:
+        ++stops;
+        break;
+      case 0x03:
+      case 0x04:
+        argument = 2;
+        break;
+      case 0x05:
+        argument = 6;
+        if (c + 6 <= size) {
+          const int x1 = static_cast<int>(Be16(spu, c) >> 4);
+          const int x2 = static_cast<int>(Be16(spu, c + 1) & 0x0FFF);
+          const int y1 = static_cast<int>(Be16(spu, c + 3) >> 4);
+          const int y2 = static_cast<int>(Be16(spu, c + 4) & 0x0FFF);
+          area = TRect{x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+        }
+        break;
+      case 0x06:
+        argument = 4;
+        if (c + 4 <= size) {
+          offsets = std::make_pair(std::size_t{Be16(spu, c)}, std::size_t{Be16(spu, c + 2)});
+        }
+        break;
+      case 0x07:
+        argument = c + 2 <= size ? Be16(spu, c) : 2;
+        break;
+      case 0xFF:
+        ended = true;
+        break;
+      default:
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", command);
+        findings.Add(where, std::string("unknown control command 0x") + text);
+        return;
+      }
+      if (c + argument > size) {
+        findings.Add(where, "a control command's arguments run past the sub-picture's end");
+        return;
+      }
+      c += argument;
+    }
+    if (!ended) {
+      findings.Add(where, "a control sequence has no end command");
+      return;
+    }
+    if (next == at) {
+      break; // the last sequence points to itself
+    }
+    if (next < at || next + 4 > size) {
+      findings.Add(where, "a control sequence points to byte " + std::to_string(next) + ", not to a later sequence");
+      return;
+    }
+    at = next;
+  }
+  if (starts != 1) {
+    findings.Add(where, "it has " + std::to_string(starts) + " start commands, not one");
+  }
+  if (stops != 1) {
+    findings.Add(where, "it has " + std::to_string(stops) + " stop commands, not one");
+  }
+  if (!area) {
+    findings.Add(where, "it sets no picture area");
+    return;
+  }
+  if (!area->Inside(frameWidth, frameHeight)) {
+    findings.Add(where, "its picture area " + std::to_string(area->width) + "x" + std::to_string(area->height) +
+                            " at " + std::to_string(area->x) + "," + std::to_string(area->y) + " is not inside the " +
+                            std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " frame");
+    return;
+  }
+  if (!offsets) {
+    findings.Add(where, "it gives no field offsets");
+    return;
+  }
+  if (offsets->first < 4 || offsets->first >= control || offsets->second < 4 || offsets->second >= control) {
+    findings.Add(where, "a field offset lies outside its picture data");
+    return;
+  }
+  const int topLines = (area->height + 1) / 2;
+  const int bottomLines = area->height / 2;
+  for (const auto &[offset, lines, field] :
+       {std::tuple{offsets->first, topLines, "top"}, std::tuple{offsets->second, bottomLines, "bottom"}}) {
+    if (const std::string problem = SpuFieldProblem(spu, offset, control, area->width, lines, field);
+        !problem.empty()) {
+      findings.Add(where, problem);
+    }
+  }
+}
+
+} // namespace
+
+TVerifyReport VerifySupStream(const std::string &bytes) {
+  TVerifyReport report;
+  report.kind = "Blu-ray subtitle stream";
+  report.itemsName = "display sets";
+  TSupChecker checker(bytes, report);
+  checker.Run();
+  if (report.items == 0 && report.errors.empty()) {
+    report.errors.push_back({"", "the stream holds no display set"});
+  }
+  return report;
+}
+
+TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes) {
+  TVerifyReport report;
+  report.kind = "VobSub pair";
+  report.itemsName = "sub-pictures";
+  {
+    TFindings findings(report);
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool palette = false;
+    int stream = -1;
+    std::vector<TIdxEntry> entries;
+    std::istringstream lines(idxText);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+      if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+      }
+      const std::string where = "line " + std::to_string(number);
+      if (line.rfind("size:", 0) == 0) {
+        if (std::sscanf(line.c_str(), "size: %dx%d", &frameWidth, &frameHeight) != 2 || frameWidth <= 0 ||
+            frameHeight <= 0) {
+          findings.Add(where, "the size line is not \"size: WIDTHxHEIGHT\"");
+        }
+      } else if (line.rfind("palette:", 0) == 0) {
+        palette = true;
+        std::istringstream colours(line.substr(8));
+        std::string colour;
+        int count = 0;
+        while (std::getline(colours, colour, ',')) {
+          colour.erase(std::remove(colour.begin(), colour.end(), ' '), colour.end());
+          if (colour.size() != 6 || !ParseHex(colour)) {
+            findings.Add(where, "palette colour " + std::to_string(count + 1) + " is not six hex digits");
+          }
+          ++count;
+        }
+        if (count != 16) {
+          findings.Add(where, "the palette has " + std::to_string(count) + " colours, not 16");
+        }
+      } else if (line.rfind("id:", 0) == 0) {
+        char code[8] = {};
+        int index = -1;
+        if (std::sscanf(line.c_str(), "id: %7[^,], index: %d", code, &index) != 2 || index < 0 || index > 31) {
+          findings.Add(where, "the stream line is not \"id: CODE, index: N\" with N from 0 to 31");
+        }
+        stream = index;
+      } else if (line.rfind("timestamp:", 0) == 0) {
+        unsigned h = 0, m = 0, s = 0, ms = 0;
+        char hex[32] = {};
+        char sign = '\0';
+        const bool negative = line.size() > 11 && line[11] == '-';
+        if (negative ||
+            std::sscanf(line.c_str(), "timestamp: %u:%u:%u:%u, filepos: %31s%c", &h, &m, &s, &ms, hex, &sign) != 5 ||
+            m > 59 || s > 59 || ms > 999 || !ParseHex(hex)) {
+          findings.Add(where, "the timestamp line is not \"timestamp: HH:MM:SS:mmm, filepos: HEX\"");
+          continue;
+        }
+        if (stream < 0) {
+          findings.Add(where, "a timestamp comes before any \"id:\" line");
+          continue;
+        }
+        TIdxEntry entry;
+        entry.stream = stream;
+        entry.line = number;
+        entry.ms = ((static_cast<std::int64_t>(h) * 60 + m) * 60 + s) * 1000 + ms;
+        entry.filePos = *ParseHex(hex);
+        entry.timeText = line.substr(11, line.find(',') - 11);
+        entries.push_back(entry);
+      }
+    }
+    if (frameWidth == 0) {
+      findings.Add("", "the index has no size line");
+      return report;
+    }
+    if (!palette) {
+      findings.Add("", "the index has no palette line");
+    }
+    std::map<int, std::int64_t> lastTime;
+    std::map<int, std::size_t> numbers;
+    for (const TIdxEntry &entry : entries) {
+      const std::string where = "stream " + std::to_string(entry.stream) + ", sub-picture " +
+                                std::to_string(++numbers[entry.stream]) + " at " + entry.timeText + " (line " +
+                                std::to_string(entry.line) + ")";
+      if (const auto last = lastTime.find(entry.stream); last != lastTime.end() && entry.ms < last->second) {
+        findings.Add(where, "its time comes before that of the sub-picture above it");
+      }
+      lastTime[entry.stream] = entry.ms;
+      if (entry.filePos >= subBytes.size()) {
+        findings.Add(where, "its file position " + std::to_string(entry.filePos) + " lies past the end of the " +
+                                std::to_string(subBytes.size()) + "-byte picture stream");
+        continue;
+      }
+      std::string problem;
+      const std::string spu = GatherSpu(subBytes, entry.filePos, entry.stream, problem);
+      if (!problem.empty()) {
+        findings.Add(where, problem);
+        continue;
+      }
+      CheckSpu(spu, frameWidth, frameHeight, where, findings);
+    }
+    report.items = entries.size();
+    if (entries.empty()) {
+      findings.Add("", "the index lists no sub-picture");
+    }
+  }
+  return report;
+}
+
+TVerifyReport VerifySubtitleFile(const std::string &path) {
+  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (extension == ".idx") {
+    const std::string idx = ReadRegularFile(path, kMostIndexBytes, "VobSub index");
+    const std::string subPath = SubPathForIdx(path);
+    return VerifyVobSubPair(idx, ReadRegularFile(subPath, kMostStreamBytes, "VobSub picture stream"));
+  }
+  const std::string bytes = ReadRegularFile(path, kMostStreamBytes, "subtitle stream");
+  if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'G') {
+    return VerifySupStream(bytes);
+  }
+  throw TFormatError(path + " is neither a VobSub index (.idx) nor a Blu-ray subtitle stream (a .sup starts with "
+                            "\"PG\")");
+}
