@@ -31,11 +31,16 @@ TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   const std::string charset = options.Checked("--charset");
   const std::string style = options.Checked("--style");
   const int outline = options.CheckedNumber("--outline");
-  const int offset = options.CheckedNumber("--offset");
+  if (options.Has("--offset") && options.Has("--margin-v")) {
+    throw TUsageError("options --offset and --margin-v set the same margin; give one");
+  }
+  const int offset = options.CheckedNumber(options.Has("--margin-v") ? "--margin-v" : "--offset");
   const int lineGap = options.CheckedNumber("--line-gap");
   result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
                                                IsPalFrameRate(result.fpsThousandths));
   result.settings.isWidescreen = options.Checked("--aspect") == "16:9";
+  result.settings.alignment = options.CheckedNumber("--align");
+  result.settings.marginH = options.CheckedNumber("--margin-h");
   result.wrap = options.Has("--wrap");
   result.fpsGiven = options.Has("--fps");
   // The table's markup names are the ones MarkupModeFromName knows.

@@ -140,7 +140,7 @@ TDisplayRect Moved(const TDisplayRect &rect, int dx, int dy) {
 // from the bottom offset up, the earlier start lowest; top entries from the top offset down, the
 // earlier start highest. Each block touches the one before it.
 std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> &shown, int frameWidth, int frameHeight,
-                                       int bottomOffset) {
+                                       int bottomOffset, int marginH) {
   std::vector<TPlannedBlock> blocks;
   for (const bool atTop : {false, true}) {
     const TPlannedBlock *previous = nullptr;
@@ -156,7 +156,9 @@ std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> 
       TPlannedBlock block;
       block.number = entry->number;
       block.prepared = entry->prepared;
-      block.place = PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, frameWidth, frameHeight, offset, atTop);
+      // A middle entry stays in the middle; the others stack from their edge.
+      block.place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frameWidth, frameHeight, offset, marginH,
+                                 layout.alignment);
       blocks.push_back(std::move(block));
       previous = &blocks.back();
     }
@@ -183,8 +185,8 @@ namespace {
 // end, one picture per stretch holding every entry then on screen (entries without text add
 // nothing to a stack). Pictures are numbered in time order.
 std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry> &entries, const TSupFrame &frame,
-                                                int bottomOffset, const std::string &file, const TFrameRate &rate,
-                                                std::vector<TJobMessage> &warnings,
+                                                int bottomOffset, int marginH, const std::string &file,
+                                                const TFrameRate &rate, std::vector<TJobMessage> &warnings,
                                                 std::vector<TJobMessage> &refusals) {
   std::vector<std::int64_t> cuts;
   for (const TPlannedEntry &entry : entries) {
@@ -227,7 +229,7 @@ std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry>
       pictures.push_back(std::move(picture));
       continue;
     }
-    picture.blocks = StackBlocks(shown, frame.width, frame.height, bottomOffset);
+    picture.blocks = StackBlocks(shown, frame.width, frame.height, bottomOffset, marginH);
     TDisplayRect around = picture.blocks.front().place;
     for (const TPlannedBlock &block : picture.blocks) {
       around = Union(around, block.place);
@@ -298,6 +300,7 @@ TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameH
   const double dvdPixels = settings.fontPixelSize > 0 ? settings.fontPixelSize : settings.fontSize * 4.0 / 3.0;
   scaled.fontPixelSize = std::max(1, static_cast<int>(std::lround(dvdPixels * scale)));
   scaled.bottomOffset = static_cast<int>(std::lround(settings.bottomOffset * scale));
+  scaled.marginH = static_cast<int>(std::lround(settings.marginH * scale));
   return scaled;
 }
 
@@ -374,8 +377,8 @@ TJobPlan PlanJob(const TJobRequest &request) {
       const SubtitleLine line = document.GetLine(n);
       entry.prepared = PrepareSubtitle(line.Text1, line.Text2, settings);
       const TSubtitleLayout &layout = entry.prepared.layout;
-      const TDisplayRect place = PlaceOnFrame(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
-                                              settings.bottomOffset, layout.atTop);
+      const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
+                                              settings.bottomOffset, settings.marginH, layout.alignment);
       if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
         tooLarge.emplace_back(named, place);
         continue;
@@ -443,8 +446,8 @@ TJobPlan PlanJob(const TJobRequest &request) {
                          "reach over the edge of the " + frameText + " frame; they are moved inside it"));
     }
     if (plan.refusals.empty() && EntriesOverlap(trackPlan.entries)) {
-      trackPlan.entries = ShowOverlapsTogether(trackPlan.entries, frame, settings.bottomOffset, file, plan.frameRate,
-                                               plan.warnings, plan.refusals);
+      trackPlan.entries = ShowOverlapsTogether(trackPlan.entries, frame, settings.bottomOffset, settings.marginH, file,
+                                               plan.frameRate, plan.warnings, plan.refusals);
     }
     if (plan.refusals.empty()) {
       for (const TPlannedEntry &entry : trackPlan.entries) {

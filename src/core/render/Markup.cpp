@@ -9,7 +9,7 @@ struct TLineParse {
   TMarkedLine line;
   TStyleSet entryStyle = 0; // from a frame-based {Y:...} code: applies to the entry's other lines
   TStyleSet openStyle = 0;  // tags and override codes still open at the end of the line
-  bool atTop = false;
+  int alignment = 0;        // {\anN}: 1-9, 0 for none
 };
 
 class TMarkupParser {
@@ -137,8 +137,10 @@ private:
   }
 
   void OverrideCode(const QString &code) {
-    if (code == u"an7" || code == u"an8" || code == u"an9") {
-      m_result.atTop = m_honour;
+    if (code.size() == 3 && code.startsWith(u"an") && code[2] >= u'1' && code[2] <= u'9') {
+      if (m_honour) {
+        m_result.alignment = code[2].unicode() - u'0';
+      }
       return;
     }
     static const struct {
@@ -250,7 +252,8 @@ TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode
   TMarkedEntry entry;
   entry.line1 = std::move(first.line);
   entry.line2 = std::move(second.line);
-  entry.atTop = first.atTop || second.atTop;
+  entry.alignment = first.alignment != 0 ? first.alignment : second.alignment;
+  entry.atTop = entry.alignment >= 7;
   return entry;
 }
 

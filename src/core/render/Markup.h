@@ -9,7 +9,6 @@
 #include "core/render/MarkupMode.h"
 #include "core/render/NameTables.h"
 
-
 // A stretch of one line drawn with the same style flags (added to the settings' style).
 struct TMarkupRun {
   QString text;
@@ -26,6 +25,7 @@ struct TMarkedEntry {
   TMarkedLine line1;
   TMarkedLine line2;
   bool atTop = false; // {\an7}, {\an8} or {\an9} in Honour mode
+  int alignment = 0;  // {\an1} to {\an9} in Honour mode (the first line's first); 0 for none
 };
 
 // Both lines of an entry; a frame-based {Y:...} code at the start of line 1 styles line 2 too.

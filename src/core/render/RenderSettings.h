@@ -13,9 +13,13 @@ struct TRenderSettings {
   std::uint8_t charset = kCharsetDefault;  // charset number (CharsetFromName)
   TStyleSet style = 0;                     // style set (StyleFromName)
   int outlineWidth = kDefaultOutlineWidth; // W: 2, 3 or 4 pixels
-  int bottomOffset = kDefaultBottomOffset; // frame pixels from the bottom edge, 0..500
-  int lineGap = kDefaultLineGap;           // pixels between the two line cells, -14..10
-  bool isPal = true;                       // 720 x 576 frame; false: 720 x 480
+  int bottomOffset = kDefaultBottomOffset; // frame pixels from the aligned edge (the bottom), 0..500
+  // Where the picture goes, as on a numeric keypad: 1-3 bottom, 4-6 middle, 7-9 top; left,
+  // centre, right. Lines keep to the same side within the picture.
+  int alignment = 2;
+  int marginH = 0;               // frame pixels from the left or right edge for alignments 1, 3, 4, 6, 7 and 9
+  int lineGap = kDefaultLineGap; // pixels between the two line cells, -14..10
+  bool isPal = true;             // 720 x 576 frame; false: 720 x 480
   // The font's pixel size when above 0, instead of fontSize's at 96 dpi: pictures drawn for a
   // frame larger or smaller than the DVD frame scale the font with the frame height.
   int fontPixelSize = 0;

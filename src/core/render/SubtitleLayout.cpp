@@ -35,9 +35,40 @@ TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &li
 }
 
 TDisplayRect PlaceOnFrame(int width, int height, int frameWidth, int frameHeight, int bottomOffset, bool atTop) {
-  const int x0 = MakeEven(HalfRoundedToEven(frameWidth - width));
-  const int y0 = MakeEven(atTop ? bottomOffset : frameHeight - height - bottomOffset);
+  return PlaceAligned(width, height, frameWidth, frameHeight, bottomOffset, 0, atTop ? 8 : 2);
+}
+
+TDisplayRect PlaceAligned(int width, int height, int frameWidth, int frameHeight, int marginV, int marginH,
+                          int alignment) {
+  const int column = (alignment - 1) % 3; // 0 left, 1 centre, 2 right
+  const int row = (alignment - 1) / 3;    // 0 bottom, 1 middle, 2 top
+  const int x = column == 0   ? marginH
+                : column == 2 ? frameWidth - width - marginH
+                              : HalfRoundedToEven(frameWidth - width);
+  const int y = row == 2   ? marginV
+                : row == 1 ? HalfRoundedToEven(frameHeight - height)
+                           : frameHeight - height - marginV;
+  const int x0 = MakeEven(x);
+  const int y0 = MakeEven(y);
   return {x0, y0, x0 + width - 1, y0 + height - 1};
+}
+
+TSubtitleLayout LayoutAlignedSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
+                                      int marginV, int marginH, int alignment, bool isPal) {
+  TSubtitleLayout layout = LayoutSubtitle(line1, line2, hasLine2, lineGap, marginV, isPal, alignment >= 7);
+  layout.alignment = alignment;
+  const int column = (alignment - 1) % 3;
+  // The widest line sits 5 pixels from either side; the others keep to the aligned one.
+  if (column == 0) {
+    layout.line1Left = 5;
+    layout.line2Left = 5;
+  } else if (column == 2) {
+    layout.line1Left = layout.pictureWidth - line1.width - 5;
+    layout.line2Left = layout.pictureWidth - line2.width - 5;
+  }
+  layout.displayRect = PlaceAligned(layout.pictureWidth, layout.pictureHeight, kFrameWidth, FrameHeight(isPal), marginV,
+                                    marginH, alignment);
+  return layout;
 }
 
 TDisplayRect KeepInsideFrame(const TDisplayRect &rect, int frameWidth, int frameHeight) {

@@ -35,7 +35,14 @@ struct TSubtitleLayout {
   int line2Top = 0;         // B = h1 + gap: top of line 2's drawing block
   TDisplayRect displayRect; // (x0, y0, x0 + P_w - 1, y0 + P_h - 1), never clamped
   bool atTop = false;       // placed from the frame's top edge (PlaceOnFrame)
+  int alignment = 2;        // as TRenderSettings::alignment
 };
+
+// A picture of width x height on a frame, placed as alignment (1-9, a numeric keypad) says:
+// marginV pixels from the bottom (1-3) or top (7-9) edge, or in the middle (4-6); marginH pixels
+// from the left (1, 4, 7) or right (3, 6, 9) edge, or centred; corners made even.
+TDisplayRect PlaceAligned(int width, int height, int frameWidth, int frameHeight, int marginV, int marginH,
+                          int alignment);
 
 // A picture of width x height centred on a frame of frameWidth x frameHeight, its bottom edge
 // bottomOffset pixels above the frame's (atTop: its top edge that far below the frame's), both
@@ -50,3 +57,7 @@ TDisplayRect KeepInsideFrame(const TDisplayRect &rect, int frameWidth, int frame
 // below the frame's top edge instead of above its bottom edge.
 TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
                                int bottomOffset, bool isPal, bool atTop = false);
+// The same at an alignment (1-9): lines kept to the left or right within the picture for the
+// alignments of that side, the picture placed by PlaceAligned.
+TSubtitleLayout LayoutAlignedSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
+                                      int marginV, int marginH, int alignment, bool isPal);

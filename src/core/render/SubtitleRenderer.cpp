@@ -498,8 +498,10 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
   const TLineMetrics metrics2 = MeasureMarkedLine(font, prepared.line2);
   // Markup alone makes no second line.
   const bool hasLine2 = settings.markup == TMarkupMode::Keep ? !text2.empty() : !prepared.line2.runs.empty();
-  prepared.layout = LayoutSubtitle(metrics1, metrics2, hasLine2, settings.lineGap, settings.bottomOffset,
-                                   settings.isPal, marked.atTop);
+  // An entry's own {\anN} places it instead of the settings.
+  const int alignment = marked.alignment != 0 ? marked.alignment : settings.alignment;
+  prepared.layout = LayoutAlignedSubtitle(metrics1, metrics2, hasLine2, settings.lineGap, settings.bottomOffset,
+                                          settings.marginH, alignment, settings.isPal);
   prepared.line1Width = metrics1.width;
   prepared.line2Width = metrics2.width;
   return prepared;

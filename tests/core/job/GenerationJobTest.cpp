@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -478,6 +479,86 @@ TEST(PlanRules, EntriesOnScreenTogetherShareOnePicturePerStretch) {
       }
       EXPECT_TRUE(plan.refusals.empty());
       EXPECT_EQ(PicturesTopDown(plan), c.pictures);
+    }
+  }
+}
+
+// The nine placements on the DVD frames and a Blu-ray frame: the picture keeps its margins from
+// the aligned edges (corners made even), sits centred on the others, and an entry's {\anN}
+// overrides the settings.
+TEST(GenerationJob, PlacesPicturesAtEachOfTheNineAlignmentsOnEveryFrame) {
+  const struct {
+    TOutputFormat format;
+    bool pal;
+    TSupFrame frame;
+  } frames[] = {{TOutputFormat::VobSub, true, {720, 576}},
+                {TOutputFormat::VobSub, false, {720, 480}},
+                {TOutputFormat::Sup, true, {1920, 1080}}};
+  for (const auto &f : frames) {
+    for (int alignment = 1; alignment <= 9; ++alignment) {
+      for (const bool byMarkup : {false, true}) {
+        SCOPED_TRACE(std::to_string(f.frame.width) + "x" + std::to_string(f.frame.height) + " alignment " +
+                     std::to_string(alignment) + (byMarkup ? " by {\\an}" : ""));
+        const std::string text = byMarkup ? "{\\an" + std::to_string(alignment) + "}Over there" : "Over there";
+        TJobRequest request = Request("film.srt", {{25, 100, text, "and a longer second line", ""}});
+        request.format = f.format;
+        request.supFrame = f.frame;
+        request.render.isPal = f.pal;
+        request.render.markup = TMarkupMode::Honour;
+        request.render.alignment = byMarkup ? 5 : alignment;
+        request.render.bottomOffset = 40;
+        request.render.marginH = 20;
+        if (!f.pal) {
+          request.frameRate = TFrameRate::FromThousandths(29970);
+        }
+        const TJobPlan plan = PlanJob(request);
+        ASSERT_TRUE(plan.refusals.empty());
+        ASSERT_EQ(plan.tracks.front().entries.size(), 1u);
+        const TDisplayRect place = plan.tracks.front().entries.front().place;
+        const double scale = static_cast<double>(f.frame.height) / (f.pal ? 576 : 480);
+        const int marginV = static_cast<int>(std::lround(40 * scale));
+        const int marginH = static_cast<int>(std::lround(20 * scale));
+        const int column = (alignment - 1) % 3;
+        const int row = (alignment - 1) / 3;
+        const int width = place.right - place.left + 1;
+        const int height = place.bottom - place.top + 1;
+        if (column == 0) {
+          EXPECT_NEAR(place.left, marginH, 1);
+        } else if (column == 2) {
+          EXPECT_NEAR(f.frame.width - 1 - place.right, marginH, 1);
+        } else {
+          EXPECT_NEAR(place.left, (f.frame.width - width) / 2, 2);
+        }
+        if (row == 0) {
+          EXPECT_NEAR(f.frame.height - 1 - place.bottom, marginV, 1);
+        } else if (row == 2) {
+          EXPECT_NEAR(place.top, marginV, 1);
+        } else {
+          EXPECT_NEAR(place.top, (f.frame.height - height) / 2, 2);
+        }
+        EXPECT_EQ(place.left % 2, 0);
+        EXPECT_EQ(place.top % 2, 0);
+      }
+    }
+  }
+}
+
+// Lines of a left or right aligned entry keep to that side of the picture.
+TEST(GenerationJob, LinesOfASideAlignedEntryKeepToThatSide) {
+  TRenderSettings settings;
+  settings.markup = TMarkupMode::Honour;
+  for (const int alignment : {1, 2, 3}) {
+    settings.alignment = alignment;
+    const TPreparedSubtitle prepared = PrepareSubtitle("Short", "A much longer second line", settings);
+    const TSubtitleLayout &layout = prepared.layout;
+    SCOPED_TRACE(alignment);
+    if (alignment == 1) {
+      EXPECT_EQ(layout.line1Left, layout.line2Left);
+    } else if (alignment == 3) {
+      EXPECT_EQ(layout.line1Left + prepared.line1Width, layout.line2Left + prepared.line2Width);
+    } else {
+      EXPECT_GT(layout.line1Left, layout.line2Left);
+      EXPECT_LT(layout.line1Left + prepared.line1Width, layout.line2Left + prepared.line2Width);
     }
   }
 }
