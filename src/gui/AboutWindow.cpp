@@ -84,8 +84,7 @@ void TClickableImage::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 TAboutWindow::TAboutWindow(QWidget *parent, IMessageSink *sink, IUrlOpener *opener)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_versionHost(SiteHost()),
-      m_versionPort(VersionPagePort()) {
+    : TToolWindow(parent), m_versionHost(SiteHost()), m_versionPort(VersionPagePort()) {
   if (sink == nullptr) {
     m_ownSink = std::make_unique<TMessageBoxSink>(this);
     sink = m_ownSink.get();
@@ -225,36 +224,11 @@ void TAboutWindow::VersionCheckEnded() {
   emit VersionCheckFinished();
 }
 
-void TAboutWindow::BringToFront() {
-  show();
-  raise();
-  activateWindow();
-}
-
-// Escape hides the window, as its close button does.
-void TAboutWindow::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-void TAboutWindow::closeEvent(QCloseEvent *event) {
-  event->ignore();
-  hide();
-}
-
 void TAboutWindow::SetVersionServer(const std::string &host, int port) {
   m_versionHost = host;
   m_versionPort = port;
 }
 
 TAboutWindow *CreateAboutWindow(QWidget *mainWindow) {
-  if (g_aboutWindow == nullptr) {
-    g_aboutWindow = new TAboutWindow(mainWindow);
-    CentreOnDesktop(*g_aboutWindow);
-    QObject::connect(g_aboutWindow, &QObject::destroyed, [] { g_aboutWindow = nullptr; });
-  }
-  return g_aboutWindow;
+  return CreateToolWindowOnce(g_aboutWindow, mainWindow);
 }

@@ -8,6 +8,7 @@
 
 #include "core/common/MessageSink.h"
 #include "core/update/UrlOpener.h"
+#include "gui/ToolWindow.h"
 
 class QCloseEvent;
 class QPlainTextEdit;
@@ -25,7 +26,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent *event) override;
 };
 
-class TAboutWindow : public QWidget {
+class TAboutWindow : public TToolWindow {
   Q_OBJECT
 public:
   // sink and opener default to message boxes and the desktop's browser; they must outlive the window.
@@ -41,7 +42,6 @@ public:
   // Opens the donation page in the browser.
   void OnDonateClicked();
   // Shows the window (or brings it to the front when already shown), without making it modal.
-  void BringToFront();
 
   // Where the version check asks; the site host and port 80 unless changed (tests).
   void SetVersionServer(const std::string &host, int port);
@@ -58,11 +58,6 @@ public:
   QPushButton *m_siteButton;
   QPushButton *m_checkVersionButton;
   TClickableImage *m_donatePicture;
-
-protected:
-  // The title-bar close only hides the window.
-  void closeEvent(QCloseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   std::unique_ptr<IMessageSink> m_ownSink;

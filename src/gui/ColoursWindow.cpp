@@ -41,7 +41,7 @@ QRadioButton *BoldRadioButton(QWidget *parent, const char *text, QRect place) {
 
 } // namespace
 
-TColoursWindow::TColoursWindow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TColoursWindow::TColoursWindow(QWidget *parent) : TToolWindow(parent) {
   setWindowTitle(QStringLiteral("Colors"));
   setObjectName(QStringLiteral("g_coloursWindow"));
   // The layout is measured for an 11-pixel Arial-wide font; Liberation Sans has Arial's metrics.
@@ -159,26 +159,6 @@ void TColoursWindow::OnDoneClicked() {
   hide();
 }
 
-void TColoursWindow::BringToFront() {
-  show();
-  raise();
-  activateWindow();
-}
-
-// Escape hides the window, as its close button does.
-void TColoursWindow::keyPressEvent(QKeyEvent *event) {
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-    hide();
-    return;
-  }
-  QWidget::keyPressEvent(event);
-}
-
-void TColoursWindow::closeEvent(QCloseEvent *event) {
-  event->ignore();
-  hide();
-}
-
 ColourMethod TColoursWindow::Method() const {
   if (m_pcButton->isChecked()) {
     return ColourMethod::PcOnly;
@@ -203,10 +183,5 @@ TColor TColoursWindow::OutlineColor() const {
 }
 
 TColoursWindow *CreateColoursWindow(QWidget *mainWindow) {
-  if (g_coloursWindow == nullptr) {
-    g_coloursWindow = new TColoursWindow(mainWindow);
-    CentreOnDesktop(*g_coloursWindow);
-    QObject::connect(g_coloursWindow, &QObject::destroyed, [] { g_coloursWindow = nullptr; });
-  }
-  return g_coloursWindow;
+  return CreateToolWindowOnce(g_coloursWindow, mainWindow);
 }

@@ -1,7 +1,7 @@
 // The Colors window TColoursWindow: the colour method and the text, antialias and outline colours.
 #pragma once
 
-#include <QWidget>
+#include "gui/ToolWindow.h"
 
 #include "core/colour/ColourModel.h"
 #include "gui/ColorListBox.h"
@@ -12,7 +12,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-class TColoursWindow : public QWidget, public IColourChoice {
+class TColoursWindow : public TToolWindow, public IColourChoice {
   Q_OBJECT
 public:
   // A hidden tool window that stays on top; FillLists has filled the lists.
@@ -24,9 +24,6 @@ public:
   void OnMethodChanged();
   // Hides the window; the choice stays.
   void OnDoneClicked();
-  // Shows the window (or brings it to the front when already shown), without making it modal.
-  void BringToFront();
-
   // What the generation job reads, at the moment it needs it.
   ColourMethod Method() const override;
   TColor TextColor() const override;
@@ -50,11 +47,6 @@ public:
   TColorListBox *m_antialiasColourList;
   TColorListBox *m_outlineColourList;
   QPushButton *m_doneButton;
-
-protected:
-  // The title-bar close only hides the window.
-  void closeEvent(QCloseEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
 private:
   void FillBox(TColorListBox *box, ColourMethod method, ColourRole role);

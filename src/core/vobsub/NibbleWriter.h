@@ -55,6 +55,8 @@ public:
   void PutWord(std::uint16_t value);
 
   bool MidByte() const { return m_midByte; }
+  // The buffer, for callers that write whole bytes into it themselves at a byte boundary.
+  std::vector<std::uint8_t> &Bytes() { return m_out; }
   // Bytes in the buffer, a half-filled last byte included.
   std::size_t Size() const { return m_out.size(); }
 

@@ -74,81 +74,14 @@ void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *
   }
 }
 
-// Run codes of one line gathered in a register and handed to the writer a dozen nibbles at a
-// time, so that each run costs a few shifts and no branch on its length.
-class TRunCodes {
-public:
-  explicit TRunCodes(TNibbleWriter &out) : m_out(out) {}
-
-  // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
-  // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
-  void PutRun(int run, unsigned value) {
-    Put(static_cast<unsigned>(run) << 2 | value, 1 + (run >= 4) + (run >= 16) + (run >= 64));
-  }
-  // A run of any length; one that ends the line and is too long for one code is written as
-  // 00000000000000CC, "to the end of the line".
-  void PutRuns(int run, unsigned value, bool endsLine) {
-    if (endsLine && run > kMaxRun) {
-      Put(value, 4);
-      return;
-    }
-    for (; run > kMaxRun; run -= kMaxRun) {
-      PutRun(kMaxRun, value);
-    }
-    PutRun(run, value);
-  }
-
-  void Flush() {
-    m_out.PutNibbles(m_codes, m_nibbles);
-    m_codes = 0;
-    m_nibbles = 0;
-  }
-
-private:
-  void Put(unsigned code, int nibbles) {
-    if (m_nibbles + nibbles > TNibbleWriter::kMaxNibbles) {
-      Flush();
-    }
-    m_codes = m_codes << (4 * nibbles) | code;
-    m_nibbles += nibbles;
-  }
-
-  TNibbleWriter &m_out;
-  std::uint64_t m_codes = 0;
-  int m_nibbles = 0;
-};
-
-// Run-length codes of one line, ended on a byte boundary; valueOf gives the code's value of a
-// pixel. The runs are found on the pixels themselves, so any one-to-one valueOf gives the same runs.
-template <typename ValueOf>
-void EncodeRunsOfLine(const std::uint8_t *pixels, int width, TNibbleWriter &out, ValueOf valueOf) {
-  TRunCodes codes(out);
-  int runStart = 0;
-  for (int block = 0; block < width; block += kBlockPixels) {
-    std::uint64_t starts[kBlockPixels / 64] = {};
-    const int blockEnd = std::min(width, block + kBlockPixels);
-    MarkRunStarts(pixels, block, blockEnd, starts);
-    for (int word = 0; word * 64 < blockEnd - block; ++word) {
-      for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
-        const int x = block + word * 64 + std::countr_zero(bits);
-        codes.PutRuns(x - runStart, valueOf(pixels[runStart]), false);
-        runStart = x;
-      }
-    }
-  }
-  if (width > 0) {
-    codes.PutRuns(width - runStart, valueOf(pixels[runStart]), true);
-  }
-  codes.Flush();
-  out.AlignToByte();
-}
-
-// Run codes written straight into memory through a 64-bit register, four bytes at a time: the
-// same bytes as TRunCodes through a TNibbleWriter, for lines whose room is made beforehand.
+// Run codes written straight into memory through a 64-bit register, four bytes at a time, for
+// lines whose room is made beforehand. Each run costs a few shifts and no branch on its length.
 class TRunBits {
 public:
   explicit TRunBits(std::uint8_t *out) : m_out(out) {}
 
+  // A run of any length; one that ends the line and is too long for one code is written as
+  // 00000000000000CC, "to the end of the line".
   void PutRuns(int run, unsigned value, bool endsLine) {
     if (endsLine && run > kMaxRun) {
       Put(value, 4);
@@ -173,8 +106,9 @@ public:
   }
 
 private:
+  // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
+  // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
   void PutRun(int run, unsigned value) {
-    // 1-3: one nibble, 4-15: two, 16-63: three, 64-255: four.
     Put(static_cast<unsigned>(run) << 2 | value, (std::bit_width(static_cast<unsigned>(run)) + 1) >> 1);
   }
   void Put(unsigned code, int nibbles) {
@@ -279,7 +213,12 @@ std::vector<std::uint8_t> PictureToSpuValues(const TIndexedPicture &picture, con
 }
 
 void EncodeRleLine(const std::uint8_t *values, int width, TNibbleWriter &out) {
-  EncodeRunsOfLine(values, width, out, [](unsigned value) { return value; });
+  out.AlignToByte();
+  std::vector<std::uint8_t> &bytes = out.Bytes();
+  const std::size_t start = bytes.size();
+  bytes.resize(start + MostLineBytes(width));
+  const std::uint8_t *end = EncodeLineBits(values, width, bytes.data() + start, [](unsigned value) { return value; });
+  bytes.resize(static_cast<std::size_t>(end - bytes.data()));
 }
 
 void EncodeField(const std::uint8_t *values, int width, int height, int firstLine, TNibbleWriter &out) {
