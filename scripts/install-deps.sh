@@ -9,6 +9,8 @@ packages=(
   libsimpleini-dev libgtest-dev libgmock-dev libbenchmark-dev
   # code-page guessing of 8-bit subtitle files
   libuchardet-dev
+  # ASS/SSA drawn by libass, full-colour pictures quantised to palettes
+  libass-dev libimagequant-dev
   # fonts used by the renderer and its tests
   fonts-liberation2 fonts-dejavu-core fontconfig
   # independent decoders that check our output

@@ -158,6 +158,9 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRende
     return nullptr;
   }
   options.settings.textEncoding = subtitle->Encoding().textEncoding;
+  if (subtitle->MarkupIsOwnFormat()) {
+    options.settings.markup = TMarkupMode::Honour;
+  }
   TakeDeclaredFrameRate(file, *subtitle, options);
   if (options.wrap) {
     return WrapSubtitle(*subtitle, options.settings);

@@ -40,6 +40,9 @@ TRenderSettings TMainWindow::CurrentRenderSettings() const {
   // The loaded file's text is read in the encoding found for the whole file.
   if (m_loadedSubtitle) {
     settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;
+    if (m_loadedSubtitle->MarkupIsOwnFormat()) {
+      settings.markup = TMarkupMode::Honour;
+    }
   }
   return settings;
 }

@@ -137,6 +137,52 @@ TEST(RenderCli, PreviewShowsTheKeyColouredPictureOverTheFrame) {
   }
 }
 
+TEST(RenderCli, WebVttCuesAreDrawnAtTheirLineWithTheirTagsHonoured) {
+  const std::filesystem::path data = qctest::DataDir() / "webvtt";
+  qctest::TScratchDir dir;
+  const std::string out = (dir.Path() / "cue.bmp").string();
+  TRenderSettings honour;
+  honour.markup = TMarkupMode::Honour;
+  TRenderSettings strip = honour;
+  strip.markup = TMarkupMode::Strip;
+  const struct {
+    const char *what;
+    const char *file;
+    const char *entry;
+    std::string text1;
+    std::string text2;
+    bool atTop;
+  } cases[] = {
+      {"a cue without settings at the bottom", "positions.vtt", "1", "At the bottom", "", false},
+      {"line:0 at the top", "positions.vtt", "2", "{\\an8}At the top", "", true},
+      {"line:10% at the top, both lines", "positions.vtt", "4", "{\\an8}High up", "second line", true},
+      {"italic and bold under the default --markup strip", "tags.vtt", "1", "Hello <i>there</i>, my <b>friend</b>", "",
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const qctest::TRunResult result =
+        qctest::RunCli({"render", (data / c.file).string(), "--entry", c.entry, "--out", out});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const TSubtitlePicture expected = DrawSubtitlePicture(c.text1, c.text2, honour);
+    EXPECT_EQ(result.out, DisplayArea(expected.displayRect));
+    EXPECT_EQ(expected.displayRect.top < 288, c.atTop);
+    EXPECT_TRUE(qctest::ReadBytes(out) == EncodeBmp8(expected.picture));
+  }
+  // The tags change the picture: drawn stripped it would differ.
+  EXPECT_FALSE(DrawSubtitlePicture("Hello <i>there</i>, my <b>friend</b>", "", strip).picture ==
+               DrawSubtitlePicture("Hello <i>there</i>, my <b>friend</b>", "", honour).picture);
+
+  const std::string base = (dir.Path() / "cues").string();
+  const qctest::TRunResult converted =
+      qctest::RunCli({"convert", (data / "tags.vtt").string(), "--format", "sup", "--out", base});
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(base + ".sup"));
+  const qctest::TRunResult dumped = qctest::RunCli({"dump", (data / "positions.vtt").string()});
+  EXPECT_EQ(dumped.out, "1\t25\t75\tAt the bottom\t\t\n2\t100\t150\t{\\\\an8}At the top\t\t\n"
+                        "3\t175\t225\tBottom again\t\t\n4\t250\t300\t{\\\\an8}High up\tsecond line\t\n");
+}
+
 TEST(RenderCli, RefusalsAndUsageErrors) {
   qctest::TScratchDir dir;
   const std::string file = dir.Write("a.srt", Srt({{"Hellas", ""}, {kLongLine + kLongLine, ""}})).string();

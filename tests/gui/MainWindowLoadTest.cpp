@@ -82,6 +82,7 @@ class TMainWindowLoadTest : public QObject {
 
 private slots:
   void LoadListsEntriesAndReportsSuccess();
+  void StyledFilesAreListedEventByEvent();
   void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
   void DroppedFileIsLoaded();
@@ -115,7 +116,8 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   Load(window, AppData("three_entries.srt"));
   QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
   QCOMPARE(window.m_picker.m_requests[0].title, std::string());
-  QCOMPARE(window.m_picker.m_requests[0].filter, std::string(".srt;.sub;.txt (*.srt *.sub *.txt)"));
+  QCOMPARE(window.m_picker.m_requests[0].filter,
+           std::string(".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt *.vtt *.ass *.ssa)"));
   QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
   QCOMPARE(form.m_entryList->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
@@ -128,6 +130,33 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+}
+
+// WebVTT cues and ASS events are listed with their text; a WebVTT file's tags are honoured
+// whatever the box says, and a script loads without a word about widths.
+void TMainWindowLoadTest::StyledFilesAreListedEventByEvent() {
+  const struct {
+    std::string file;
+    QStringList items;
+    TMarkupMode markup;
+  } cases[] = {
+      {(DataDir() / "webvtt" / "tags.vtt").string(),
+       {"Hello there, my friend", "Fish & chips <3 under",
+        QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97 later\xC2\xA0on")},
+       TMarkupMode::Honour},
+      {(DataDir() / "ass" / "old-style.ssa").string(), {"Old, with commas, in the text"}, TMarkupMode::Strip},
+  };
+  for (const auto &c : cases) {
+    TWindowUnderTest window;
+    TMainWindow &form = window.Form();
+    Load(window, c.file);
+    QCOMPARE(Items(form.m_entryList), c.items);
+    QVERIFY(form.SubtitleReady());
+    // The success comes last (after the warning about the ruby's characters the font lacks).
+    QVERIFY(!window.m_sink.m_messages.empty());
+    QVERIFY(window.m_sink.m_messages.back().ends_with(kStyleLoadedMessage));
+    QCOMPARE(form.CurrentRenderSettings().markup, c.markup);
+  }
 }
 
 // Cancel reads nothing and says nothing: neither a good file nor one that was refused is read again.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/ass/AssSupWriter.h"
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
 #include "core/common/ScratchNames.h"
@@ -13,6 +14,7 @@
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
 #include "core/spumux/SpumuxWriter.h"
+#include "core/subtitle/Subtitle.h"
 #include "core/sup/SupWriter.h"
 #include "core/vobsub/VobSubWriter.h"
 
@@ -122,6 +124,26 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     cleared.push_back({"Removed " + leftover.path + ", left by a conversion that ended without finishing (process " +
                            std::to_string(leftover.pid) + ")",
                        {}});
+  }
+
+  // An ASS/SSA script is drawn by libass in full colour, not laid out by the plan.
+  const auto isScript = [](const TJobTrack &track) { return track.document->AssScript() != nullptr; };
+  if (std::any_of(request.tracks.begin(), request.tracks.end(), isScript)) {
+    if (request.format != TOutputFormat::Sup) {
+      TMessageDetail detail;
+      detail.reason = "ASS/SSA scripts are drawn in full colour and written as Blu-ray streams only (--format sup)";
+      return Refusal("No subtitles were made of " + request.tracks.front().fileName, detail);
+    }
+    const TJobTrack &track = request.tracks.front();
+    std::unique_ptr<TOutputFile> stream = WriteSupOfAssScript(
+        *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
+    stream->Commit();
+    TJobOutcome outcome;
+    outcome.messages = std::move(cleared);
+    outcome.kind = TJobOutcome::TKind::Done;
+    outcome.doneMessage = SupDoneMessage(results.front());
+    outcome.results = results;
+    return outcome;
   }
 
   TJobPlan plan = PlanJob(request);
