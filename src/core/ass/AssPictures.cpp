@@ -72,7 +72,9 @@ TAssScriptPictures::TAssScriptPictures(const std::string &script, const std::str
   }
   ass_set_frame_size(m_libass->renderer, frame.width, frame.height);
   ass_set_storage_size(m_libass->renderer, frame.width, frame.height);
-  ass_set_pixel_aspect(m_libass->renderer, frame.pixelAspect);
+  // libass widens every glyph by the factor given; drawn straight into the frame's own pixels,
+  // which the player widens by pixelAspect, glyphs must be narrowed by as much.
+  ass_set_pixel_aspect(m_libass->renderer, 1.0 / frame.pixelAspect);
   ass_set_fonts(m_libass->renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
   std::string text = script;
   m_libass->track = ass_read_memory(m_libass->library, text.data(), text.size(), nullptr);
