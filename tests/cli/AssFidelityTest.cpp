@@ -5,6 +5,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -130,6 +131,45 @@ TEST(AssFidelity, MpvShowsOurBluRayStreamAsItDrawsTheScript) {
     EXPECT_LT(difference.meanPerChannel, 0.25);
     EXPECT_LT(difference.shareOver, 0.0005);
   }
+}
+
+// FFmpeg reads the VobSub pair of a script back: one sub-picture per stretch of the timeline,
+// at its start, shown until its end, each with a picture.
+TEST(AssFidelity, FfmpegReadsTheScriptsVobSubPairBack) {
+  if (!qctest::HaveProgram("ffprobe")) {
+    GTEST_SKIP() << "ffprobe is not installed (scripts/install-deps.sh)";
+  }
+  qctest::TScratchDir dir;
+  const fs::path script = qctest::DataDir() / "ass" / "styled.ass";
+  const std::string base = (dir.Path() / "film").string();
+  const qctest::TRunResult convert = qctest::RunCli({"convert", script.string(), "--out", base, "--aspect", "16:9"});
+  ASSERT_EQ(convert.exitCode, 0) << convert.err;
+  const qctest::TRunResult probe =
+      qctest::RunProgram("ffprobe", {"-v", "error", "-show_frames", "-show_entries",
+                                     "frame=pts_time,end_display_time,num_rects", "-of", "csv=p=0", base + ".idx"});
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  // Per sub-picture: its start (in microseconds and seconds), display from 0 to the stop date (the
+  // stop date rounds down to 1024/90000 s) and one picture. FFmpeg prints subtitle frames whole.
+  EXPECT_EQ(probe.out, "subtitle,1000000,1.000000,0,0,989,1\nsubtitle,2000000,2.000000,0,0,989,1\n"
+                       "subtitle,3000000,3.000000,0,0,989,1\nsubtitle,4000000,4.000000,0,0,989,1\n"
+                       "subtitle,5000000,5.000000,0,0,989,1\nsubtitle,7000000,7.000000,0,0,1991,1\n"
+                       "subtitle,10000000,10.000000,0,0,1991,1\n");
+  // The index holds the file's 16 colours: the sign's yellow and the dialogue's white among them.
+  const std::string idx = qctest::ReadBytes(base + ".idx");
+  const std::size_t at = idx.find("palette: ");
+  ASSERT_NE(at, std::string::npos);
+  std::vector<unsigned> palette;
+  for (std::size_t i = at + 9; palette.size() < 16; i += 8) {
+    palette.push_back(static_cast<unsigned>(std::stoul(idx.substr(i, 6), nullptr, 16)));
+  }
+  const auto near = [&](unsigned red, unsigned green, unsigned blue) {
+    return std::any_of(palette.begin(), palette.end(), [&](unsigned c) {
+      return std::abs(int(c >> 16) - int(red)) < 48 && std::abs(int((c >> 8) & 255) - int(green)) < 48 &&
+             std::abs(int(c & 255) - int(blue)) < 48;
+    });
+  };
+  EXPECT_TRUE(near(255, 255, 255)) << idx;
+  EXPECT_TRUE(near(255, 255, 0)) << idx;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/ass/AssSupWriter.h"
+#include "core/ass/AssVobSubWriter.h"
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
 #include "core/common/ScratchNames.h"
@@ -129,19 +130,30 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
   // An ASS/SSA script is drawn by libass in full colour, not laid out by the plan.
   const auto isScript = [](const TJobTrack &track) { return track.document->AssScript() != nullptr; };
   if (std::any_of(request.tracks.begin(), request.tracks.end(), isScript)) {
-    if (request.format != TOutputFormat::Sup) {
-      TMessageDetail detail;
-      detail.reason = "ASS/SSA scripts are drawn in full colour and written as Blu-ray streams only (--format sup)";
-      return Refusal("No subtitles were made of " + request.tracks.front().fileName, detail);
-    }
     const TJobTrack &track = request.tracks.front();
-    std::unique_ptr<TOutputFile> stream = WriteSupOfAssScript(
-        *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
-    stream->Commit();
+    if (request.tracks.size() != 1 || request.format == TOutputFormat::Spumux) {
+      TMessageDetail detail;
+      detail.reason = request.tracks.size() != 1
+                          ? "an ASS/SSA script is converted alone, not as one of several tracks"
+                          : "ASS/SSA scripts are written as Blu-ray streams and VobSub pairs only";
+      return Refusal("No subtitles were made of " + track.fileName, detail);
+    }
     TJobOutcome outcome;
     outcome.messages = std::move(cleared);
+    if (request.format == TOutputFormat::Sup) {
+      std::unique_ptr<TOutputFile> stream = WriteSupOfAssScript(
+          *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
+      stream->Commit();
+      outcome.doneMessage = SupDoneMessage(results.front());
+    } else {
+      const TSupFrame frame = TargetFrameOf(request);
+      TPendingVobSub pending = WriteVobSubOfAssScript(*track.document->AssScript(), track.fileName, frame.height,
+                                                      request.render.isWidescreen, track.lang, request.forced,
+                                                      base + ".idx", sink, outcome.messages);
+      CommitVobSubPair(pending);
+      outcome.doneMessage = AllDoneMessageForBase(base);
+    }
     outcome.kind = TJobOutcome::TKind::Done;
-    outcome.doneMessage = SupDoneMessage(results.front());
     outcome.results = results;
     return outcome;
   }
