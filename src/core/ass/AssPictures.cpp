@@ -126,7 +126,8 @@ TAssPicture TAssScriptPictures::Draw(std::int64_t timeMs, int *change) {
   const int width = right - left;
   const int height = bottom - top;
   // Composed premultiplied, each image over the ones before it (libass lists them bottom first).
-  std::vector<std::uint32_t> premultiplied(static_cast<std::size_t>(width) * 4 * height, 0);
+  std::vector<std::uint32_t> &premultiplied = m_composite;
+  premultiplied.assign(static_cast<std::size_t>(width) * 4 * height, 0);
   for (const ASS_Image *image = images; image != nullptr; image = image->next) {
     const std::uint32_t colour = image->color;
     const std::uint32_t red = colour >> 24;

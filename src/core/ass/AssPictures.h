@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -56,4 +57,7 @@ private:
   std::unique_ptr<TLibass> m_libass;
   TAssFrame m_frame;
   std::vector<std::int64_t> m_cuts; // every start and end, sorted, each once
+  // The picture being composed, premultiplied, 4 channels a pixel; kept from one picture to the
+  // next so that its memory is not asked for again each time.
+  std::vector<std::uint32_t> m_composite;
 };

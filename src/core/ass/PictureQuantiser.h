@@ -21,6 +21,8 @@ struct TQuantisedPicture {
 };
 
 // The picture (QImage::Format_RGBA8888, not premultiplied) in at most maxColours (2..256)
-// colours, dithered where it helps; entry 0 of the palette is its most transparent colour, so
-// that the empty background takes index 0.
+// colours: its own colours when it has no more, else its distinct colours quantised by
+// libimagequant and each pixel given the entry nearest its colour (a picture of very many
+// colours is quantised whole and dithered). Entry 0 of the palette is clear, and so is every
+// pixel that was clear.
 TQuantisedPicture QuantisePicture(const QImage &picture, int maxColours);

@@ -156,10 +156,35 @@ TEST(QuantisePicture, KeepsTheColoursCloseWithTheBackgroundAtIndexZero) {
   TSubtitle document;
   document.LoadFromFile(Fixture("styled.ass").string(), true, 25, 0);
   TAssScriptPictures pictures(*document.AssScript(), "styled.ass", {1920, 1080, 1.0});
-  const TAssPicture picture = pictures.PictureAt(4500); // the sign over the red event: many colours
+  TAssPicture picture = pictures.PictureAt(4500); // the sign over the red event: many colours
   ASSERT_FALSE(picture.picture.isNull());
-  for (const int colours : {255, 4}) {
-    SCOPED_TRACE(colours);
+  // A gradient of far more colours than are counted one by one (quantised whole), with a clear
+  // border.
+  QImage gradient(300, 300, QImage::Format_RGBA8888);
+  for (int y = 0; y < 300; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const bool clear = x < 10 || y < 10;
+      unsigned char *p = gradient.scanLine(y) + 4 * x;
+      p[0] = static_cast<unsigned char>(x);
+      p[1] = static_cast<unsigned char>(y);
+      p[2] = static_cast<unsigned char>((x * y) % 251);
+      p[3] = clear ? 0 : static_cast<unsigned char>(128 + (x + y) % 128);
+    }
+  }
+  const struct {
+    const char *what;
+    QImage image;
+    int colours;
+    double mostDifference;
+  } cases[] = {
+      {"a script's picture in 255 colours", picture.picture, 255, 1.0},
+      {"a script's picture in 4 colours", picture.picture, 4, 8.0},
+      {"a gradient in 255 colours (dithered: each pixel off, the areas right)", gradient, 255, 16.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const int colours = c.colours;
+    picture.picture = c.image;
     const TQuantisedPicture quantised = QuantisePicture(picture.picture, colours);
     ASSERT_LE(quantised.palette.size(), static_cast<std::size_t>(colours));
     EXPECT_EQ(quantised.palette[0].alpha, 0);
@@ -173,16 +198,16 @@ TEST(QuantisePicture, KeepsTheColoursCloseWithTheBackgroundAtIndexZero) {
         const TQuantisedColour &q = quantised.palette[quantised.indices[y * quantised.width + x]];
         specks += row[4 * x + 3] == 0 && q.alpha != 0;
         const unsigned char qc[4] = {q.red, q.green, q.blue, q.alpha};
-        for (int c = 0; c < 4; ++c) {
-          const double original = c == 3 ? row[4 * x + 3] : row[4 * x + c] * row[4 * x + 3] / 255.0;
-          const double approx = c == 3 ? qc[3] : qc[c] * qc[3] / 255.0;
+        for (int channel = 0; channel < 4; ++channel) {
+          const double original = channel == 3 ? row[4 * x + 3] : row[4 * x + channel] * row[4 * x + 3] / 255.0;
+          const double approx = channel == 3 ? qc[3] : qc[channel] * qc[3] / 255.0;
           difference += std::abs(original - approx);
         }
       }
     }
     difference /= 4.0 * picture.picture.width() * picture.picture.height();
     EXPECT_EQ(specks, 0);
-    EXPECT_LT(difference, colours == 255 ? 1.0 : 8.0);
+    EXPECT_LT(difference, c.mostDifference);
   }
 }
 
