@@ -83,6 +83,8 @@ class TMainWindowLoadTest : public QObject {
 private slots:
   void LoadListsEntriesAndReportsSuccess();
   void StyledFilesAreListedEventByEvent();
+  void ScriptEntriesArePreviewedAsLibassDrawsThem();
+  void GenerationMakesThePairOfAScript();
   void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
   void DroppedFileIsLoaded();
@@ -157,6 +159,59 @@ void TMainWindowLoadTest::StyledFilesAreListedEventByEvent() {
     QVERIFY(window.m_sink.m_messages.back().ends_with(kStyleLoadedMessage));
     QCOMPARE(form.CurrentRenderSettings().markup, c.markup);
   }
+}
+
+// A click on a script's event shows what libass draws then, in its colours, at its place.
+void TMainWindowLoadTest::ScriptEntriesArePreviewedAsLibassDrawsThem() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, (DataDir() / "ass" / "styled.ass").string());
+  QCOMPARE(form.m_entryList->count(), 5);
+  const int frameTop = form.m_framePreview->y();
+  const int frameHeight = form.m_framePreview->height();
+  // At the middle of the dialogue the sign has come: the picture reaches from the top to the
+  // bottom. At the middle of the sign the dialogue has gone: the sign alone at the top.
+  ClickEntry(form, 0);
+  QVERIFY(form.m_subtitlePreview->y() - frameTop < frameHeight / 10);
+  QVERIFY(form.m_subtitlePreview->geometry().bottom() - frameTop > frameHeight * 8 / 10);
+  const QImage sign = ClickEntry(form, 1);
+  QVERIFY(form.m_subtitlePreview->y() - frameTop < frameHeight / 10);
+  QVERIFY(form.m_subtitlePreview->height() < frameHeight / 5);
+  QVERIFY(sign.hasAlphaChannel());
+  // The sign's yellow is in the picture shown.
+  bool yellow = false;
+  for (int y = 0; y < sign.height() && !yellow; ++y) {
+    for (int x = 0; x < sign.width() && !yellow; ++x) {
+      const QColor colour = sign.pixelColor(x, y);
+      yellow = colour.alpha() == 255 && colour.red() > 200 && colour.green() > 200 && colour.blue() < 60;
+    }
+  }
+  QVERIFY(yellow);
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+// Generate draws a script with libass into the pair: one sub-picture per stretch of its timeline.
+void TMainWindowLoadTest::GenerationMakesThePairOfAScript() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.ass", ReadBytes(DataDir() / "ass" / "styled.ass"));
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  Load(window, input.string());
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  form.m_generateButton->click();
+  QVERIFY(finished.wait(20000));
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
+  const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
+  int timestamps = 0;
+  for (std::size_t at = idx.find("timestamp: "); at != std::string::npos; at = idx.find("timestamp: ", at + 1)) {
+    ++timestamps;
+  }
+  QCOMPARE(timestamps, 7);
+  QCOMPARE(form.m_progressBar->value(), form.m_progressBar->maximum());
 }
 
 // Cancel reads nothing and says nothing: neither a good file nor one that was refused is read again.

@@ -2,7 +2,9 @@
 // they change, and their palettes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "core/ass/AssPictures.h"
 #include "core/ass/PictureQuantiser.h"
@@ -150,6 +152,50 @@ TEST(AssScriptPictures, HostileScriptsAreRefusedOrDrawnWithinTheFrame) {
     EXPECT_NE(std::string(error.what()).find("more than 100000 events"), std::string::npos) << error.what();
     EXPECT_EQ(error.Place().file, (dir.Path() / "many.ass").string());
   }
+}
+
+// A font file as a script's [Fonts] section carries it: every 3 bytes as 4 characters of 6 bits
+// plus 33, lines of 80 characters, a last group of 1 or 2 bytes as 2 or 3 characters.
+std::string FontsSection(const std::string &name, const std::string &font) {
+  std::string encoded;
+  for (std::size_t i = 0; i < font.size(); i += 3) {
+    const std::size_t count = std::min<std::size_t>(3, font.size() - i);
+    std::uint32_t group = 0;
+    for (std::size_t b = 0; b < 3; ++b) {
+      group = (group << 8) | (b < count ? static_cast<unsigned char>(font[i + b]) : 0u);
+    }
+    for (std::size_t c = 0; c < count + 1; ++c) {
+      encoded += static_cast<char>(((group >> (18 - 6 * c)) & 63) + 33);
+    }
+  }
+  std::string section = "[Fonts]\nfontname: " + name + "\n";
+  for (std::size_t i = 0; i < encoded.size(); i += 80) {
+    section += encoded.substr(i, 80) + "\n";
+  }
+  return section;
+}
+
+// A font only the script carries draws its text: the same script without it draws otherwise.
+TEST(AssScriptPictures, DrawsWithTheFontsTheScriptCarries) {
+  // A small font that fontconfig does not know (it lies outside the font folders).
+  const std::filesystem::path font = "/usr/share/qt6/doc/global/template/style/icomoon.ttf";
+  if (!std::filesystem::is_regular_file(font)) {
+    GTEST_SKIP() << font << " is not installed (qt6-base-dev's documentation template)";
+  }
+  const std::string events = "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, Outline\n"
+                             "Style: Default,icomoon,40,&H00FFFFFF,0\n\n[Events]\n"
+                             "Format: Layer, Start, End, Style, Text\n"
+                             "Dialogue: 0,0:00:00.00,0:00:01.00,Default,"
+                             "\xEE\xA4\x80\xEE\xA4\x81\xEE\xA4\x82\xEE\xA4\x83 abc\n";
+  const std::string head = "[Script Info]\nPlayResX: 640\nPlayResY: 360\n\n";
+  const std::string withFont = head + events + "\n" + FontsSection("icomoon_0.ttf", qctest::ReadBytes(font));
+  const std::string withoutFont = head + events;
+  TAssScriptPictures embedded(withFont, "embedded.ass", {640, 360, 1.0});
+  TAssScriptPictures fallback(withoutFont, "fallback.ass", {640, 360, 1.0});
+  const TAssPicture drawn = embedded.PictureAt(500);
+  const TAssPicture substitute = fallback.PictureAt(500);
+  ASSERT_FALSE(drawn.picture.isNull());
+  EXPECT_FALSE(!substitute.picture.isNull() && drawn.picture == substitute.picture && drawn.left == substitute.left);
 }
 
 TEST(QuantisePicture, KeepsTheColoursCloseWithTheBackgroundAtIndexZero) {
