@@ -55,14 +55,6 @@ std::uint8_t ContrastOf(std::uint8_t alpha) {
   return static_cast<std::uint8_t>((alpha * 15 + 127) / 255);
 }
 
-struct TPlacedPicture {
-  std::int64_t startMs = 0;
-  std::int64_t endMs = 0;
-  TDisplayArea area;
-  std::array<std::uint8_t, 4> color{};
-  std::array<std::uint8_t, 4> contrast{};
-};
-
 } // namespace
 
 TRgbPalette ChooseFilePalette(const std::vector<std::uint32_t> &colours, const std::vector<unsigned> &weights) {
@@ -103,15 +95,11 @@ TRgbPalette ChooseFilePalette(const std::vector<std::uint32_t> &colours, const s
   return palette;
 }
 
-TPendingVobSub WriteVobSubOfAssScript(const std::string &script, const std::string &fileName, int frameHeight,
-                                      bool widescreen, const std::string &langCode, bool forced,
-                                      const std::string &idxPath, IJobSink &sink, std::vector<TJobMessage> &warnings) {
-  const TAssFrame frame{720, frameHeight, DvdPixelAspect(frameHeight, widescreen)};
-  // First pass: where each picture goes and its four colours.
-  std::vector<TPlacedPicture> placed;
-  std::vector<std::vector<TQuantisedColour>> pictureColours;
+TAssDvdPlan PlanAssDvdPictures(const std::string &script, const std::string &fileName, const TAssFrame &frame) {
+  TAssDvdPlan plan;
   std::vector<std::uint32_t> colours;
   std::vector<unsigned> weights;
+  std::vector<std::vector<TQuantisedColour>> pictureColours;
   {
     TAssScriptPictures pictures(script, fileName, frame);
     pictures.ForEachPicture([&](TAssPicture &&picture, std::size_t) {
@@ -125,33 +113,56 @@ TPendingVobSub WriteVobSubOfAssScript(const std::string &script, const std::stri
         colours.push_back(RgbOf(quantised.palette[i]));
         weights.push_back(counts[i] * quantised.palette[i].alpha / 255);
       }
-      TPlacedPicture place;
+      TAssDvdPicture place;
       place.startMs = picture.startMs;
       place.endMs = picture.endMs;
       place.area = {picture.left, picture.top, picture.left + quantised.width - 1, picture.top + quantised.height - 1};
-      placed.push_back(place);
+      plan.pictures.push_back(place);
       pictureColours.push_back(quantised.palette);
     });
   }
-  const TRgbPalette palette = ChooseFilePalette(colours, weights);
+  plan.palette = ChooseFilePalette(colours, weights);
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+    for (std::size_t c = 1; c < pictureColours[i].size() && c < 4; ++c) {
+      plan.pictures[i].color[c] = NearestEntry(plan.palette, RgbOf(pictureColours[i][c]));
+      plan.pictures[i].contrast[c] = ContrastOf(pictureColours[i][c].alpha);
+    }
+  }
+  return plan;
+}
 
+TIndexedPicture AssDvdPicture(TAssScriptPictures &pictures, const TAssDvdPicture &place) {
+  const TAssPicture picture = pictures.PictureAt(place.startMs);
+  const TQuantisedPicture quantised = QuantisePicture(picture.picture, kSubpictureColours);
+  TIndexedPicture indexed;
+  indexed.width = quantised.width;
+  indexed.height = quantised.height;
+  indexed.pixels = quantised.indices;
+  return indexed;
+}
+
+TPendingVobSub WriteVobSubOfAssScript(const std::string &script, const std::string &fileName, int frameHeight,
+                                      bool widescreen, const std::string &langCode, bool forced,
+                                      const std::string &idxPath, IJobSink &sink, std::vector<TJobMessage> &warnings) {
+  const TAssFrame frame{720, frameHeight, DvdPixelAspect(frameHeight, widescreen)};
+  const TAssDvdPlan plan = PlanAssDvdPictures(script, fileName, frame);
+  const TRgbPalette &palette = plan.palette;
   TVobSubTrack track;
   track.name = fileName;
   track.langCode = langCode;
   track.script.tvType = frameHeight == 576 ? TTvType::Pal : TTvType::Ntsc;
-  for (std::size_t i = 0; i < placed.size(); ++i) {
+  for (std::size_t i = 0; i < plan.pictures.size(); ++i) {
+    const TAssDvdPicture &place = plan.pictures[i];
     TSonEntry entry;
     entry.lineNumber = static_cast<int>(i) + 1;
     entry.number = std::to_string(i + 1);
-    entry.startMs = placed[i].startMs;
-    entry.endMs = placed[i].endMs;
+    entry.startMs = place.startMs;
+    entry.endMs = place.endMs;
     entry.pictureName = "picture " + std::to_string(i + 1);
-    entry.area = placed[i].area;
+    entry.area = place.area;
     entry.forced = forced;
-    for (std::size_t c = 0; c < pictureColours[i].size() && c < 4; ++c) {
-      entry.color[c] = c == 0 ? 0 : NearestEntry(palette, RgbOf(pictureColours[i][c]));
-      entry.contrast[c] = c == 0 ? 0 : ContrastOf(pictureColours[i][c].alpha);
-    }
+    entry.color = place.color;
+    entry.contrast = place.contrast;
     track.script.entries.push_back(entry);
   }
   // Second pass: each picture drawn again when the encoder asks for it (libass draws one at a
@@ -159,24 +170,19 @@ TPendingVobSub WriteVobSubOfAssScript(const std::string &script, const std::stri
   auto renderer = std::make_shared<TAssScriptPictures>(script, fileName, frame);
   auto rendererLock = std::make_shared<std::mutex>();
   track.pictures = [renderer, rendererLock](const TSonEntry &entry, std::size_t) {
-    TAssPicture picture;
-    {
-      const std::lock_guard<std::mutex> hold(*rendererLock);
-      picture = renderer->PictureAt(entry.startMs);
-    }
-    const TQuantisedPicture quantised = QuantisePicture(picture.picture, kSubpictureColours);
     TSourcedPicture sourced;
     sourced.fromFile = false;
     sourced.name = entry.pictureName;
-    sourced.picture.width = quantised.width;
-    sourced.picture.height = quantised.height;
-    sourced.picture.pixels = quantised.indices;
+    const std::lock_guard<std::mutex> hold(*rendererLock);
+    TAssDvdPicture place;
+    place.startMs = entry.startMs;
+    sourced.picture = AssDvdPicture(*renderer, place);
     return sourced;
   };
   track.nameEntry = [fileName](const TSonEntry &entry) {
     return fileName + ": the picture from " + MsText(entry.startMs) + " to " + MsText(entry.endMs);
   };
-  const int total = static_cast<int>(placed.size());
+  const int total = static_cast<int>(plan.pictures.size());
   int done = 0;
   sink.Progress(0, total);
   return PrepareVobSubOfTracks(

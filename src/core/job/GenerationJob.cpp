@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/ass/AssSpumuxWriter.h"
 #include "core/ass/AssSupWriter.h"
 #include "core/ass/AssVobSubWriter.h"
 #include "core/common/FileWriting.h"
@@ -131,11 +132,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
   const auto isScript = [](const TJobTrack &track) { return track.document->AssScript() != nullptr; };
   if (std::any_of(request.tracks.begin(), request.tracks.end(), isScript)) {
     const TJobTrack &track = request.tracks.front();
-    if (request.tracks.size() != 1 || request.format == TOutputFormat::Spumux) {
+    if (request.tracks.size() != 1) {
       TMessageDetail detail;
-      detail.reason = request.tracks.size() != 1
-                          ? "an ASS/SSA script is converted alone, not as one of several tracks"
-                          : "ASS/SSA scripts are written as Blu-ray streams and VobSub pairs only";
+      detail.reason = "an ASS/SSA script is converted alone, not as one of several tracks";
       return Refusal("No subtitles were made of " + track.fileName, detail);
     }
     TJobOutcome outcome;
@@ -145,6 +144,12 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
           *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
       stream->Commit();
       outcome.doneMessage = SupDoneMessage(results.front());
+    } else if (request.format == TOutputFormat::Spumux) {
+      std::unique_ptr<TPendingSpumux> pending =
+          WriteSpumuxOfAssScript(*track.document->AssScript(), track.fileName, TargetFrameOf(request).height,
+                                 request.render.isWidescreen, request.forced, base, sink);
+      pending->Commit();
+      outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
     } else {
       const TSupFrame frame = TargetFrameOf(request);
       TPendingVobSub pending = WriteVobSubOfAssScript(*track.document->AssScript(), track.fileName, frame.height,
