@@ -2,10 +2,15 @@
 #include "core/ass/AssPictures.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -79,7 +84,7 @@ TAssScriptPictures::TAssScriptPictures(const std::string &script, const std::str
   std::string text = script;
   m_libass->track = ass_read_memory(m_libass->library, text.data(), text.size(), nullptr);
   if (m_libass->track == nullptr) {
-    fail("libass cannot read it as a script");
+    fail("libass cannot read it as a script (it needs a ScriptType line or a [V4+ Styles] or [V4 Styles] section)");
   }
   ASS_Track &track = *m_libass->track;
   for (int i = 0; i < track.n_events; ++i) {
@@ -204,5 +209,64 @@ void TAssScriptPictures::ForEachPicture(const std::function<void(TAssPicture &&p
   }
   if (pending) {
     use(std::move(*pending), StretchCount());
+  }
+}
+
+void TAssScriptPictures::ForEachPictureDrawnAhead(
+    const std::function<void(TAssPicture &&picture, std::size_t done)> &use) {
+  // Pictures drawn and not yet used: enough to keep both threads busy, few enough to keep
+  // memory flat.
+  constexpr std::size_t kAhead = 4;
+  struct TAbandoned {};
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<std::pair<TAssPicture, std::size_t>> ready;
+  bool drawn = false;
+  bool abandoned = false;
+  std::exception_ptr drawingFailure;
+  std::thread drawer([&] {
+    try {
+      ForEachPicture([&](TAssPicture &&picture, std::size_t done) {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return ready.size() < kAhead || abandoned; });
+        if (abandoned) {
+          throw TAbandoned{};
+        }
+        ready.emplace_back(std::move(picture), done);
+        changed.notify_all();
+      });
+    } catch (const TAbandoned &) {
+    } catch (...) {
+      drawingFailure = std::current_exception();
+    }
+    const std::lock_guard<std::mutex> hold(lock);
+    drawn = true;
+    changed.notify_all();
+  });
+  try {
+    while (true) {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return !ready.empty() || drawn; });
+      if (ready.empty()) {
+        break;
+      }
+      auto [picture, done] = std::move(ready.front());
+      ready.pop_front();
+      changed.notify_all();
+      hold.unlock();
+      use(std::move(picture), done);
+    }
+  } catch (...) {
+    {
+      const std::lock_guard<std::mutex> hold(lock);
+      abandoned = true;
+      changed.notify_all();
+    }
+    drawer.join();
+    throw;
+  }
+  drawer.join();
+  if (drawingFailure) {
+    std::rethrow_exception(drawingFailure);
   }
 }

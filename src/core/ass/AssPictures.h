@@ -47,6 +47,9 @@ public:
   // event; stretches whose picture libass reports unchanged are joined into one; stretches with
   // nothing on screen give none. `done` counts the stretches drawn so far.
   void ForEachPicture(const std::function<void(TAssPicture &&picture, std::size_t done)> &use);
+  // ForEachPicture with libass drawing on a thread of its own, a few pictures ahead, while `use`
+  // runs on the calling thread; an exception of either side ends both and is thrown here.
+  void ForEachPictureDrawnAhead(const std::function<void(TAssPicture &&picture, std::size_t done)> &use);
   // The picture on screen at timeMs (empty when nothing is).
   TAssPicture PictureAt(std::int64_t timeMs);
 

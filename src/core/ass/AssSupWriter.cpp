@@ -45,7 +45,7 @@ std::unique_ptr<TOutputFile> WriteSupOfAssScript(const std::string &script, cons
     }
     return static_cast<std::uint32_t>(ticks);
   };
-  pictures.ForEachPicture([&](TAssPicture &&picture, std::size_t done) {
+  pictures.ForEachPictureDrawnAhead([&](TAssPicture &&picture, std::size_t done) {
     ThrowIfStopRequested();
     const std::uint32_t start = ticksOf(picture.startMs);
     const std::uint32_t end = ticksOf(picture.endMs);

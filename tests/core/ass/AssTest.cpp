@@ -9,6 +9,7 @@
 #include "core/ass/AssPictures.h"
 #include "core/ass/PictureQuantiser.h"
 #include "core/ass/StillEffects.h"
+#include "core/common/Errors.h"
 #include "core/subtitle/Subtitle.h"
 #include "support/TestSupport.h"
 
@@ -139,6 +140,15 @@ TEST(AssScriptPictures, HostileScriptsAreRefusedOrDrawnWithinTheFrame) {
     EXPECT_LE(picture.left + picture.picture.width(), 720);
     EXPECT_LE(picture.top + picture.picture.height(), 576);
   });
+
+  // A script libass cannot read names the file and why.
+  try {
+    TAssScriptPictures unread("[Script Info]\n\n[Events]\nFormat: Start, End, Text\n", "bare.ass", {720, 576, 1.0});
+    ADD_FAILURE() << "a script without styles or type was read";
+  } catch (const TFormatError &error) {
+    EXPECT_EQ(error.Place().file, "bare.ass");
+    EXPECT_NE(error.Reason().find("ScriptType"), std::string::npos) << error.Reason();
+  }
 
   std::string many = "[Script Info]\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n";
   for (std::size_t i = 0; i <= TSubtitle::kMaxAssEvents; ++i) {
