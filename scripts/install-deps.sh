@@ -12,6 +12,8 @@ build_packages=(
   cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev libsimpleini-dev
   # code-page guessing of 8-bit subtitle files
   libuchardet-dev
+  # ASS/SSA drawn by libass, full-colour pictures quantised to palettes
+  libass-dev libimagequant-dev
   # fonts used by the renderer
   fonts-liberation2 fonts-dejavu-core fontconfig
 )

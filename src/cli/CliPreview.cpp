@@ -2,6 +2,7 @@
 // the key colours, as the main window shows it.
 #include <QBuffer>
 #include <QImage>
+#include <QPainter>
 
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +78,21 @@ int CliPreview(const CliArgs &args) {
   if (fromFile) {
     const std::string &file = options.Positional()[0];
     const int entryNumber = options.CheckedNumber("--entry");
+    if (const std::optional<TAssPicture> drawn = LoadAssEntryPictureForCli(file, entryNumber, renderOptions)) {
+      // A script's picture over the frame picture in its own colours, as the stream shows it.
+      QImage frame = LoadPreviewBackground(renderOptions.settings.isPal, framePicture)
+                         .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      if (!drawn->picture.isNull()) {
+        QPainter painter(&frame);
+        painter.drawImage(drawn->left, drawn->top, drawn->picture);
+      }
+      SavePng(frame, out);
+      const int width = drawn->picture.isNull() ? 0 : drawn->picture.width();
+      const int height = drawn->picture.isNull() ? 0 : drawn->picture.height();
+      std::cout << "Display_Area (" << drawn->left << " " << drawn->top << " " << drawn->left + width - 1 << " "
+                << drawn->top + height - 1 << ")\n";
+      return kExitOk;
+    }
     const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
     if (!entry) {
       return kExitRefused;

@@ -1,4 +1,7 @@
-// quillcraft-cli render: one entry's 8-bit subtitle picture and its place on the frame.
+// quillcraft-cli render: one entry's 8-bit subtitle picture (a script's: in full colour) and its
+// place on the frame.
+#include <QBuffer>
+
 #include <iostream>
 
 #include "cli/CliCommands.h"
@@ -20,6 +23,26 @@ int CliRender(const CliArgs &args) {
   const std::string &file = options.Positional()[0];
   RefuseOutputOverInput(out, {file});
   TCliQt qt;
+  if (const std::optional<TAssPicture> drawn = LoadAssEntryPictureForCli(file, entryNumber, renderOptions)) {
+    // A script's picture keeps its colours and transparency: a 32-bit BMP.
+    const QImage picture = drawn->picture.isNull() ? QImage(1, 1, QImage::Format_ARGB32) : drawn->picture;
+    QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    if (drawn->picture.isNull()) {
+      argb.fill(Qt::transparent);
+    }
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    if (!argb.save(&buffer, "BMP")) {
+      throw TFileError("Cannot write file \"" + out + "\". The picture could not be encoded as BMP");
+    }
+    WriteFileAtomically(out, std::string(bmp.constData(), static_cast<std::size_t>(bmp.size())));
+    const int width = drawn->picture.isNull() ? 0 : drawn->picture.width();
+    const int height = drawn->picture.isNull() ? 0 : drawn->picture.height();
+    std::cout << "Display_Area (" << drawn->left << " " << drawn->top << " " << drawn->left + width - 1 << " "
+              << drawn->top + height - 1 << ")\n";
+    return kExitOk;
+  }
   const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
   if (!entry) {
     return kExitRefused;

@@ -3,6 +3,7 @@
 
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
+#include "core/common/FrameSize.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,9 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRende
     return nullptr;
   }
   options.settings.textEncoding = subtitle->Encoding().textEncoding;
+  if (subtitle->MarkupIsOwnFormat()) {
+    options.settings.markup = TMarkupMode::Honour;
+  }
   TakeDeclaredFrameRate(file, *subtitle, options);
   if (options.wrap) {
     return WrapSubtitle(*subtitle, options.settings);
@@ -207,4 +211,27 @@ void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const
     }
     out << ConsoleText(warning.text) << "\n";
   }
+}
+
+std::optional<TAssPicture> LoadAssEntryPictureForCli(const std::string &file, int entryNumber,
+                                                     TCliRenderOptions &options) {
+  if (TSubtitle::FormatOfFile(file) != TSubtitleFormat::Ass) {
+    return std::nullopt;
+  }
+  const std::unique_ptr<TSubtitle> script = LoadSubtitleForCli(file, options);
+  if (!script || !script->AssScript()) {
+    return std::nullopt;
+  }
+  if (entryNumber > script->Count()) {
+    throw TQuillcraftError("There is no entry " + std::to_string(entryNumber), TErrorPlace::File(file),
+                           "the file has " + std::to_string(script->Count()) + " entries");
+  }
+  const SubtitleLine entry = script->GetLine(entryNumber);
+  const int height = options.settings.isPal ? kPalFrameHeight : kNtscFrameHeight;
+  TAssScriptPictures pictures(*script->AssScript(), file,
+                              {720, height, DvdPixelAspect(height, options.settings.isWidescreen)});
+  // Frames back to milliseconds: the middle of the entry lies well inside its time however the
+  // frames were rounded.
+  const double middleFrame = (static_cast<double>(entry.StartFrame) + static_cast<double>(entry.EndFrame)) / 2;
+  return pictures.PictureAt(static_cast<std::int64_t>(middleFrame * 1000 / options.Fps()));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "core/ass/AssPictures.h"
 #include "core/common/MessageSink.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/Subtitle.h"
@@ -67,6 +68,13 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRende
 // Entry entryNumber of FILE (read as LoadSubtitleForCli does); nothing when the format was refused,
 // TQuillcraftError when the file has fewer entries.
 std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNumber, TCliRenderOptions &options);
+
+// When FILE is an ASS/SSA script: what libass draws on the options' DVD frame (720 x 576 or
+// 480, pixel aspect of --aspect) while entry entryNumber is on screen, at the middle of its time,
+// with every other event then on screen. Nothing when FILE is no script. TQuillcraftError when
+// the script has fewer entries.
+std::optional<TAssPicture> LoadAssEntryPictureForCli(const std::string &file, int entryNumber,
+                                                     TCliRenderOptions &options);
 
 // A declared frame rate as a frame-rate list value (frames per second times 1000); 0 when it is
 // none of the five.

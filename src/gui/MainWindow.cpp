@@ -39,7 +39,8 @@ void ShowNumber(QLabel *label, int value) {
 TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_setup(std::move(setup)), m_openDialogSub("", ".srt;.sub;.txt (*.srt *.sub *.txt)"),
+      m_setup(std::move(setup)),
+      m_openDialogSub("", ".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt *.vtt *.ass *.ssa)"),
       m_openDialogImagePal("Load 720x576 PAL image", "Load your PAL 720x576 BMP (*.bmp)"),
       m_openDialogImageNtsc("Load 720x480 NTSC image", "Load your NTSC 720x480 BMP (*.bmp)") {
   setObjectName(QStringLiteral("mainWindow"));

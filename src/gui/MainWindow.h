@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ass/AssPictures.h"
 #include "core/colour/ColourModel.h"
 #include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
@@ -21,6 +22,7 @@ class IMessageSink;
 class TFactsMessageSink;
 class TSettingsStore;
 class TSubtitle;
+struct SubtitleLine;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -185,6 +187,7 @@ private:
   void PreviewLines(const std::string &line1, const std::string &line2);
   void PreviewSample();
   void PreviewSelectedEntry();
+  void PreviewScriptEntry(const SubtitleLine &entry);
   void CheckAllLines();
   void SaveSettings();
   IFilePicker &Files();
@@ -216,6 +219,14 @@ private:
   QImage m_framePicture;
   QImage m_subtitlePicture;
   QPoint m_subtitlePlace; // in frame pixels
+  // libass ready with the loaded script on the preview's frame, kept between previews (setting
+  // it up reads the fonts); remade when the script or the frame changes.
+  struct TScriptPreview {
+    const TSubtitle *script = nullptr;
+    int frameHeight = 0;
+    bool widescreen = false;
+    std::unique_ptr<TAssScriptPictures> pictures;
+  } m_scriptPreview;
   double m_previewScale = 1.0;
   std::vector<std::pair<QWidget *, QRect>> m_designedPlaces;
 

@@ -10,6 +10,7 @@
 #include <QSlider>
 
 #include "core/common/Errors.h"
+#include "core/common/FrameSize.h"
 #include "core/render/FramePictures.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/LanguageList.h"
@@ -40,6 +41,9 @@ TRenderSettings TMainWindow::CurrentRenderSettings() const {
   // The loaded file's text is read in the encoding found for the whole file.
   if (m_loadedSubtitle) {
     settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;
+    if (m_loadedSubtitle->MarkupIsOwnFormat()) {
+      settings.markup = TMarkupMode::Honour;
+    }
   }
   return settings;
 }
@@ -80,7 +84,35 @@ void TMainWindow::PreviewSelectedEntry() {
     return;
   }
   const SubtitleLine entry = m_loadedSubtitle->GetLine(row + 1);
+  if (m_loadedSubtitle->AssScript()) {
+    PreviewScriptEntry(entry);
+    return;
+  }
   PreviewLines(entry.Text1, entry.Text2);
+}
+
+// What libass draws on the frame while the entry is on screen (at the middle of its time, with
+// every other event then on screen), in the script's own colours.
+void TMainWindow::PreviewScriptEntry(const SubtitleLine &entry) {
+  LoadPreviewBackground();
+  const int height = FrameHeight(m_isPal);
+  const bool widescreen = CurrentRenderSettings().isWidescreen;
+  if (m_scriptPreview.script != m_loadedSubtitle.get() || m_scriptPreview.frameHeight != height ||
+      m_scriptPreview.widescreen != widescreen || !m_scriptPreview.pictures) {
+    m_scriptPreview.pictures.reset();
+    m_scriptPreview.pictures =
+        std::make_unique<TAssScriptPictures>(*m_loadedSubtitle->AssScript(), m_openDialogSub.FileName(),
+                                             TAssFrame{kFrameWidth, height, DvdPixelAspect(height, widescreen)});
+    m_scriptPreview.script = m_loadedSubtitle.get();
+    m_scriptPreview.frameHeight = height;
+    m_scriptPreview.widescreen = widescreen;
+  }
+  const double fps = StrToInt(m_frameRateList->currentText().toStdString()) / 1000.0;
+  const double middleFrame = (static_cast<double>(entry.StartFrame) + static_cast<double>(entry.EndFrame)) / 2;
+  const TAssPicture drawn = m_scriptPreview.pictures->PictureAt(static_cast<std::int64_t>(middleFrame * 1000 / fps));
+  m_subtitlePicture = drawn.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  m_subtitlePlace = QPoint(drawn.left, drawn.top);
+  LayoutPreview();
 }
 
 void TMainWindow::CheckAllLines() {

@@ -208,7 +208,9 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
   };
   const Case cases[] = {
       {"no document", [](const qctest::TScratchDir &dir) { return dir.Write("film.srt", "just some text\n"); },
-       "<P>film.srt: Unsupported Subtitle Format !: no line of it is a SubRip time line", false},
+       "<P>film.srt: Unsupported Subtitle Format !: it does not start with WEBVTT and no line of it is a SubRip time "
+       "line",
+       false},
       {"job folder to keep already there",
        [](const qctest::TScratchDir &dir) {
          fs::create_directory(dir.Path() / "TempQuillcraft");

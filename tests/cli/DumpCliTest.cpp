@@ -65,7 +65,8 @@ TEST(DumpCli, RefusedInputExitsOneWithTheMessage) {
        ": line 3: '' is not a valid integer value: each line must start with {start frame}{end frame} in whole "
        "numbers\n"},
       {"unsupported format: no time line where it should be", dir.Write("a.srt", "1\n             -->\n").string(), "",
-       ": Unsupported Subtitle Format !: no line of it is a SubRip time line (00:00:01,000 --> 00:00:04,000), a "
+       ": Unsupported Subtitle Format !: it does not start with WEBVTT and no line of it is a SubRip time line "
+       "(00:00:01,000 --> 00:00:04,000), a "
        "MicroDVD line ({25}{100}text) or an MPL2 line ([10][40]text)\n"},
       {"missing file", (dir.Path() / "missing.srt").string(), "",
        ": Cannot open subtitle file: No such file or directory\n"},

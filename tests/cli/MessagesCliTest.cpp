@@ -98,7 +98,8 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
       {"unsupported file",
        {"check", unknown},
        1,
-       {unknown + ": Unsupported Subtitle Format !: no line of it is a SubRip time line (00:00:01,000 --> "
+       {unknown + ": Unsupported Subtitle Format !: it does not start with WEBVTT and no line of it is a SubRip time "
+                  "line (00:00:01,000 --> "
                   "00:00:04,000), a MicroDVD line ({25}{100}text) or an MPL2 line ([10][40]text)"}},
       {"missing file",
        {"check", unknown + ".srt"},

@@ -1,7 +1,11 @@
 // quillcraft-cli check, render and preview: outputs, files and exit codes.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+
+#include <array>
+#include <cstdio>
 
 #include "core/render/BmpWriter.h"
 #include "core/render/FitCheck.h"
@@ -135,6 +139,104 @@ TEST(RenderCli, PreviewShowsTheKeyColouredPictureOverTheFrame) {
       EXPECT_EQ(frame.pixel(64, 0), qRgb(0, 0, 0));
     }
   }
+}
+
+TEST(RenderCli, WebVttCuesAreDrawnAtTheirLineWithTheirTagsHonoured) {
+  const std::filesystem::path data = qctest::DataDir() / "webvtt";
+  qctest::TScratchDir dir;
+  const std::string out = (dir.Path() / "cue.bmp").string();
+  TRenderSettings honour;
+  honour.markup = TMarkupMode::Honour;
+  TRenderSettings strip = honour;
+  strip.markup = TMarkupMode::Strip;
+  const struct {
+    const char *what;
+    const char *file;
+    const char *entry;
+    std::string text1;
+    std::string text2;
+    bool atTop;
+  } cases[] = {
+      {"a cue without settings at the bottom", "positions.vtt", "1", "At the bottom", "", false},
+      {"line:0 at the top", "positions.vtt", "2", "{\\an8}At the top", "", true},
+      {"line:10% at the top, both lines", "positions.vtt", "4", "{\\an8}High up", "second line", true},
+      {"italic and bold under the default --markup strip", "tags.vtt", "1", "Hello <i>there</i>, my <b>friend</b>", "",
+       false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const qctest::TRunResult result =
+        qctest::RunCli({"render", (data / c.file).string(), "--entry", c.entry, "--out", out});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const TSubtitlePicture expected = DrawSubtitlePicture(c.text1, c.text2, honour);
+    EXPECT_EQ(result.out, DisplayArea(expected.displayRect));
+    EXPECT_EQ(expected.displayRect.top < 288, c.atTop);
+    EXPECT_TRUE(qctest::ReadBytes(out) == EncodeBmp8(expected.picture));
+  }
+  // The tags change the picture: drawn stripped it would differ.
+  EXPECT_FALSE(DrawSubtitlePicture("Hello <i>there</i>, my <b>friend</b>", "", strip).picture ==
+               DrawSubtitlePicture("Hello <i>there</i>, my <b>friend</b>", "", honour).picture);
+
+  const std::string base = (dir.Path() / "cues").string();
+  const qctest::TRunResult converted =
+      qctest::RunCli({"convert", (data / "tags.vtt").string(), "--format", "sup", "--out", base});
+  ASSERT_EQ(converted.exitCode, 0) << converted.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(base + ".sup"));
+  const qctest::TRunResult dumped = qctest::RunCli({"dump", (data / "positions.vtt").string()});
+  EXPECT_EQ(dumped.out, "1\t25\t75\tAt the bottom\t\t\n2\t100\t150\t{\\\\an8}At the top\t\t\n"
+                        "3\t175\t225\tBottom again\t\t\n4\t250\t300\t{\\\\an8}High up\tsecond line\t\n");
+}
+
+// "Display_Area (l t r b)" as four numbers.
+std::array<int, 4> AreaOf(const std::string &out) {
+  std::array<int, 4> area{};
+  EXPECT_EQ(std::sscanf(out.c_str(), "Display_Area (%d %d %d %d)", &area[0], &area[1], &area[2], &area[3]), 4) << out;
+  return area;
+}
+
+TEST(RenderCli, ScriptEntriesAreDrawnByLibassInTheirColoursAndPixelAspect) {
+  const std::string script = (qctest::DataDir() / "ass" / "styled.ass").string();
+  qctest::TScratchDir dir;
+  const std::string bmp = (dir.Path() / "event.bmp").string();
+  std::array<int, 4> areas[2];
+  int index = 0;
+  for (const char *aspect : {"4:3", "16:9"}) {
+    SCOPED_TRACE(aspect);
+    const qctest::TRunResult result =
+        qctest::RunCli({"render", script, "--entry", "3", "--out", bmp, "--aspect", aspect});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    areas[index] = AreaOf(result.out);
+    const QImage picture(QString::fromStdString(bmp));
+    ASSERT_EQ(picture.width(), areas[index][2] - areas[index][0] + 1);
+    int red = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+      for (int x = 0; x < picture.width(); ++x) {
+        const QColor colour = picture.pixelColor(x, y);
+        red += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+      }
+    }
+    EXPECT_GT(red, 300);
+    ++index;
+  }
+  // \pos(320,200) of 640 x 360 on the 720 x 576 frame: centred on x 360, the baseline at y 320.
+  for (const auto &area : areas) {
+    EXPECT_NEAR((area[0] + area[2]) / 2.0, 360, 10); // the shadow reaches a few pixels right
+    EXPECT_NEAR(area[3], 330, 15);
+  }
+  // Anamorphic 16:9 pixels are a third wider than 4:3 ones: the text is drawn narrower.
+  const double ratio = double(areas[1][2] - areas[1][0]) / double(areas[0][2] - areas[0][0]);
+  EXPECT_NEAR(ratio, 0.75, 0.06);
+  EXPECT_EQ(areas[0][1], areas[1][1]);
+
+  const std::string png = (dir.Path() / "frame.png").string();
+  const qctest::TRunResult preview = qctest::RunCli({"preview", script, "--entry", "2", "--out", png});
+  ASSERT_EQ(preview.exitCode, 0) << preview.err;
+  const std::array<int, 4> sign = AreaOf(preview.out);
+  EXPECT_LT(sign[3], 100); // the sign at the top
+  const QImage frame(QString::fromStdString(png));
+  EXPECT_EQ(frame.size(), QSize(720, 576));
+  const QColor middle = frame.pixelColor((sign[0] + sign[2]) / 2, (sign[1] + sign[3]) / 2);
+  EXPECT_FALSE(middle == QColor(Qt::white)) << "the frame picture, not a white box, lies under the sign";
 }
 
 TEST(RenderCli, RefusalsAndUsageErrors) {

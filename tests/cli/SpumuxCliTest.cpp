@@ -76,44 +76,58 @@ TEST(SpumuxCli, SpumuxMuxesThePicturesAndSpuunmuxGivesThemBack) {
       GTEST_SKIP() << tool << " missing";
     }
   }
-  qctest::TScratchDir dir;
-  const fs::path input = dir.Write("film.srt", kSubRip);
-  const std::string base = (dir.Path() / "film").string();
-  const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--format", "spumux", "--out", base});
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find(base + ".xml"), std::string::npos) << run.out;
-  const std::vector<TSpu> written = ReadSpus(qctest::ReadBytes(base + ".xml"));
-  ASSERT_EQ(written.size(), 2u);
-  EXPECT_EQ(written[0].start, "00:00:00.20");
-  EXPECT_EQ(written[0].end, "00:00:01.00");
-  EXPECT_EQ(written[1].image, base + "-pngs/0002.png");
+  // A text file, and a script drawn by libass whose pictures carry their own colours.
+  const struct {
+    const char *name;
+    std::string bytes;
+    std::size_t pictures;
+    const char *firstStart;
+    const char *firstEnd;
+  } cases[] = {
+      {"film.srt", kSubRip, 2, "00:00:00.20", "00:00:01.00"},
+      {"film.ass", qctest::ReadBytes(qctest::DataDir() / "ass" / "styled.ass"), 7, "00:00:01.00", "00:00:02.00"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    qctest::TScratchDir dir;
+    const fs::path input = dir.Write(c.name, c.bytes);
+    const std::string base = (dir.Path() / "film").string();
+    const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--format", "spumux", "--out", base});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(base + ".xml"), std::string::npos) << run.out;
+    const std::vector<TSpu> written = ReadSpus(qctest::ReadBytes(base + ".xml"));
+    ASSERT_EQ(written.size(), c.pictures);
+    EXPECT_EQ(written[0].start, c.firstStart);
+    EXPECT_EQ(written[0].end, c.firstEnd);
+    EXPECT_EQ(written[1].image, base + "-pngs/0002.png");
 
-  const std::string blank = (dir.Path() / "blank.mpg").string();
-  const qctest::TRunResult make =
-      qctest::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=black:s=720x576:r=25", "-t", "3", "-c:v",
-                                    "mpeg2video", "-b:v", "200k", "-f", "dvd", "-y", blank});
-  ASSERT_EQ(make.exitCode, 0) << make.err;
-  // spumux reads the stream on stdin and writes the muxed one on stdout; run from another folder,
-  // so the script's picture paths must hold by themselves.
-  const std::string muxed = (dir.Path() / "muxed.mpg").string();
-  const qctest::TRunResult mux =
-      qctest::RunProgram("sh", {"-c", "cd / && spumux -s0 '" + base + ".xml' <'" + blank + "' >'" + muxed + "'"});
-  ASSERT_EQ(mux.exitCode, 0) << mux.err;
-  const std::string unmuxed = (dir.Path() / "unmuxed").string();
-  const qctest::TRunResult unmux = qctest::RunProgram("spuunmux", {"-o", unmuxed, muxed});
-  ASSERT_EQ(unmux.exitCode, 0) << unmux.err;
-  const std::vector<TSpu> decoded = ReadSpus(qctest::ReadBytes(unmuxed + ".xml"));
-  ASSERT_EQ(decoded.size(), written.size()) << qctest::ReadBytes(unmuxed + ".xml");
-  for (std::size_t i = 0; i < written.size(); ++i) {
-    EXPECT_NEAR(Seconds(decoded[i].start), Seconds(written[i].start), 0.02) << "entry " << i + 1;
-    EXPECT_NEAR(Seconds(decoded[i].end), Seconds(written[i].end), 0.05) << "entry " << i + 1;
-    // The same pixels carry ink at the same places of the frame.
-    const QImage ours(QString::fromStdString(written[i].image));
-    const QImage theirs(QString::fromStdString(decoded[i].image));
-    ASSERT_FALSE(theirs.isNull()) << decoded[i].image;
-    const auto ourInk = InkOnFrame(ours, written[i].x, written[i].y);
-    EXPECT_FALSE(ourInk.empty());
-    EXPECT_EQ(InkOnFrame(theirs, decoded[i].x, decoded[i].y), ourInk) << "entry " << i + 1;
+    const std::string blank = (dir.Path() / "blank.mpg").string();
+    const qctest::TRunResult make =
+        qctest::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=black:s=720x576:r=25", "-t", "13",
+                                      "-c:v", "mpeg2video", "-b:v", "200k", "-f", "dvd", "-y", blank});
+    ASSERT_EQ(make.exitCode, 0) << make.err;
+    // spumux reads the stream on stdin and writes the muxed one on stdout; run from another
+    // folder, so the script's picture paths must hold by themselves.
+    const std::string muxed = (dir.Path() / "muxed.mpg").string();
+    const qctest::TRunResult mux =
+        qctest::RunProgram("sh", {"-c", "cd / && spumux -s0 '" + base + ".xml' <'" + blank + "' >'" + muxed + "'"});
+    ASSERT_EQ(mux.exitCode, 0) << mux.err;
+    const std::string unmuxed = (dir.Path() / "unmuxed").string();
+    const qctest::TRunResult unmux = qctest::RunProgram("spuunmux", {"-o", unmuxed, muxed});
+    ASSERT_EQ(unmux.exitCode, 0) << unmux.err;
+    const std::vector<TSpu> decoded = ReadSpus(qctest::ReadBytes(unmuxed + ".xml"));
+    ASSERT_EQ(decoded.size(), written.size()) << qctest::ReadBytes(unmuxed + ".xml");
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      EXPECT_NEAR(Seconds(decoded[i].start), Seconds(written[i].start), 0.02) << "entry " << i + 1;
+      EXPECT_NEAR(Seconds(decoded[i].end), Seconds(written[i].end), 0.05) << "entry " << i + 1;
+      // The same pixels carry ink at the same places of the frame.
+      const QImage ours(QString::fromStdString(written[i].image));
+      const QImage theirs(QString::fromStdString(decoded[i].image));
+      ASSERT_FALSE(theirs.isNull()) << decoded[i].image;
+      const auto ourInk = InkOnFrame(ours, written[i].x, written[i].y);
+      EXPECT_FALSE(ourInk.empty());
+      EXPECT_EQ(InkOnFrame(theirs, decoded[i].x, decoded[i].y), ourInk) << "entry " << i + 1;
+    }
   }
 }
 

@@ -82,6 +82,9 @@ class TMainWindowLoadTest : public QObject {
 
 private slots:
   void LoadListsEntriesAndReportsSuccess();
+  void StyledFilesAreListedEventByEvent();
+  void ScriptEntriesArePreviewedAsLibassDrawsThem();
+  void GenerationMakesThePairOfAScript();
   void CancelledDialogKeepsTheLoadedFile();
   void CancelBeforeAnyFileChangesNothing();
   void DroppedFileIsLoaded();
@@ -115,7 +118,8 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   Load(window, AppData("three_entries.srt"));
   QCOMPARE(window.m_picker.m_requests.size(), std::size_t(1));
   QCOMPARE(window.m_picker.m_requests[0].title, std::string());
-  QCOMPARE(window.m_picker.m_requests[0].filter, std::string(".srt;.sub;.txt (*.srt *.sub *.txt)"));
+  QCOMPARE(window.m_picker.m_requests[0].filter,
+           std::string(".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt *.vtt *.ass *.ssa)"));
   QCOMPARE(Items(form.m_entryList), QStringList({"Hello|World", "One|Two", "Single"}));
   QCOMPARE(form.m_entryList->currentRow(), 0);
   QVERIFY(form.SubtitleReady());
@@ -128,6 +132,86 @@ void TMainWindowLoadTest::LoadListsEntriesAndReportsSuccess() {
   QCOMPARE(form.windowTitle(), QStringLiteral("Quillcraft By Corvane"));
   QCOMPARE(form.LoadedSubtitle()->Count(), 3);
   QCOMPARE(form.LoadedFileName(), AppData("three_entries.srt"));
+}
+
+// WebVTT cues and ASS events are listed with their text; a WebVTT file's tags are honoured
+// whatever the box says, and a script loads without a word about widths.
+void TMainWindowLoadTest::StyledFilesAreListedEventByEvent() {
+  const struct {
+    std::string file;
+    QStringList items;
+    TMarkupMode markup;
+  } cases[] = {
+      {(DataDir() / "webvtt" / "tags.vtt").string(),
+       {"Hello there, my friend", "Fish & chips <3 under",
+        QString::fromUtf8("\xE6\xBC\xA2\xE5\xAD\x97 later\xC2\xA0on")},
+       TMarkupMode::Honour},
+      {(DataDir() / "ass" / "old-style.ssa").string(), {"Old, with commas, in the text"}, TMarkupMode::Strip},
+  };
+  for (const auto &c : cases) {
+    TWindowUnderTest window;
+    TMainWindow &form = window.Form();
+    Load(window, c.file);
+    QCOMPARE(Items(form.m_entryList), c.items);
+    QVERIFY(form.SubtitleReady());
+    // The success comes last (after the warning about the ruby's characters the font lacks).
+    QVERIFY(!window.m_sink.m_messages.empty());
+    QVERIFY(window.m_sink.m_messages.back().ends_with(kStyleLoadedMessage));
+    QCOMPARE(form.CurrentRenderSettings().markup, c.markup);
+  }
+}
+
+// A click on a script's event shows what libass draws then, in its colours, at its place.
+void TMainWindowLoadTest::ScriptEntriesArePreviewedAsLibassDrawsThem() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  Load(window, (DataDir() / "ass" / "styled.ass").string());
+  QCOMPARE(form.m_entryList->count(), 5);
+  const int frameTop = form.m_framePreview->y();
+  const int frameHeight = form.m_framePreview->height();
+  // At the middle of the dialogue the sign has come: the picture reaches from the top to the
+  // bottom. At the middle of the sign the dialogue has gone: the sign alone at the top.
+  ClickEntry(form, 0);
+  QVERIFY(form.m_subtitlePreview->y() - frameTop < frameHeight / 10);
+  QVERIFY(form.m_subtitlePreview->geometry().bottom() - frameTop > frameHeight * 8 / 10);
+  const QImage sign = ClickEntry(form, 1);
+  QVERIFY(form.m_subtitlePreview->y() - frameTop < frameHeight / 10);
+  QVERIFY(form.m_subtitlePreview->height() < frameHeight / 5);
+  QVERIFY(sign.hasAlphaChannel());
+  // The sign's yellow is in the picture shown.
+  bool yellow = false;
+  for (int y = 0; y < sign.height() && !yellow; ++y) {
+    for (int x = 0; x < sign.width() && !yellow; ++x) {
+      const QColor colour = sign.pixelColor(x, y);
+      yellow = colour.alpha() == 255 && colour.red() > 200 && colour.green() > 200 && colour.blue() < 60;
+    }
+  }
+  QVERIFY(yellow);
+  QVERIFY(window.m_unforeseenErrors.empty());
+}
+
+// Generate draws a script with libass into the pair: one sub-picture per stretch of its timeline.
+void TMainWindowLoadTest::GenerationMakesThePairOfAScript() {
+  TScratchDir dir;
+  const auto input = dir.Write("film.ass", ReadBytes(DataDir() / "ass" / "styled.ass"));
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  Load(window, input.string());
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  form.m_generateButton->click();
+  QVERIFY(finished.wait(20000));
+  QVERIFY2(window.m_unforeseenErrors.empty(),
+           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
+  const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
+  int timestamps = 0;
+  for (std::size_t at = idx.find("timestamp: "); at != std::string::npos; at = idx.find("timestamp: ", at + 1)) {
+    ++timestamps;
+  }
+  QCOMPARE(timestamps, 7);
+  QCOMPARE(form.m_progressBar->value(), form.m_progressBar->maximum());
 }
 
 // Cancel reads nothing and says nothing: neither a good file nor one that was refused is read again.

@@ -22,6 +22,8 @@ done <<'TABLE'
 cmake yes yes
 ninja-build yes yes
 qt6-base-dev yes yes
+libass-dev yes yes
+libimagequant-dev yes yes
 libuchardet-dev yes yes
 fonts-liberation2 yes yes
 libgtest-dev no yes

@@ -6,6 +6,9 @@
 #include <memory>
 #include <system_error>
 
+#include "core/ass/AssSpumuxWriter.h"
+#include "core/ass/AssSupWriter.h"
+#include "core/ass/AssVobSubWriter.h"
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
 #include "core/common/ScratchNames.h"
@@ -13,6 +16,7 @@
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
 #include "core/spumux/SpumuxWriter.h"
+#include "core/subtitle/Subtitle.h"
 #include "core/sup/SupWriter.h"
 #include "core/vobsub/VobSubWriter.h"
 
@@ -122,6 +126,41 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     cleared.push_back({"Removed " + leftover.path + ", left by a conversion that ended without finishing (process " +
                            std::to_string(leftover.pid) + ")",
                        {}});
+  }
+
+  // An ASS/SSA script is drawn by libass in full colour, not laid out by the plan.
+  const auto isScript = [](const TJobTrack &track) { return track.document->AssScript() != nullptr; };
+  if (std::any_of(request.tracks.begin(), request.tracks.end(), isScript)) {
+    const TJobTrack &track = request.tracks.front();
+    if (request.tracks.size() != 1) {
+      TMessageDetail detail;
+      detail.reason = "an ASS/SSA script is converted alone, not as one of several tracks";
+      return Refusal("No subtitles were made of " + track.fileName, detail);
+    }
+    TJobOutcome outcome;
+    outcome.messages = std::move(cleared);
+    if (request.format == TOutputFormat::Sup) {
+      std::unique_ptr<TOutputFile> stream = WriteSupOfAssScript(
+          *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
+      stream->Commit();
+      outcome.doneMessage = SupDoneMessage(results.front());
+    } else if (request.format == TOutputFormat::Spumux) {
+      std::unique_ptr<TPendingSpumux> pending =
+          WriteSpumuxOfAssScript(*track.document->AssScript(), track.fileName, TargetFrameOf(request).height,
+                                 request.render.isWidescreen, request.forced, base, sink);
+      pending->Commit();
+      outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
+    } else {
+      const TSupFrame frame = TargetFrameOf(request);
+      TPendingVobSub pending = WriteVobSubOfAssScript(*track.document->AssScript(), track.fileName, frame.height,
+                                                      request.render.isWidescreen, track.lang, request.forced,
+                                                      base + ".idx", sink, outcome.messages);
+      CommitVobSubPair(pending);
+      outcome.doneMessage = AllDoneMessageForBase(base);
+    }
+    outcome.kind = TJobOutcome::TKind::Done;
+    outcome.results = results;
+    return outcome;
   }
 
   TJobPlan plan = PlanJob(request);

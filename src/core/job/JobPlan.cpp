@@ -305,7 +305,8 @@ TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameH
 }
 
 TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document) {
-  const TRenderSettings settings = request.render.ForTextEncoding(document.Encoding().textEncoding);
+  const TRenderSettings settings =
+      request.render.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
   if (request.format == TOutputFormat::Sup) {
     return ScaledRenderSettings(settings, request.supFrame.height);
   }

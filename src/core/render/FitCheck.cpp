@@ -67,7 +67,12 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
 }
 
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &documentSettings) {
-  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
+  const TRenderSettings settings =
+      documentSettings.ForDocument(subtitle.Encoding().textEncoding, subtitle.MarkupIsOwnFormat());
+  // A script's events are laid out by libass inside the frame: nothing of ours is measured.
+  if (subtitle.AssScript()) {
+    return {};
+  }
   // Entries are measured on every core and found in entry order.
   constexpr std::size_t kEntriesPerHandOver = 64;
   std::vector<TTooWideEntry> found;
@@ -86,11 +91,12 @@ std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const T
 }
 
 void CheckAllLines(IFitCheckHost &host, const TSubtitle &subtitle) {
-  for (int i = 1; i <= subtitle.Count(); ++i) {
+  for (int i = 1; i <= subtitle.Count() && !subtitle.AssScript(); ++i) {
     if (host.StyleFits()) {
       const SubtitleLine entry = subtitle.GetLine(i);
-      CheckLineWidth(host, entry.Text1, entry.Text2,
-                     host.CurrentRenderSettings().ForTextEncoding(subtitle.Encoding().textEncoding), i);
+      CheckLineWidth(
+          host, entry.Text1, entry.Text2,
+          host.CurrentRenderSettings().ForDocument(subtitle.Encoding().textEncoding, subtitle.MarkupIsOwnFormat()), i);
     }
   }
   if (host.StyleFits()) {

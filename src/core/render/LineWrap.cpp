@@ -124,7 +124,8 @@ TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &t
 
 std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
                                         int *changed) {
-  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
+  const TRenderSettings settings =
+      documentSettings.ForDocument(subtitle.Encoding().textEncoding, subtitle.MarkupIsOwnFormat());
   const TLineWidthFunction widthOf = [&settings](const std::string &text) {
     return MeasureLineWidths(text, std::string(), settings).line1;
   };
@@ -133,7 +134,8 @@ std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRender
   wrapped->Lines.Reserve(subtitle.Lines.size(), 0);
   int count = 0;
   for (const SubtitleLine &entry : subtitle.Lines) {
-    if (!NeedsWrap(entry.Text1, entry.Text2, entry.Text3, widthOf, kFitCheckLimit)) {
+    // A script's events are laid out by libass: they are kept as written.
+    if (subtitle.AssScript() || !NeedsWrap(entry.Text1, entry.Text2, entry.Text3, widthOf, kFitCheckLimit)) {
       wrapped->AddLine(entry.StartFrame, entry.EndFrame, entry.Text1, entry.Text2, entry.Text3);
       continue;
     }

@@ -62,14 +62,15 @@ char32_t FirstMissingGlyph(const QString &text, TGlyphCoverage &coverage) {
 
 std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
                                               bool subRip, double fps) {
-  const TRenderSettings settings = documentSettings.ForTextEncoding(subtitle.Encoding().textEncoding);
+  const TRenderSettings settings =
+      documentSettings.ForDocument(subtitle.Encoding().textEncoding, subtitle.MarkupIsOwnFormat());
   std::vector<TLoadWarning> warnings;
   const QFont font = MakeSubtitleFont(settings);
   const QString used = QFontInfo(font).family();
   const QString asked = QString::fromStdString(settings.fontName);
   // The default font stands for the system's usual sans-serif face: a substitute the system
   // configures for it (a metric-compatible one) is expected and not worth a word.
-  if (settings.fontName != kDefaultFontName && used.compare(asked, Qt::CaseInsensitive) != 0) {
+  if (settings.fontName != kDefaultFontName && used.compare(asked, Qt::CaseInsensitive) != 0 && !subtitle.AssScript()) {
     warnings.push_back(
         {0, {}, "The font '" + settings.fontName + "' is not installed; '" + used.toStdString() + "' is used instead"});
   }
@@ -78,6 +79,10 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
     const SubtitleLine entry = subtitle.GetLine(read.entry);
     warnings.push_back(
         {read.entry, read.entry > 0 ? EntryTimesText(entry.StartFrame, entry.EndFrame, fps) : "", read.text});
+  }
+  // A script's events are drawn by libass in the script's own fonts: the settings' font is not used.
+  if (subtitle.AssScript()) {
+    return warnings;
   }
   TGlyphCoverage coverage(font);
   for (int i = 1; i <= subtitle.Count(); ++i) {

@@ -43,6 +43,16 @@ struct TRenderSettings {
     return settings;
   }
 
+  // The settings for a document read in `encoding` whose tags may belong to its format
+  // (TSubtitle::MarkupIsOwnFormat): such tags are always honoured.
+  TRenderSettings ForDocument(const std::string &encoding, bool markupIsOwnFormat) const {
+    TRenderSettings settings = ForTextEncoding(encoding);
+    if (markupIsOwnFormat) {
+      settings.markup = TMarkupMode::Honour;
+    }
+    return settings;
+  }
+
   // The settings as the lists show them, names looked up through the tables.
   static TRenderSettings FromNames(const std::string &fontName, int fontSize, const std::string &charsetName,
                                    const std::string &styleName, int outlineWidth, int bottomOffset, int lineGap,

@@ -10,6 +10,7 @@
 #include "core/common/MessageSink.h"
 #include "core/subtitle/SubtitleFile.h"
 #include "core/subtitle/SubtitleReading.h"
+#include "core/subtitle/WebVttReader.h"
 
 using subtitlefile::TLineCursor;
 namespace reading = subtitlereading;
@@ -53,7 +54,8 @@ std::string UnsupportedReason(const std::string &fileName, bool exists) {
       return "it is a folder";
     }
   }
-  return "no line of it is a SubRip time line (00:00:01,000 --> 00:00:04,000), a MicroDVD line ({25}{100}text) "
+  return "it does not start with WEBVTT and no line of it is a SubRip time line (00:00:01,000 --> 00:00:04,000), a "
+         "MicroDVD line ({25}{100}text) "
          "or an MPL2 line ([10][40]text)";
 }
 
@@ -92,6 +94,7 @@ void TSubtitle::ReadFile(const std::string &FileName, bool ClearFirst, double Fp
   m_encoding = decoded.encoding;
   m_declaredFrameRate = 0;
   m_readWarnings.clear();
+  m_script.reset();
   if (!m_encoding.mendedLines.empty()) {
     Warn(0, (m_encoding.mendedLines.size() == 1 ? "line " : "lines ") +
                 reading::LineNumbersText(m_encoding.mendedLines) +
@@ -110,6 +113,12 @@ void TSubtitle::ReadFile(const std::string &FileName, bool ClearFirst, double Fp
     break;
   case TSubtitleFormat::Mpl2:
     ReadMpl2(text, Fps, FrameOffset);
+    break;
+  case TSubtitleFormat::WebVtt:
+    ReadWebVtt(text, Fps, FrameOffset);
+    break;
+  case TSubtitleFormat::Ass:
+    ReadAss(text, Fps, FrameOffset);
     break;
   case TSubtitleFormat::None:
     break;
@@ -138,6 +147,13 @@ std::string TSubtitle::StripTags(const std::string &Text) {
 }
 
 TSubtitleFormat TSubtitle::FormatOfText(std::string_view text) {
+  // A WebVTT cue's timing line would also pass for a SubRip one: the signature decides first.
+  if (webvtt::IsWebVttText(text)) {
+    return TSubtitleFormat::WebVtt;
+  }
+  if (IsAssText(text)) {
+    return TSubtitleFormat::Ass;
+  }
   TLineCursor lines(text);
   while (!lines.AtEnd()) {
     const std::string_view line = lines.Next();

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -91,7 +92,7 @@ private:
 };
 
 // The formats the document reads, told apart by what a file holds.
-enum class TSubtitleFormat { None, SubRip, MicroDvd, Mpl2 };
+enum class TSubtitleFormat { None, SubRip, MicroDvd, Mpl2, WebVtt, Ass };
 
 // Something of the file the reader did not take as it stood, in plain words: a line that is no
 // part of any entry, a frame before 0, lines in another code page.
@@ -128,6 +129,9 @@ public:
   // Keep the texts' markup whole instead of removing the first style tags (for callers that
   // handle markup themselves).
   void SetKeepMarkup(bool keep) { m_keepMarkup = keep; }
+  // The texts' tags belong to the file's format (WebVTT) and are always drawn as Honour mode
+  // draws them, whatever markup mode is chosen for the other formats.
+  bool MarkupIsOwnFormat() const { return m_format == TSubtitleFormat::WebVtt; }
   // The encoding, declared frame rate and markup handling of the document this one was made
   // from (a re-flowed copy), its entries aside.
   void TakeReadingOf(const TSubtitle &source) {
@@ -136,11 +140,19 @@ public:
     m_keepMarkup = source.m_keepMarkup;
     m_format = source.m_format;
     m_readWarnings = source.m_readWarnings;
+    m_script = source.m_script;
   }
+  // The whole text of an ASS/SSA script in UTF-8 (its entries are its Dialogue events, each
+  // event's text in Text1 as written); null for the other formats.
+  std::shared_ptr<const std::string> AssScript() const { return m_script; }
+  // No script has more Dialogue events than this; a file with more is refused.
+  static constexpr std::size_t kMaxAssEvents = 100000;
+  // "[Script Info]" as the first line that is not blank: an ASS or SSA script.
+  static bool IsAssText(std::string_view text);
 
   static std::string StripTags(const std::string &Text);
-  // The format of a file's text: the first line that is a SubRip time line, a MicroDVD frame
-  // line or an MPL2 line decides; None when no line is.
+  // The format of a file's text: "[Script Info]" or a WebVTT signature on the first line, else the first line that is a
+  // SubRip time line, a MicroDVD frame line or an MPL2 line decides; None when no line is.
   static TSubtitleFormat FormatOfText(std::string_view text);
   // The format of a file by its text; None for a file that does not exist or is a folder. A
   // file that exists but cannot be read throws TFileError.
@@ -161,6 +173,8 @@ private:
   void ReadSrt(std::string_view bytes, double Fps, double FrameOffset);
   void ReadMicroDvd(std::string_view bytes, double FrameOffset);
   void ReadMpl2(std::string_view bytes, double Fps, double FrameOffset);
+  void ReadWebVtt(std::string_view bytes, double Fps, double FrameOffset);
+  void ReadAss(std::string_view bytes, double Fps, double FrameOffset);
   // Appends an entry of any number of text lines: the first two as Text1 and Text2, the others
   // kept whole in Text3, joined by "|" as frame-based files join lines.
   void AppendEntry(std::int64_t startFrame, std::int64_t endFrame, const std::vector<std::string_view> &texts);
@@ -173,4 +187,5 @@ private:
   bool m_keepMarkup = false;
   TSubtitleFormat m_format = TSubtitleFormat::None;
   std::vector<TReadWarning> m_readWarnings;
+  std::shared_ptr<const std::string> m_script;
 };

@@ -257,6 +257,109 @@ TEST(LoadFromFile, TellsTheFormatByWhatTheFileHoldsWhateverItsName) {
   });
 }
 
+TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
+  const std::string header = "WEBVTT\n\n";
+  RunCases({
+      {"short and long times, identifiers, header lines",
+       "a.vtt",
+       "WEBVTT - a title\nKind: captions\n\n1\n00:01.000 --> 00:02.500\nA\n\nsecond cue\n01:00:00.000 --> "
+       "01:00:01.000\nB\nC\n",
+       {"25|62|A||", "90000|90025|B|C|"}},
+      {"a timing line that SubRip would also read",
+       "a.srt",
+       header + "00:00:01.000 --> 00:00:02.000\nA\n",
+       {"25|50|A||"}},
+      {"NOTE and STYLE blocks hold no cue",
+       "a.vtt",
+       header + "NOTE a note\n00:05.000 --> 00:06.000\n\nSTYLE\n::cue { color: red }\n\n00:01.000 --> 00:02.000\nA\n",
+       {"25|50|A||"}},
+      {"REGION blocks and cues in regions are named",
+       "a.vtt",
+       header + "REGION\nid:fred\n\n00:01.000 --> 00:02.000 region:fred\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {"the REGION block on line 3 is not honoured; cues are placed by their own settings",
+        "the cue on line 6 name a region, which is not honoured"}},
+      {"a block without a timing line is left out",
+       "a.vtt",
+       header + "just words\nmore words\n\n00:01.000 --> 00:02.000\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {"the block on line 3 is no cue (no timing line such as 00:01.000 --> 00:04.000); left out"}},
+      {"line settings in the upper half put the cue at the top",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000 line:0\nA\n\n00:01.000 --> 00:02.000 line:9 align:start\nB\n\n"
+                "00:01.000 --> 00:02.000 line:10\nC\n\n00:01.000 --> 00:02.000 line:-1\nD\n\n"
+                "00:01.000 --> 00:02.000 line:49.5%,end\nE\n\n00:01.000 --> 00:02.000 line:50%\nF\n",
+       {"25|50|{\\an8}A||", "25|50|{\\an8}B||", "25|50|C||", "25|50|D||", "25|50|{\\an8}E||", "25|50|F||"}},
+      {"bold, italic and underline tags stay, the others go",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000\n<v.loud Anna>Hi <i>you</i></v> <c.red.x>and <b>me</b></c>\n"
+                "<lang de><u>Ja</u></lang> <00:00:01.500>now\n",
+       {"25|50|Hi <i>you</i> and <b>me</b>|<u>Ja</u> now|"}},
+      {"a ruby keeps its base text",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000\n<ruby>\xE6\xBC\xA2<rt>kan</rt>\xE5\xAD\x97<rt><i>ji</i></rt></ruby>!\n",
+       {"25|50|\xE6\xBC\xA2\xE5\xAD\x97!||"}},
+      {"entities stay for the markup, direction marks become characters, codes are text",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000\n&amp;&lt;&lrm;{\\an8}{y:i}{}\n",
+       {"25|50|&amp;&lt;\xE2\x80\x8E&#123;\\an8}&#123;y:i}{}||"}},
+      {"three lines, the third kept as frame-based files keep it",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000\nA\nB\nC\nD\n",
+       {"25|50|A|B|C|D"}},
+      {"times that are no WebVTT times",
+       "a.vtt",
+       header + "00:01,000 --> 00:02.000\nA\n\n1:2.000 --> 00:03.000\nB\n\n00:01.000 --> 00:02.000\nC\n",
+       {"25|50|C||"},
+       "",
+       25,
+       {"the blocks on lines 3 and 6 are no cue (no timing line such as 00:01.000 --> 00:04.000); left out"}},
+      {"a UTF-16 file with its byte order mark",
+       "a.vtt",
+       [] {
+         std::string bytes = "\xFF\xFE";
+         for (const char c : std::string("WEBVTT\n\n00:01.000 --> 00:02.000\n\xE9\n")) {
+           bytes += c;
+           bytes += '\0';
+         }
+         return bytes;
+       }(),
+       {"25|50|\xC3\xA9||"}},
+      {"a signature that is longer is no signature",
+       "a.srt",
+       "WEBVTTX\n\n1\n00:00:01,000 --> 00:00:02,000\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {LeftOut("line 1 before the first entry", "'WEBVTTX'")}},
+  });
+}
+
+TEST(WebVttReader, FixturesReadAsTheyAreMeant) {
+  const struct {
+    const char *file;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"positions.vtt",
+       {"25|75|At the bottom||", "100|150|{\\an8}At the top||", "175|225|Bottom again||",
+        "250|300|{\\an8}High up|second line|"}},
+      {"tags.vtt",
+       {"25|75|Hello <i>there</i>, my <b>friend</b>||", "100|150|Fish &amp; chips &lt;3 <u>under</u>||",
+        "175|225|\xE6\xBC\xA2\xE5\xAD\x97 later&nbsp;on||"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string bytes = qctest::ReadBytes(qctest::DataDir() / "webvtt" / c.file);
+    const TLoadResult result = Load(c.file, bytes);
+    EXPECT_EQ(result.entries, c.entries);
+    EXPECT_TRUE(result.warnings.empty());
+  }
+}
+
 TEST(Mpl2Reader, ReadsTenthsOfASecondBarsAndItalics) {
   RunCases({
       {"two lines", "a.txt", "[10][25]Hello|World\n", {"25|62|Hello|World|"}},
