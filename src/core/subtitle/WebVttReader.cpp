@@ -199,6 +199,8 @@ std::optional<TCueTiming> ParseCueTiming(std::string_view line) {
       const std::string_view value = setting.substr(colon + 1);
       if (name == "line") {
         timing.atTop = LineValueIsAtTop(value);
+      } else if (name == "align") {
+        timing.column = value == "start" || value == "left" ? 0 : value == "end" || value == "right" ? 2 : 1;
       } else if (name == "region") {
         timing.inRegion = true;
       }
@@ -337,11 +339,12 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
     for (std::size_t i = timingAt + 1; i < block.size(); ++i) {
       markup.push_back(webvtt::CueTextToMarkup(block[i]));
     }
-    if (timing->atTop) {
+    // The cue's place as a keypad position: top or bottom, left, centre or right.
+    if (timing->atTop || timing->column != 1) {
       if (markup.empty()) {
         markup.emplace_back();
       }
-      markup.front().insert(0, "{\\an8}");
+      markup.front().insert(0, "{\\an" + std::to_string((timing->atTop ? 7 : 1) + timing->column) + "}");
     }
     texts.assign(markup.begin(), markup.end());
     // The cue's tags are its own markup, never text: they are kept whole for the drawing.

@@ -17,6 +17,7 @@ struct TCueTiming {
   subtitlereading::TClockTime end;
   bool atTop = false;    // a line setting in the upper half of the frame (line:0, line:10%)
   bool inRegion = false; // a region setting, which is not honoured
+  int column = 1;        // the align setting: 0 start/left, 1 centre, 2 end/right
 };
 
 // "WEBVTT" at the start of the text (after a byte order mark), alone or followed by a blank.

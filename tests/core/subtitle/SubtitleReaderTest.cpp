@@ -292,8 +292,11 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
        "a.vtt",
        header + "00:01.000 --> 00:02.000 line:0\nA\n\n00:01.000 --> 00:02.000 line:9 align:start\nB\n\n"
                 "00:01.000 --> 00:02.000 line:10\nC\n\n00:01.000 --> 00:02.000 line:-1\nD\n\n"
-                "00:01.000 --> 00:02.000 line:49.5%,end\nE\n\n00:01.000 --> 00:02.000 line:50%\nF\n",
-       {"25|50|{\\an8}A||", "25|50|{\\an8}B||", "25|50|C||", "25|50|D||", "25|50|{\\an8}E||", "25|50|F||"}},
+                "00:01.000 --> 00:02.000 line:49.5%,end\nE\n\n00:01.000 --> 00:02.000 line:50%\nF\n\n"
+                "00:01.000 --> 00:02.000 align:end\nG\n\n00:01.000 --> 00:02.000 align:left position:10%\nH\n\n"
+                "00:01.000 --> 00:02.000 align:center line:1\nI\n",
+       {"25|50|{\\an8}A||", "25|50|{\\an7}B||", "25|50|C||", "25|50|D||", "25|50|{\\an8}E||", "25|50|F||",
+        "25|50|{\\an3}G||", "25|50|{\\an1}H||", "25|50|{\\an8}I||"}},
       {"bold, italic and underline tags stay, the others go",
        "a.vtt",
        header + "00:01.000 --> 00:02.000\n<v.loud Anna>Hi <i>you</i></v> <c.red.x>and <b>me</b></c>\n"
