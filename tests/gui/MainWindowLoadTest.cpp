@@ -75,6 +75,13 @@ void Load(TWindowUnderTest &window, const std::string &file) {
   window.Form().m_loadButton->click();
 }
 
+// Generate pressed, and the job waited for: true when it ended without an unforeseen error.
+bool GenerateAndWait(TWindowUnderTest &window) {
+  QSignalSpy finished(&window.Form(), &TMainWindow::JobFinished);
+  window.Form().m_generateButton->click();
+  return finished.wait(20000) && window.m_unforeseenErrors.empty();
+}
+
 } // namespace
 
 class TMainWindowLoadTest : public QObject {
@@ -199,11 +206,8 @@ void TMainWindowLoadTest::GenerationMakesThePairOfAScript() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
   Load(window, input.string());
-  QSignalSpy finished(&form, &TMainWindow::JobFinished);
-  form.m_generateButton->click();
-  QVERIFY(finished.wait(20000));
-  QVERIFY2(window.m_unforeseenErrors.empty(),
-           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QVERIFY2(GenerateAndWait(window),
+           window.m_unforeseenErrors.empty() ? "the job did not end" : window.m_unforeseenErrors[0].c_str());
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(dir.Path().string() + "/"));
   const std::string idx = ReadBytes(dir.Path() / "Converted.idx");
   int timestamps = 0;
@@ -465,11 +469,8 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
   Load(window, input.string());
-  QSignalSpy finished(&form, &TMainWindow::JobFinished);
-  form.m_generateButton->click();
-  QVERIFY(finished.wait(20000));
-  QVERIFY2(window.m_unforeseenErrors.empty(),
-           window.m_unforeseenErrors.empty() ? "" : window.m_unforeseenErrors[0].c_str());
+  QVERIFY2(GenerateAndWait(window),
+           window.m_unforeseenErrors.empty() ? "the job did not end" : window.m_unforeseenErrors[0].c_str());
   const std::string folder = dir.Path().string() + "/";
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
   QVERIFY(std::filesystem::file_size(dir.Path() / "Converted.idx") > 0);
@@ -482,8 +483,7 @@ void TMainWindowLoadTest::GenerationProducesThePair() {
   // The last subtitle stays on the all-white frame until the next m_framePreview.
   QCOMPARE(form.m_framePreview->pixmap().toImage().pixelColor(5, 5), QColor(Qt::white));
   // The document is still loaded: a second run makes the pair again.
-  form.m_generateButton->click();
-  QVERIFY(finished.wait(20000));
+  QVERIFY(GenerateAndWait(window));
   QCOMPARE(window.m_sink.m_messages.back(), AllDoneMessage(folder));
 }
 

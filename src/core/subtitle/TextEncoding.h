@@ -55,3 +55,6 @@ bool IsValidUtf8(std::string_view bytes);
 // Decides the encoding of 8-bit file text from all of it: ASCII when no byte is above 127, UTF-8
 // when it is valid UTF-8, else the code page the detector names, Windows-1252 when it names none.
 TTextEncoding DetectTextEncoding(std::string_view text);
+
+// Appends the UTF-8 bytes of one code point.
+void AppendUtf8(std::string &out, char32_t code);

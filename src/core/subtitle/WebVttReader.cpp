@@ -7,6 +7,7 @@
 #include "core/subtitle/Subtitle.h"
 #include "core/subtitle/SubtitleFile.h"
 #include "core/subtitle/SubtitleReading.h"
+#include "core/subtitle/TextEncoding.h"
 
 using subtitlefile::TLineCursor;
 using namespace subtitlereading;
@@ -92,24 +93,6 @@ std::string_view TagName(std::string_view tag) {
     ++end;
   }
   return tag.substr(0, end);
-}
-
-void AppendUtf8(std::string &text, char32_t c) {
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xF0 | (c >> 18));
-    text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 } // namespace
