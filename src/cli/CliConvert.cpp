@@ -20,6 +20,7 @@
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
 #include "core/colour/ColourModel.h"
+#include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
@@ -260,9 +261,7 @@ std::vector<std::string> SubtitleFilesIn(const fs::path &folder, bool recursive)
     if (!entry.is_regular_file(error)) {
       return;
     }
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    const std::string extension = AsciiLower(entry.path().extension().string());
     if (std::find(kExtensions.begin(), kExtensions.end(), extension) == kExtensions.end() ||
         entry.path().filename().string().front() == '.') {
       return;
@@ -315,16 +314,26 @@ std::vector<std::string> ExpandFolders(const std::vector<std::string> &given, bo
   return inputs;
 }
 
-// No two inputs may give results of the same name; checked before any work starts.
+// No two inputs may give results of the same name; checked before any work starts. Results named
+// after their inputs compare by name; the default Converted.* pairs by the folder their inputs
+// lie in, as the file system resolves it.
 void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &target) {
-  std::map<std::string, std::string> byBase;
+  std::map<std::string, std::string> byResult;
   for (const std::string &input : inputs) {
-    const std::string base = ResultBase(target, input);
-    const auto [it, added] = byBase.emplace(base, input);
-    if (!added) {
-      throw TUsageError(it->second + " and " + input + " would both be converted to " + base +
+    const std::string result = target.namedAfterInput
+                                   ? ResultBase(target, input)
+                                   : fs::weakly_canonical(fs::absolute(input)).parent_path().string();
+    const auto [it, added] = byResult.emplace(result, input);
+    if (added) {
+      continue;
+    }
+    if (target.namedAfterInput) {
+      throw TUsageError(it->second + " and " + input + " would both be converted to " + result +
                         ".*; rename one of them or convert them one at a time");
     }
+    throw TUsageError(it->second + " and " + input + " lie in the same folder " + result +
+                      ", where both would be converted to Converted.idx and Converted.sub; convert them one "
+                      "at a time or move one to another folder");
   }
 }
 
@@ -356,21 +365,6 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
                       std::to_string(tracks.size()));
   }
   return tracks;
-}
-
-// No two inputs may share a folder: their pairs would carry the same names. Checked before any
-// work starts.
-void CheckInputFolders(const std::vector<std::string> &inputs) {
-  std::map<fs::path, std::string> byFolder;
-  for (const std::string &input : inputs) {
-    const fs::path folder = fs::weakly_canonical(fs::absolute(input)).parent_path();
-    const auto [it, added] = byFolder.emplace(folder, input);
-    if (!added) {
-      throw TUsageError(it->second + " and " + input + " lie in the same folder " + folder.string() +
-                        ", where both would be converted to Converted.idx and Converted.sub; convert them one "
-                        "at a time or move one to another folder");
-    }
-  }
 }
 
 // Prints what a load left to tell: every entry that is too wide, and the warnings.
@@ -522,18 +516,14 @@ int CliConvert(const CliArgs &args) {
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));
-  if (target.namedAfterInput) {
-    CheckResultNames(inputs, target);
-    if (!target.outDir.empty()) {
-      std::error_code error;
-      fs::create_directories(target.outDir, error);
-      if (!fs::is_directory(target.outDir)) {
-        throw TFileError("Cannot write into " + target.outDir + ": " +
-                         (error ? error.message() : std::string("it is not a folder")));
-      }
+  CheckResultNames(inputs, target);
+  if (!target.outDir.empty()) {
+    std::error_code error;
+    fs::create_directories(target.outDir, error);
+    if (!fs::is_directory(target.outDir)) {
+      throw TFileError("Cannot write into " + target.outDir + ": " +
+                       (error ? error.message() : std::string("it is not a folder")));
     }
-  } else {
-    CheckInputFolders(inputs);
   }
   TCliQt qt;
   std::vector<std::string> refused;

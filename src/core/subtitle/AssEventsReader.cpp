@@ -2,6 +2,7 @@
 // and text; the script itself is kept whole for libass, which draws it (core/ass).
 #include <optional>
 
+#include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/subtitle/SubtitleFile.h"
@@ -26,19 +27,6 @@ std::string_view Trimmed(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // H:MM:SS.CC, the hundredths of a second as ASS writes them (any digits of hours, one or two of
@@ -99,7 +87,7 @@ bool TSubtitle::IsAssText(std::string_view text) {
   while (!lines.AtEnd()) {
     const std::string_view line = Trimmed(lines.Next());
     if (!line.empty()) {
-      return EqualNoCase(line, "[Script Info]");
+      return AsciiEqualIgnoringCase(line, "[Script Info]");
     }
   }
   return false;
@@ -121,7 +109,7 @@ void TSubtitle::ReadAss(std::string_view bytes, double Fps, double FrameOffset) 
   while (!lines.AtEnd()) {
     const std::string_view line = Trimmed(lines.Next());
     if (!line.empty() && line.front() == '[') {
-      inEvents = EqualNoCase(line, "[Events]");
+      inEvents = AsciiEqualIgnoringCase(line, "[Events]");
       continue;
     }
     const std::size_t colon = line.find(':');
@@ -130,13 +118,13 @@ void TSubtitle::ReadAss(std::string_view bytes, double Fps, double FrameOffset) 
     }
     const std::string_view kind = Trimmed(line.substr(0, colon));
     std::string_view rest = line.substr(colon + 1);
-    if (EqualNoCase(kind, "Format")) {
+    if (AsciiEqualIgnoringCase(kind, "Format")) {
       std::size_t index = 0;
       while (true) {
         const std::size_t comma = rest.find(',');
         const std::string_view name = Trimmed(rest.substr(0, comma));
-        startField = EqualNoCase(name, "Start") ? index : startField;
-        endField = EqualNoCase(name, "End") ? index : endField;
+        startField = AsciiEqualIgnoringCase(name, "Start") ? index : startField;
+        endField = AsciiEqualIgnoringCase(name, "End") ? index : endField;
         ++index;
         if (comma == std::string_view::npos) {
           break;
@@ -146,7 +134,7 @@ void TSubtitle::ReadAss(std::string_view bytes, double Fps, double FrameOffset) 
       fieldCount = index;
       continue;
     }
-    if (!EqualNoCase(kind, "Dialogue")) {
+    if (!AsciiEqualIgnoringCase(kind, "Dialogue")) {
       continue;
     }
     if (++events > kMaxAssEvents) {

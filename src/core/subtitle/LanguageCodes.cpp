@@ -1,5 +1,6 @@
 // Language codes and the language of a file's name.
 #include "core/subtitle/LanguageCodes.h"
+#include "core/common/AsciiText.h"
 
 #include <algorithm>
 
@@ -52,20 +53,13 @@ constexpr TLanguageCodes kLanguages[] = {
     {"yo", "yor", "yor"}, {"za", "zha", "zha"}, {"zh", "zho", "chi"}, {"zu", "zul", "zul"},
 };
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  return lower;
-}
-
 } // namespace
 
 std::optional<std::string> TwoLetterLanguageCode(std::string_view code) {
   if (code.size() != 2 && code.size() != 3) {
     return std::nullopt;
   }
-  const std::string lower = Lower(code);
+  const std::string lower = AsciiLower(code);
   for (const TLanguageCodes &language : kLanguages) {
     if (lower == language.twoLetter || lower == language.terminology || lower == language.bibliographic) {
       return std::string(language.twoLetter);

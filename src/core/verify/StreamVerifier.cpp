@@ -10,6 +10,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/vobsub/SonToVobSub.h"
@@ -819,10 +820,7 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
 }
 
 TVerifyReport VerifySubtitleFile(const std::string &path) {
-  std::string extension = path.size() >= 4 ? path.substr(path.size() - 4) : std::string();
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-  if (extension == ".idx") {
+  if (AsciiLower(path.size() >= 4 ? std::string_view(path).substr(path.size() - 4) : std::string_view()) == ".idx") {
     const std::string idx = ReadRegularFile(path, kMostIndexBytes, "VobSub index");
     const std::string subPath = SubPathForIdx(path);
     return VerifyVobSubPair(idx, ReadRegularFile(subPath, kMostStreamBytes, "VobSub picture stream"));

@@ -1,16 +1,11 @@
 // Case-insensitive file lookup.
 #include "core/vobsub/FileLookup.h"
+#include "core/common/AsciiText.h"
 
 #include <algorithm>
 #include <system_error>
 
 namespace {
-
-std::string Folded(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-  return name;
-}
 
 // Anything that is there counts, so that reading it refuses it with its reason (a FIFO, a folder)
 // instead of a "no such file" about another letter case.
@@ -32,13 +27,13 @@ std::filesystem::path TFolderLookup::Find(const std::string &name) {
     const std::filesystem::path folder = m_folder.empty() ? std::filesystem::path(".") : m_folder;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
       const std::string entryName = it->path().filename().string();
-      auto [slot, added] = m_byFoldedName.emplace(Folded(entryName), entryName);
+      auto [slot, added] = m_byFoldedName.emplace(AsciiLower(entryName), entryName);
       if (!added && entryName < slot->second) {
         slot->second = entryName;
       }
     }
   }
-  const auto match = m_byFoldedName.find(Folded(name));
+  const auto match = m_byFoldedName.find(AsciiLower(name));
   if (match != m_byFoldedName.end() && IsFile(m_folder / match->second)) {
     return m_folder / match->second;
   }

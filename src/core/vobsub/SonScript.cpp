@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 
 namespace {
@@ -26,15 +27,6 @@ std::string_view Trim(std::string_view text) {
     text.remove_suffix(1);
   }
   return text;
-}
-
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
 }
 
 // Splits off the first blank-separated word.
@@ -186,29 +178,29 @@ TSonScript ParseSonScript(std::string_view text, const std::string &fileName, do
     }
     std::string_view rest = line;
     const std::string_view keyword = NextWord(rest);
-    if (EqualsIgnoringCase(keyword, "display_area")) {
+    if (AsciiEqualIgnoringCase(keyword, "display_area")) {
       const std::array<int, 4> n = parser.FourNumbers(rest, "Display_Area");
       if (n[2] < n[0] || n[3] < n[1]) {
         parser.Fail("Display_Area right and bottom must not lie before left and top");
       }
       area = {n[0], n[1], n[2], n[3]};
       haveArea = true;
-    } else if (EqualsIgnoringCase(keyword, "color")) {
+    } else if (AsciiEqualIgnoringCase(keyword, "color")) {
       color = parser.FourNibbles(rest, "Color");
-    } else if (EqualsIgnoringCase(keyword, "contrast")) {
+    } else if (AsciiEqualIgnoringCase(keyword, "contrast")) {
       contrast = parser.FourNibbles(rest, "Contrast");
-    } else if (EqualsIgnoringCase(keyword, "tv_type")) {
-      if (EqualsIgnoringCase(rest, "pal")) {
+    } else if (AsciiEqualIgnoringCase(keyword, "tv_type")) {
+      if (AsciiEqualIgnoringCase(rest, "pal")) {
         script.tvType = TTvType::Pal;
-      } else if (EqualsIgnoringCase(rest, "ntsc")) {
+      } else if (AsciiEqualIgnoringCase(rest, "ntsc")) {
         script.tvType = TTvType::Ntsc;
       } else {
         parser.Fail("TV_Type must be PAL or NTSC");
       }
-    } else if (EqualsIgnoringCase(keyword, "display_start")) {
-      forced = EqualsIgnoringCase(rest, "forced");
+    } else if (AsciiEqualIgnoringCase(keyword, "display_start")) {
+      forced = AsciiEqualIgnoringCase(rest, "forced");
     } else if (std::none_of(std::begin(kIgnoredKeywords), std::end(kIgnoredKeywords),
-                            [&](std::string_view known) { return EqualsIgnoringCase(keyword, known); })) {
+                            [&](std::string_view known) { return AsciiEqualIgnoringCase(keyword, known); })) {
       parser.Fail("unknown line '" + std::string(line.substr(0, 40)) + "'");
     }
   }

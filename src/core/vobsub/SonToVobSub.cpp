@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/FileWriting.h"
@@ -307,10 +308,7 @@ TPendingVobSub PrepareVobSubOfTracks(const std::vector<TVobSubTrack> &scripts, c
   pending.sub = std::make_unique<TOutputFile>(pending.subPath, TFileWriteMode::Atomic);
   std::vector<TIdxTrack> idxTracks(scripts.size());
   for (std::size_t index = 0; index < scripts.size(); ++index) {
-    std::string lang = scripts[index].langCode;
-    std::transform(lang.begin(), lang.end(), lang.begin(),
-                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-    idxTracks[index].langCode = lang;
+    idxTracks[index].langCode = AsciiLower(scripts[index].langCode);
   }
   std::vector<std::uint8_t> stream;
   stream.reserve(kWriteChunk + 64 * kPackSize);
