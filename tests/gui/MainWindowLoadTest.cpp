@@ -75,6 +75,17 @@ void Load(TWindowUnderTest &window, const std::string &file) {
   window.Form().m_loadButton->click();
 }
 
+// The window shown on the screen, then loading file through the Load button; false when the
+// window never appeared.
+bool ShowAndLoad(TWindowUnderTest &window, const std::string &file) {
+  window.Form().show();
+  if (!QTest::qWaitForWindowExposed(&window.Form())) {
+    return false;
+  }
+  Load(window, file);
+  return true;
+}
+
 // Generate pressed, and the job waited for: true when it ended without an unforeseen error.
 bool GenerateAndWait(TWindowUnderTest &window) {
   QSignalSpy finished(&window.Form(), &TMainWindow::JobFinished);
@@ -172,9 +183,7 @@ void TMainWindowLoadTest::StyledFilesAreListedEventByEvent() {
 void TMainWindowLoadTest::ScriptEntriesArePreviewedAsLibassDrawsThem() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, (DataDir() / "ass" / "styled.ass").string());
+  QVERIFY(ShowAndLoad(window, (DataDir() / "ass" / "styled.ass").string()));
   QCOMPARE(form.m_entryList->count(), 5);
   const int frameTop = form.m_framePreview->y();
   const int frameHeight = form.m_framePreview->height();
@@ -547,9 +556,7 @@ void TMainWindowLoadTest::TagsAreLeftOutUnlessHonoured() {
                                             "2\n00:00:03,000 --> 00:00:04,000\nTop line\n\n");
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, plain.string());
+  QVERIFY(ShowAndLoad(window, plain.string()));
   const QImage plainFirst = ClickEntry(form, 0);
   const QImage plainSecond = ClickEntry(form, 1);
   const int bottomPlace = form.m_subtitlePreview->y();
@@ -641,9 +648,7 @@ void TMainWindowLoadTest::StopEndsTheJobAndLeavesNothing() {
   const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, input.string());
+  QVERIFY(ShowAndLoad(window, input.string()));
   window.m_sink.m_messages.clear();
   QSignalSpy finished(&form, &TMainWindow::JobFinished);
   QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
@@ -672,9 +677,7 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
   const auto input = dir.Write("film.srt", LongSubRip(3000));
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, input.string());
+  QVERIFY(ShowAndLoad(window, input.string()));
   QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(form.JobRunning());
   window.m_sink.m_answer = false;
@@ -693,9 +696,7 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, AppData("three_entries.srt"));
+  QVERIFY(ShowAndLoad(window, AppData("three_entries.srt")));
   QCOMPARE(form.m_entryList->currentRow(), 0);
   const QImage sample = ShownPicture(form.m_subtitlePreview);
   // The load selects the first entry without drawing it; a click on it draws it.
@@ -718,9 +719,7 @@ void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
 void TMainWindowLoadTest::LongEntriesAreCutAtTheListEdge() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  form.show();
-  QVERIFY(QTest::qWaitForWindowExposed(&form));
-  Load(window, AppData("long_entries.srt"));
+  QVERIFY(ShowAndLoad(window, AppData("long_entries.srt")));
   QListWidget *list = form.m_entryList;
   QVERIFY(list->fontMetrics().horizontalAdvance(list->item(0)->text()) > list->viewport()->width());
   QVERIFY(!list->horizontalScrollBar()->isVisible());
