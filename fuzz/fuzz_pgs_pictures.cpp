@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string stream;
   const std::vector<TPgsPaletteEntry> palette =
       SubtitlePgsPalette(0xFFFFFF, 0x808080, 0, ColourStandardForHeight(1080));
-  AppendPgsShowDisplaySet(stream, 90000, 0, 1920, 1080, palette, object);
+  stream += PgsShowDisplaySet(90000, 0, 1920, 1080, palette, object);
   if (stream.size() < object.rle.size()) {
     __builtin_trap();
   }

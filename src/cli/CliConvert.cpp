@@ -163,6 +163,9 @@ std::string TrackLanguage(const std::string &given, const std::string &file, con
 struct TCliTarget {
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
+  TSupLook supLook = TSupLook::Smooth;
+  bool bdnTruecolour = false;
+  bool bdnDropFrame = false;
   std::string outBase;          // --out BASE as given; empty: "Converted" beside the input
   bool namedAfterInput = false; // each result named after its input (--name-after-input, --out-dir)
   std::string outDir;           // --out-dir: where results named after their inputs go; empty: beside them
@@ -177,12 +180,36 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
     target.format = TOutputFormat::Sup;
   } else if (format == "spumux") {
     target.format = TOutputFormat::Spumux;
+  } else if (format == "bdn") {
+    target.format = TOutputFormat::Bdn;
   }
   if (options.Has("--resolution")) {
-    if (target.format != TOutputFormat::Sup) {
-      throw TUsageError("option --resolution is for --format sup only");
+    if (!IsBluRayFormat(target.format)) {
+      throw TUsageError("option --resolution is for --format sup and bdn only");
     }
     target.supFrame = SupFrameOfLines(options.CheckedNumber("--resolution")).value();
+  }
+  if (options.Has("--colours")) {
+    if (!IsBluRayFormat(target.format)) {
+      throw TUsageError("option --colours is for --format sup and bdn only");
+    }
+    target.supLook = options.Checked("--colours") == "4" ? TSupLook::FourColours : TSupLook::Smooth;
+  }
+  for (const char *bdnOnly : {"--png", "--drop-frame"}) {
+    if (options.Has(bdnOnly) && target.format != TOutputFormat::Bdn) {
+      throw TUsageError(std::string("option ") + bdnOnly + " is for --format bdn only");
+    }
+  }
+  target.bdnTruecolour = options.Has("--png") && options.Checked("--png") == "32";
+  target.bdnDropFrame = options.Has("--drop-frame");
+  if (target.format == TOutputFormat::Bdn) {
+    if (options.CheckedNumber("--fps") == 30000) {
+      throw TUsageError("option --format bdn times its script at 23.976, 24, 25 or 29.97 frames a second; --fps "
+                        "30000 has no BDN frame rate");
+    }
+    if (target.bdnDropFrame && options.CheckedNumber("--fps") != 29970) {
+      throw TUsageError("option --drop-frame is for --fps 29970 only");
+    }
   }
   if (options.Has("--keep-job-folder")) {
     if (target.format != TOutputFormat::VobSub) {
@@ -197,10 +224,11 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   // Every format's result is BASE + its extensions; BASE's folder must be there already.
   target.outBase = OutputBaseOption(options);
   // "--out film.idx" names the result, not its base: the extension goes, with a note.
-  const std::vector<std::string> extensions = target.format == TOutputFormat::Sup ? std::vector<std::string>{".sup"}
-                                              : target.format == TOutputFormat::Spumux
-                                                  ? std::vector<std::string>{".xml"}
-                                                  : std::vector<std::string>{".idx", ".sub"};
+  const std::vector<std::string> extensions =
+      target.format == TOutputFormat::Sup ? std::vector<std::string>{".sup"}
+      : target.format == TOutputFormat::Spumux || target.format == TOutputFormat::Bdn
+          ? std::vector<std::string>{".xml"}
+          : std::vector<std::string>{".idx", ".sub"};
   for (const std::string &extension : extensions) {
     const std::string &base = target.outBase;
     const std::size_t nameStart = base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1;
@@ -226,8 +254,7 @@ TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
     }
   }
   target.forced = options.Has("--forced");
-  if (target.format == TOutputFormat::Sup && options.Value("--aspect", "4:3") == "16:9" &&
-      target.supFrame.height > 576) {
+  if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
     throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
                       std::to_string(target.supFrame.height) +
                       " lines has square pixels and needs no squeeze (leave out --aspect, or choose --resolution 576 "
@@ -442,6 +469,9 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   request.colours = colours;
   request.format = target.format;
   request.supFrame = target.supFrame;
+  request.supLook = target.supLook;
+  request.bdnTruecolour = target.bdnTruecolour;
+  request.bdnDropFrame = target.bdnDropFrame;
   request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : ResultBase(target, input);
   request.forced = target.forced;
   request.keepJobFolder = target.keepJobFolder;
@@ -506,7 +536,7 @@ int CliConvert(const CliArgs &args) {
     target.namedAfterInput = true;
   }
   if (target.format != TOutputFormat::VobSub && !extraTracks.empty()) {
-    throw TUsageError("option --track names several streams of one VobSub pair; --format sup and spumux write one "
+    throw TUsageError("option --track names several streams of one VobSub pair; --format sup, spumux and bdn write one "
                       "stream, so give them one --track or one FILE");
   }
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;

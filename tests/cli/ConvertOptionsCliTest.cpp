@@ -410,9 +410,9 @@ TEST(ConvertFormats, OptionsOfOneVobSubPairOrOfADvdFrameAreRefusedWhereTheyMeanN
     const char *message;
   } refused[] = {
       {{"--track", "en=" + en.string(), "--track", "fr=" + fr.string(), "--format", "sup", "--out", base},
-       "--format sup and spumux write one stream"},
+       "--format sup, spumux and bdn write one stream"},
       {{"--track", "en=" + en.string(), "--track", "fr=" + fr.string(), "--format", "spumux", "--out", base},
-       "--format sup and spumux write one stream"},
+       "--format sup, spumux and bdn write one stream"},
       {{en.string(), "--format", "sup", "--aspect", "16:9", "--out", base},
        "a Blu-ray frame of 1080 lines has square pixels"},
       {{en.string(), "--format", "sup", "--resolution", "720", "--aspect", "16:9", "--out", base},

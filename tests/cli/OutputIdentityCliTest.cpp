@@ -3,8 +3,8 @@
 // QC_RECORD_IDENTITY=1 writes the manifests anew instead of comparing.
 #include <gtest/gtest.h>
 
-#include <QCryptographicHash>
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include <algorithm>
 #include <cstdlib>
@@ -60,7 +60,8 @@ std::string Manifest(const fs::path &root, const std::vector<fs::path> &inputs) 
     } else {
       const QByteArray hash = QCryptographicHash::hash(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                                        QCryptographicHash::Sha256);
-      manifest += "file " + name + " (" + std::to_string(bytes.size()) + " bytes) sha256 " + hash.toHex().toStdString() + "\n";
+      manifest +=
+          "file " + name + " (" + std::to_string(bytes.size()) + " bytes) sha256 " + hash.toHex().toStdString() + "\n";
     }
   }
   return manifest;
@@ -109,16 +110,23 @@ const TIdentityCase kCases[] = {
     {"forced_sup", {"convert", "IN/sample.srt", "--forced", "--format", "sup", "--out", "OUT/result"}},
     {"forced_spumux", {"convert", "IN/sample.srt", "--forced", "--format", "spumux", "--out", "OUT/result"}},
     {"ntsc_vobsub", {"convert", "IN/film.srt", "--fps", "29970", "--method", "dvd", "--out", "OUT/result"}},
-    {"ntsc_sup", {"convert", "IN/sample.srt", "--fps", "29970", "--format", "sup", "--resolution", "480", "--out",
-                  "OUT/result"}},
+    {"ntsc_sup",
+     {"convert", "IN/sample.srt", "--fps", "29970", "--format", "sup", "--resolution", "480", "--out", "OUT/result"}},
     {"ntsc_spumux", {"convert", "IN/sample.srt", "--fps", "23976", "--format", "spumux", "--out", "OUT/result"}},
     {"wide_vobsub", {"convert", "IN/sample.srt", "--aspect", "16:9", "--out", "OUT/result"}},
-    {"wide_sup", {"convert", "IN/sample.srt", "--aspect", "16:9", "--format", "sup", "--resolution", "576", "--out",
-                  "OUT/result"}},
+    {"wide_sup",
+     {"convert", "IN/sample.srt", "--aspect", "16:9", "--format", "sup", "--resolution", "576", "--out", "OUT/result"}},
     {"wide_spumux", {"convert", "IN/sample.srt", "--aspect", "16:9", "--format", "spumux", "--out", "OUT/result"}},
+    {"film_sup_four_colours", {"convert", "IN/film.srt", "--format", "sup", "--colours", "4", "--out", "OUT/result"}},
+    {"sample_bdn", {"convert", "IN/sample.srt", "--format", "bdn", "--fps", "23976", "--out", "OUT/result"}},
+    {"forced_bdn",
+     {"convert", "IN/sample.srt", "--forced", "--format", "bdn", "--fps", "29970", "--drop-frame", "--png", "32",
+      "--colours", "4", "--resolution", "720", "--out", "OUT/result"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, OutputIdentity, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<TIdentityCase> &param) { return std::string(param.param.name); });
+                         [](const ::testing::TestParamInfo<TIdentityCase> &param) {
+                           return std::string(param.param.name);
+                         });
 
 } // namespace

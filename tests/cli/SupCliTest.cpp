@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "support/TestSupport.h"
@@ -49,6 +50,18 @@ std::vector<TShownObject> ShownObjects(const std::string &stream) {
     at += 13 + size;
   }
   return objects;
+}
+
+// The stream as a Matroska round trip keeps it: every segment's type and payload, and each display
+// set's PTS (the block's time; the segments within a set and their DTS take that time or 0).
+std::string SegmentsAndSetTimes(const std::string &stream) {
+  std::string kept;
+  for (std::size_t at = 0; at + 13 <= stream.size(); at += 13 + Be16(stream, at + 11)) {
+    const bool composition = static_cast<unsigned char>(stream[at + 10]) == 0x16;
+    kept += composition ? stream.substr(at + 2, 4) : std::string();
+    kept += stream.substr(at + 10, 3 + Be16(stream, at + 11));
+  }
+  return kept;
 }
 
 TEST(SupCli, FfmpegShowsEachEntryAtItsTimesAndMkvToolNixKeepsTheSegments) {
@@ -95,7 +108,8 @@ TEST(SupCli, FfmpegShowsEachEntryAtItsTimesAndMkvToolNixKeepsTheSegments) {
   const qctest::TRunResult extract =
       qctest::RunProgram("mkvextract", {"-q", "tracks", mkv.string(), "0:" + back.string()});
   ASSERT_EQ(extract.exitCode, 0) << extract.out << extract.err;
-  EXPECT_TRUE(qctest::ReadBytes(back) == qctest::ReadBytes(sup)) << "the extracted stream differs";
+  EXPECT_TRUE(SegmentsAndSetTimes(qctest::ReadBytes(back)) == SegmentsAndSetTimes(qctest::ReadBytes(sup)))
+      << "the extracted stream's segments differ";
 }
 
 // The DVD picture of the first entry as `render` draws it, for the scaled size.
@@ -115,15 +129,21 @@ TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours)
     int width;
     int height;
     int offset; // 30 scaled by height / 576
+    const char *colours;
   };
-  const Case cases[] = {{"1080", 1920, 1080, 56}, {"576", 720, 576, 30}};
+  const Case cases[] = {{"1080", 1920, 1080, 56, "4"},
+                        {"576", 720, 576, 30, "4"},
+                        {"1080", 1920, 1080, 56, "smooth"},
+                        {"720", 1280, 720, 38, "smooth"}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.resolution) + " lines, colours " + c.colours);
+    const bool smooth = std::string(c.colours) == "smooth";
     qctest::TScratchDir dir;
     const fs::path input = dir.Write("film.srt", kSubRip);
     const fs::path sup = dir.Path() / "film";
-    const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--format", "sup", "--resolution",
-                                                   c.resolution, "--out", sup.string(), "--method", "two-palettes",
-                                                   "--text-color", "FFFF00", "--outline-color", "000080"});
+    const qctest::TRunResult run = qctest::RunCli(
+        {"convert", input.string(), "--format", "sup", "--resolution", c.resolution, "--out", sup.string(), "--method",
+         "two-palettes", "--text-color", "FFFF00", "--outline-color", "000080", "--colours", c.colours});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string stream = qctest::ReadBytes(dir.Path() / "film.sup");
     const std::vector<TShownObject> objects = ShownObjects(stream);
@@ -149,6 +169,7 @@ TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours)
     ASSERT_EQ(frame.width(), c.width);
     int left = c.width, right = -1, top = c.height, bottom = -1;
     int text = 0, outline = 0, ring = 0, other = 0;
+    std::set<QRgb> blends;
     for (int y = 0; y < frame.height(); ++y) {
       for (int x = 0; x < frame.width(); ++x) {
         const QRgb pixel = frame.pixel(x, y);
@@ -170,6 +191,7 @@ TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours)
           ++ring;
         } else {
           ++other;
+          blends.insert(pixel);
         }
       }
     }
@@ -181,9 +203,17 @@ TEST(SupCli, OverlaidOnAFrameThePictureSitsWhereAndHowLargeItShouldInItsColours)
     EXPECT_LE(left - object.x, 8) << c.resolution << ": the ink fills the picture";
     EXPECT_LE(object.x + object.width - 1 - right, 8) << c.resolution;
     EXPECT_GT(text, 0) << c.resolution;
-    EXPECT_GT(outline, text / 2) << c.resolution;
     EXPECT_GT(ring, 0) << c.resolution;
-    EXPECT_EQ(other, 0) << c.resolution << ": every pixel is one of the three colours";
+    if (smooth) {
+      // Glyph centres in the text colour, the outline's thickness in its own, the edges between
+      // them and the frame in blends of their own.
+      EXPECT_GT(outline, 0) << c.resolution;
+      EXPECT_GT(blends.size(), 20u) << c.resolution << ": the edges are smooth";
+      EXPECT_GT(other, text / 4) << c.resolution;
+    } else {
+      EXPECT_GT(outline, text / 2) << c.resolution;
+      EXPECT_EQ(other, 0) << c.resolution << ": every pixel is one of the three colours";
+    }
   }
 }
 
@@ -220,7 +250,7 @@ TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
   } usage[] = {
       {{"--format", "png"}, "option --format takes one of"},
       {{"--format", "sup", "--resolution", "1000"}, "option --resolution takes one of 1080, 720, 576, 480"},
-      {{"--resolution", "720"}, "option --resolution is for --format sup only"},
+      {{"--resolution", "720"}, "option --resolution is for --format sup and bdn only"},
   };
   for (const auto &u : usage) {
     std::vector<std::string> args = {"convert", input.string()};
@@ -242,15 +272,16 @@ TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
       << sorted.err;
   EXPECT_EQ(ShownObjects(qctest::ReadBytes(dir.Path() / "x.sup")).size(), 2u);
   fs::remove(dir.Path() / "x.sup");
-  // Pictures the offset pushes wholly off the frame refuse the job, naming the entries; nothing is
-  // left behind.
-  const qctest::TRunResult unseen = qctest::RunCli({"convert", input.string(), "--format", "sup", "--fps", "29970",
-                                                    "--offset", "500", "--out", (dir.Path() / "x").string()});
+  // A tall picture shown for one frame right after another could not be decoded before its end:
+  // the job is refused naming the entry, and nothing is left behind.
+  const fs::path dense = dir.Write("dense.srt", "1\n00:00:01,000 --> 00:00:01,033\nOne\nTwo\n\n"
+                                                "2\n00:00:01,033 --> 00:00:01,067\nThree\nFour\n\n");
+  const qctest::TRunResult unseen = qctest::RunCli({"convert", dense.string(), "--format", "sup", "--fps", "30000",
+                                                    "--size", "48", "--out", (dir.Path() / "x").string()});
   EXPECT_EQ(unseen.exitCode, 1);
-  EXPECT_NE(unseen.err.find(input.string() + ": entry 1 ("), std::string::npos) << unseen.err;
-  EXPECT_NE(unseen.err.find("No Blu-ray subtitle stream was made: entries 1, 2 and 3 would not be seen at all"),
-            std::string::npos)
-      << unseen.err;
+  EXPECT_NE(unseen.err.find(dense.string() + ": entry 2 ("), std::string::npos) << unseen.err;
+  EXPECT_NE(unseen.err.find("No Blu-ray subtitle stream was made"), std::string::npos) << unseen.err;
+  EXPECT_NE(unseen.err.find("to decode its picture after the one before"), std::string::npos) << unseen.err;
   for (const auto &entry : fs::directory_iterator(dir.Path())) {
     EXPECT_TRUE(entry.path().extension() == ".srt") << entry.path();
   }

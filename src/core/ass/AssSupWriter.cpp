@@ -2,7 +2,7 @@
 #include "core/ass/AssSupWriter.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstdio>
 
 #include "core/ass/AssPictures.h"
 #include "core/ass/PictureQuantiser.h"
@@ -10,6 +10,7 @@
 #include "core/common/StopRequest.h"
 #include "core/sup/PgsPalette.h"
 #include "core/sup/PgsSegments.h"
+#include "core/sup/PgsTimeline.h"
 
 namespace {
 
@@ -20,23 +21,31 @@ constexpr std::int64_t kTicksPerMs = 90;
 // The stream's 32-bit clock: about 13 hours 15 minutes.
 constexpr std::int64_t kLastTick = 0xFFFFFFFFLL;
 
+// "H:MM:SS.mmm --> H:MM:SS.mmm" of a stretch of the script's clock.
+std::string MsTimesText(std::int64_t startMs, std::int64_t endMs) {
+  const auto text = [](std::int64_t ms) {
+    char out[40];
+    std::snprintf(out, sizeof out, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                  static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                  static_cast<long long>(ms % 1000));
+    return std::string(out);
+  };
+  return text(std::max<std::int64_t>(startMs, 0)) + " --> " + text(std::max<std::int64_t>(endMs, 0));
+}
+
 } // namespace
 
 std::unique_ptr<TOutputFile> WriteSupOfAssScript(const std::string &script, const std::string &fileName,
                                                  const TSupFrame &frame, bool forced, const std::string &supPath,
-                                                 IJobSink &sink) {
+                                                 IJobSink &sink, std::vector<TJobMessage> &warnings) {
   TAssScriptPictures pictures(script, fileName, {frame.width, frame.height, 1.0});
   const TColourStandard standard = ColourStandardForHeight(frame.height);
   auto file = std::make_unique<TOutputFile>(supPath, TFileWriteMode::Atomic);
   const int total = static_cast<int>(pictures.StretchCount());
   sink.Progress(0, total);
   std::string stream;
-  std::uint16_t compositionNumber = 0;
-  struct TPendingClear {
-    std::uint32_t ticks = 0;
-    TPgsObject window;
-  };
-  std::optional<TPendingClear> pendingClear;
+  TPgsTimeline timeline(frame.width, frame.height);
+  int pictureNumber = 0;
   const auto ticksOf = [&](std::int64_t ms) {
     const std::int64_t ticks = std::max<std::int64_t>(ms, 0) * kTicksPerMs;
     if (ticks > kLastTick) {
@@ -49,10 +58,6 @@ std::unique_ptr<TOutputFile> WriteSupOfAssScript(const std::string &script, cons
     ThrowIfStopRequested();
     const std::uint32_t start = ticksOf(picture.startMs);
     const std::uint32_t end = ticksOf(picture.endMs);
-    if (pendingClear && pendingClear->ticks < start) {
-      AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
-                               pendingClear->window);
-    }
     const TQuantisedPicture quantised = QuantisePicture(picture.picture, kPgsColours);
     std::vector<TPgsPaletteEntry> palette;
     palette.reserve(quantised.palette.size());
@@ -68,15 +73,17 @@ std::unique_ptr<TOutputFile> WriteSupOfAssScript(const std::string &script, cons
     object.height = quantised.height;
     object.rle = EncodePgsRle(quantised.indices, quantised.width, quantised.height);
     object.forced = forced;
-    AppendPgsShowDisplaySet(stream, start, compositionNumber++, frame.width, frame.height, palette, object);
+    std::vector<TPgsObject> objects;
+    objects.push_back(std::move(object));
+    timeline.Show(stream, start, end, std::move(objects), palette, fileName, ++pictureNumber,
+                  MsTimesText(picture.startMs, picture.endMs));
     file->Write(stream);
     stream.clear();
-    pendingClear = TPendingClear{end, {object.x, object.y, object.width, object.height, {}}};
     sink.Progress(static_cast<int>(done), total);
   });
-  if (pendingClear) {
-    AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, frame.width, frame.height,
-                             pendingClear->window);
+  timeline.Finish(stream);
+  if (const std::string late = PgsLateShowsWarning(fileName, timeline.LateShows()); !late.empty()) {
+    warnings.push_back({late, {}});
   }
   file->Write(stream);
   file->Close();

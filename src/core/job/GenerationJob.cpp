@@ -9,6 +9,7 @@
 #include "core/ass/AssSpumuxWriter.h"
 #include "core/ass/AssSupWriter.h"
 #include "core/ass/AssVobSubWriter.h"
+#include "core/bdn/BdnWriter.h"
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
 #include "core/common/ScratchNames.h"
@@ -16,6 +17,7 @@
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
 #include "core/spumux/SpumuxWriter.h"
+#include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/sup/SupWriter.h"
 #include "core/vobsub/VobSubWriter.h"
@@ -36,6 +38,7 @@ std::vector<std::string> ResultPaths(const TJobRequest &request, const std::stri
   case TOutputFormat::Sup:
     return {base + ".sup"};
   case TOutputFormat::Spumux:
+  case TOutputFormat::Bdn:
     return {base + ".xml", SpumuxPictureFolder(base)};
   case TOutputFormat::VobSub:
     break;
@@ -106,6 +109,20 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
       return Refusal("No spumux script was made", detail);
     }
   }
+  if (request.format == TOutputFormat::Bdn) {
+    if (const std::string reason = BdnFolderNameRefusal(results[1]); !reason.empty()) {
+      TMessageDetail detail;
+      detail.reason = reason;
+      return Refusal("No BDN script was made", detail);
+    }
+    if (!BdnFrameRateText(request.frameRate)) {
+      TMessageDetail detail;
+      const int rate = request.frameRate.Thousandths();
+      detail.reason = "a BDN script is timed at 23.976, 24, 25 or 29.97 frames a second, not " +
+                      std::to_string(rate / 1000) + (rate % 1000 == 0 ? "" : "." + std::to_string(rate % 1000));
+      return Refusal("No BDN script was made", detail);
+    }
+  }
   // Two runs that would write the same result meet here, wherever their inputs lie.
   const TResultLock lock(results.front());
   if (!lock.Held()) {
@@ -113,7 +130,7 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     detail.reason = "another conversion holds its lock " + lock.LockPath();
     return Refusal(ResultBusyMessage(results.front()), detail);
   }
-  if (request.format == TOutputFormat::Spumux) {
+  if (request.format == TOutputFormat::Spumux || request.format == TOutputFormat::Bdn) {
     std::error_code error;
     if (fs::exists(fs::symlink_status(results[1], error))) {
       return Refusal(results[1] + " exists already; remove it or choose another --out BASE");
@@ -139,9 +156,16 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     }
     TJobOutcome outcome;
     outcome.messages = std::move(cleared);
+    if (request.format == TOutputFormat::Bdn) {
+      TMessageDetail detail;
+      detail.reason = "an ASS/SSA script is converted to a VobSub pair, a Blu-ray stream or a spumux script; BDN "
+                      "takes text subtitles";
+      return Refusal("No BDN script was made of " + track.fileName, detail);
+    }
     if (request.format == TOutputFormat::Sup) {
-      std::unique_ptr<TOutputFile> stream = WriteSupOfAssScript(
-          *track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced, results.front(), sink);
+      std::unique_ptr<TOutputFile> stream =
+          WriteSupOfAssScript(*track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced,
+                              results.front(), sink, outcome.messages);
       stream->Commit();
       outcome.doneMessage = SupDoneMessage(results.front());
     } else if (request.format == TOutputFormat::Spumux) {
@@ -203,7 +227,8 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     break;
   }
   case TOutputFormat::Sup: {
-    std::unique_ptr<TOutputFile> stream = WriteSupOfPlan(plan, request.colours, results.front(), sink);
+    std::unique_ptr<TOutputFile> stream =
+        WriteSupOfPlan(plan, request.colours, request.supLook, results.front(), sink, outcome.messages);
     stream->Commit();
     outcome.doneMessage = SupDoneMessage(results.front());
     break;
@@ -212,6 +237,17 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     std::unique_ptr<TPendingSpumux> pending = WriteSpumuxOfPlan(plan, request.colours, base, sink);
     pending->Commit();
     outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
+    break;
+  }
+  case TOutputFormat::Bdn: {
+    TBdnOptions options;
+    options.look = request.supLook;
+    options.truecolour = request.bdnTruecolour;
+    options.dropFrame = request.bdnDropFrame;
+    options.language = ThreeLetterLanguageCode(request.tracks.front().lang).value_or("und");
+    std::unique_ptr<TPendingSpumux> pending = WriteBdnOfPlan(plan, request.colours, options, base, sink);
+    pending->Commit();
+    outcome.doneMessage = BdnDoneMessage(pending->XmlPath(), pending->FolderPath());
     break;
   }
   }

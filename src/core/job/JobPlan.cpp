@@ -85,6 +85,8 @@ const char *FormatName(TOutputFormat format) {
     return "Blu-ray subtitle stream";
   case TOutputFormat::Spumux:
     return "spumux script";
+  case TOutputFormat::Bdn:
+    return "BDN script";
   case TOutputFormat::VobSub:
     break;
   }
@@ -287,14 +289,15 @@ std::size_t TJobPlan::EntryCount() const {
 }
 
 TSupFrame TargetFrameOf(const TJobRequest &request) {
-  if (request.format == TOutputFormat::Sup) {
+  if (IsBluRayFormat(request.format)) {
     return request.supFrame;
   }
   return {kFrameWidth, FrameHeight(request.render.isPal)};
 }
 
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight) {
-  const double scale = static_cast<double>(frameHeight) / FrameHeight(settings.isPal);
+  // The PAL frame whatever the frame rate, so that the text takes the same share of every frame.
+  const double scale = static_cast<double>(frameHeight) / kPalFrameHeight;
   TRenderSettings scaled = settings;
   // points * 96 / 72 pixels on the DVD frame, times the scale.
   const double dvdPixels = settings.fontPixelSize > 0 ? settings.fontPixelSize : settings.fontSize * 4.0 / 3.0;
@@ -307,7 +310,7 @@ TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameH
 TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document) {
   const TRenderSettings settings =
       request.render.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
-  if (request.format == TOutputFormat::Sup) {
+  if (IsBluRayFormat(request.format)) {
     return ScaledRenderSettings(settings, request.supFrame.height);
   }
   return settings;

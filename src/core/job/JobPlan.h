@@ -66,7 +66,7 @@ TSupFrame TargetFrameOf(const TJobRequest &request);
 TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document);
 
 // The settings drawn on a frame of frameHeight lines so that a subtitle takes the share of the
-// screen it takes on the DVD frame of the settings (576 or 480 lines): the font's pixel size
+// screen it takes on the PAL DVD frame (576 lines), at every frame rate: the font's pixel size
 // and the bottom offset scale with the height, rounded to the nearest pixel; the outline width
 // and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);

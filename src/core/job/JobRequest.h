@@ -26,13 +26,23 @@ enum class TOutputFormat {
   VobSub, // BASE.idx + BASE.sub, every track a stream of its own
   Sup,    // BASE.sup, a Blu-ray presentation graphics stream (one track)
   Spumux, // BASE.xml and the pictures BASE-pngs/0001.png... for DVD authoring (one track)
+  Bdn,    // BASE.xml, a BDN script, and its PNG pictures BASE-pngs/0001.png... for Blu-ray authoring
 };
+
+// The formats drawn on a Blu-ray frame (TJobRequest::supFrame).
+inline bool IsBluRayFormat(TOutputFormat format) {
+  return format == TOutputFormat::Sup || format == TOutputFormat::Bdn;
+}
 
 // Every line count the Blu-ray stream may be drawn at, with its frame's width.
 struct TSupFrame {
   int width = 1920;
   int height = 1080;
 };
+
+// How a Blu-ray stream's pictures are drawn: anti-aliased in up to 220 colours with transparency,
+// or in the four colours of the DVD look.
+enum class TSupLook { Smooth, FourColours };
 
 struct TJobRequest {
   // Track 0 first; a VobSub pair holds up to 32, the other formats one.
@@ -42,7 +52,10 @@ struct TJobRequest {
   TFrameRate frameRate = TFrameRate::FromThousandths(25000);
   TFixedColourChoice colours;
   TOutputFormat format = TOutputFormat::VobSub;
-  TSupFrame supFrame; // Sup only
+  TSupFrame supFrame;                  // Sup and Bdn
+  TSupLook supLook = TSupLook::Smooth; // Sup and Bdn
+  bool bdnTruecolour = false;          // Bdn: 32-bit PNG pictures with alpha instead of 8-bit ones
+  bool bdnDropFrame = false;           // Bdn at 29.97 fps: drop-frame timecodes
   // The results' path without extension; "Converted" beside track 0's file when empty.
   std::string outputBase;
   // Every sub-picture shown also by players that show forced subtitles only.

@@ -514,6 +514,24 @@ TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMe
   return MakeResult(entry, std::move(picture));
 }
 
+QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
+  TPreparedEntry entry = WithFont(prepared);
+  entry.font.setStyleStrategy(QFont::PreferAntialias);
+  const TSubtitleLayout &layout = entry.layout;
+  QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_Alpha8);
+  coverage.fill(0);
+  QPainter painter(&coverage);
+  painter.setRenderHint(QPainter::TextAntialiasing, true);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setFont(entry.font);
+  painter.setPen(QColor(0, 0, 0, 255));
+  const int w = prepared.settings.outlineWidth;
+  DrawTextAt(painter, entry, entry.line1, layout.line1Left + w, w);
+  DrawTextAt(painter, entry, entry.line2, layout.line2Left + w, layout.line2Top + w);
+  painter.end();
+  return coverage;
+}
+
 TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,
                                      const TRenderSettings &settings, TDrawMethod method) {
   return DrawPreparedSubtitle(PrepareSubtitle(text1, text2, settings), method);

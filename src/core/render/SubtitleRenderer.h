@@ -70,6 +70,12 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
 // each call makes its own font.
 TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMethod method = TDrawMethod::Fast);
 
+// The text layer of a prepared entry drawn anti-aliased where the fast and literal drawings put
+// it: a QImage::Format_Alpha8 picture of the layout's size whose alpha is the share of each pixel
+// that the glyphs cover (the ring and outline are grown from it, SmoothPicture.h). Safe to call on
+// several threads at once.
+QImage DrawTextCoverage(const TPreparedSubtitle &prepared);
+
 // Draws the entry: lays out, fills white, draws line 1's black block, red ring and blue text,
 // then line 2's, clipped to the picture. text1/text2 are the entry's 8-bit Text1 and Text2.
 TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string &text2,

@@ -55,6 +55,15 @@ constexpr TLanguageCodes kLanguages[] = {
 
 } // namespace
 
+std::optional<std::string> ThreeLetterLanguageCode(std::string_view twoLetter) {
+  for (const TLanguageCodes &language : kLanguages) {
+    if (AsciiEqualIgnoringCase(twoLetter, language.twoLetter)) {
+      return std::string(language.bibliographic);
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> TwoLetterLanguageCode(std::string_view code) {
   if (code.size() != 2 && code.size() != 3) {
     return std::nullopt;

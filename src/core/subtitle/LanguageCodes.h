@@ -10,6 +10,10 @@
 // ("fre", "fra" and "fr" all give "fr"), in any case; nothing for anything else.
 std::optional<std::string> TwoLetterLanguageCode(std::string_view code);
 
+// The ISO 639-2 bibliographic code of a two-letter code ("fr" gives "fre", "de" "ger"), in any
+// case; nothing for a code the table does not hold.
+std::optional<std::string> ThreeLetterLanguageCode(std::string_view twoLetter);
+
 // The language a file's name gives: the code just before its extension, with a region after a
 // hyphen or underscore left aside ("film.en.srt", "film.fre.srt", "film.pt-BR.srt").
 struct TNamedLanguage {

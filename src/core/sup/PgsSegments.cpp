@@ -34,44 +34,45 @@ constexpr unsigned kNormalCase = 0x00;      // composition state: an update with
 constexpr unsigned kForcedOnFlag = 0x40;    // composition object flag: shown even when only forced ones are
 constexpr unsigned kFirstInSequence = 0x80; // object segment sequence flags
 constexpr unsigned kLastInSequence = 0x40;
-constexpr unsigned kObjectId = 0;
-constexpr unsigned kWindowId = 0;
 constexpr unsigned kPaletteId = 0;
 constexpr unsigned kMaxRun = 16383; // 14 bits of run length
 
 // Presentation composition: frame width (2), height (2), frame rate (1), composition number (2),
 // composition state (1), palette update flag (1), palette id (1), object count (1), then per
 // object: object id (2), window id (1), cropped/forced flags (1), x (2), y (2).
-std::string CompositionPayload(std::uint16_t compositionNumber, unsigned state, int frameWidth, int frameHeight,
-                               const TPgsObject *object) {
+std::string CompositionPayload(const TPgsDisplaySet &set) {
   std::string payload;
-  Put16(payload, static_cast<unsigned>(frameWidth));
-  Put16(payload, static_cast<unsigned>(frameHeight));
+  Put16(payload, static_cast<unsigned>(set.frameWidth));
+  Put16(payload, static_cast<unsigned>(set.frameHeight));
   PutByte(payload, kFrameRateCode);
-  Put16(payload, compositionNumber);
-  PutByte(payload, state);
+  Put16(payload, set.compositionNumber);
+  PutByte(payload, set.IsShown() ? kEpochStart : kNormalCase);
   PutByte(payload, 0x00); // no palette-only update
   PutByte(payload, kPaletteId);
-  PutByte(payload, object != nullptr ? 1 : 0);
-  if (object != nullptr) {
-    Put16(payload, kObjectId);
-    PutByte(payload, kWindowId);
-    PutByte(payload, object->forced ? kForcedOnFlag : 0x00); // never cropped
-    Put16(payload, static_cast<unsigned>(object->x));
-    Put16(payload, static_cast<unsigned>(object->y));
+  PutByte(payload, static_cast<unsigned>(set.objects.size()));
+  for (std::size_t i = 0; i < set.objects.size(); ++i) {
+    const TPgsObject &object = set.objects[i];
+    Put16(payload, static_cast<unsigned>(i));               // object id
+    PutByte(payload, static_cast<unsigned>(i));             // window id
+    PutByte(payload, object.forced ? kForcedOnFlag : 0x00); // never cropped
+    Put16(payload, static_cast<unsigned>(object.x));
+    Put16(payload, static_cast<unsigned>(object.y));
   }
   return payload;
 }
 
-// Window definition: window count (1), then window id (1), x (2), y (2), width (2), height (2).
-std::string WindowPayload(const TPgsObject &window) {
+// Window definition: window count (1), then per window id (1), x (2), y (2), width (2), height (2).
+std::string WindowPayload(const std::vector<TPgsObject> &windows) {
   std::string payload;
-  PutByte(payload, 1);
-  PutByte(payload, kWindowId);
-  Put16(payload, static_cast<unsigned>(window.x));
-  Put16(payload, static_cast<unsigned>(window.y));
-  Put16(payload, static_cast<unsigned>(window.width));
-  Put16(payload, static_cast<unsigned>(window.height));
+  PutByte(payload, static_cast<unsigned>(windows.size()));
+  for (std::size_t i = 0; i < windows.size(); ++i) {
+    const TPgsObject &window = windows[i];
+    PutByte(payload, static_cast<unsigned>(i));
+    Put16(payload, static_cast<unsigned>(window.x));
+    Put16(payload, static_cast<unsigned>(window.y));
+    Put16(payload, static_cast<unsigned>(window.width));
+    Put16(payload, static_cast<unsigned>(window.height));
+  }
   return payload;
 }
 
@@ -193,28 +194,60 @@ constexpr TIdTable KeyIds() {
 constexpr TIdTable kIdentityIds = IdentityIds();
 constexpr TIdTable kKeyIds = KeyIds();
 
-void AppendSegmentHeader(std::string &out, std::uint32_t ptsTicks, TPgsSegmentType type, std::size_t payloadSize) {
+void AppendSegmentHeader(std::string &out, std::uint32_t ptsTicks, std::uint32_t dtsTicks, TPgsSegmentType type,
+                         std::size_t payloadSize) {
   if (payloadSize > kPgsMaxSegmentPayload) {
     throw std::length_error("a PGS segment payload of " + std::to_string(payloadSize) + " bytes");
   }
   out += "PG";
   Put32(out, ptsTicks);
-  Put32(out, 0); // DTS
+  Put32(out, dtsTicks);
   PutByte(out, static_cast<unsigned>(type));
   Put16(out, static_cast<unsigned>(payloadSize));
 }
 
-void AppendSegment(std::string &out, std::uint32_t ptsTicks, TPgsSegmentType type, const std::string &payload) {
-  AppendSegmentHeader(out, ptsTicks, type, payload.size());
+void AppendSegment(std::string &out, std::uint32_t ptsTicks, std::uint32_t dtsTicks, TPgsSegmentType type,
+                   const std::string &payload) {
+  AppendSegmentHeader(out, ptsTicks, dtsTicks, type, payload.size());
   out += payload;
+}
+
+// An object's segments, decoded from dtsTicks to ptsTicks.
+void AppendObjectSegments(std::string &out, unsigned objectId, std::uint32_t ptsTicks, std::uint32_t dtsTicks,
+                          const TPgsObject &object) {
+  // The data length counts the width and height fields with the run-length bytes.
+  const std::size_t dataLength = 4 + object.rle.size();
+  if (dataLength > 0xFFFFFF) {
+    throw std::length_error("a PGS object of " + std::to_string(dataLength) + " bytes");
+  }
+  std::size_t done = 0;
+  bool first = true;
+  do {
+    const std::size_t header = first ? kPgsFirstObjectHeader : kPgsNextObjectHeader;
+    const std::size_t take = std::min(kPgsMaxSegmentPayload - header, object.rle.size() - done);
+    const bool last = done + take == object.rle.size();
+    AppendSegmentHeader(out, ptsTicks, dtsTicks, TPgsSegmentType::Object, header + take);
+    Put16(out, objectId);
+    PutByte(out, 0); // object version
+    PutByte(out, (first ? kFirstInSequence : 0) | (last ? kLastInSequence : 0));
+    if (first) {
+      Put24(out, static_cast<unsigned>(dataLength));
+      Put16(out, static_cast<unsigned>(object.width));
+      Put16(out, static_cast<unsigned>(object.height));
+    }
+    out.append(object.rle, done, take);
+    done += take;
+    first = false;
+  } while (done < object.rle.size());
 }
 
 } // namespace
 
-std::string PgsSegment(std::uint32_t ptsTicks, TPgsSegmentType type, const std::string &payload) {
+std::string PgsSegment(std::uint32_t ptsTicks, TPgsSegmentType type, const std::string &payload,
+                       std::uint32_t dtsTicks) {
   std::string segment;
   segment.reserve(13 + payload.size());
-  AppendSegment(segment, ptsTicks, type, payload);
+  AppendSegment(segment, ptsTicks, dtsTicks, type, payload);
   return segment;
 }
 
@@ -243,31 +276,13 @@ void AppendPgsRleOfKeyPicture(std::string &out, const QImage &keyPicture) {
             keyPicture.height(), kKeyIds.of);
 }
 
+void AppendPgsRleOfIdPicture(std::string &out, const QImage &idPicture) {
+  AppendRle(out, idPicture.constBits(), static_cast<std::size_t>(idPicture.bytesPerLine()), idPicture.width(),
+            idPicture.height(), kIdentityIds.of);
+}
+
 void AppendPgsObjectSegments(std::string &out, std::uint32_t ptsTicks, const TPgsObject &object) {
-  // The data length counts the width and height fields with the run-length bytes.
-  const std::size_t dataLength = 4 + object.rle.size();
-  if (dataLength > 0xFFFFFF) {
-    throw std::length_error("a PGS object of " + std::to_string(dataLength) + " bytes");
-  }
-  std::size_t done = 0;
-  bool first = true;
-  do {
-    const std::size_t header = first ? kPgsFirstObjectHeader : kPgsNextObjectHeader;
-    const std::size_t take = std::min(kPgsMaxSegmentPayload - header, object.rle.size() - done);
-    const bool last = done + take == object.rle.size();
-    AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::Object, header + take);
-    Put16(out, kObjectId);
-    PutByte(out, 0); // object version
-    PutByte(out, (first ? kFirstInSequence : 0) | (last ? kLastInSequence : 0));
-    if (first) {
-      Put24(out, static_cast<unsigned>(dataLength));
-      Put16(out, static_cast<unsigned>(object.width));
-      Put16(out, static_cast<unsigned>(object.height));
-    }
-    out.append(object.rle, done, take);
-    done += take;
-    first = false;
-  } while (done < object.rle.size());
+  AppendObjectSegments(out, 0, ptsTicks, 0, object);
 }
 
 std::vector<std::string> PgsObjectSegments(std::uint32_t ptsTicks, const TPgsObject &object) {
@@ -283,34 +298,92 @@ std::vector<std::string> PgsObjectSegments(std::uint32_t ptsTicks, const TPgsObj
   return segments;
 }
 
-void AppendPgsShowDisplaySet(std::string &out, std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth,
-                             int frameHeight, const std::vector<TPgsPaletteEntry> &palette, const TPgsObject &object) {
-  AppendSegment(out, ptsTicks, TPgsSegmentType::PresentationComposition,
-                CompositionPayload(compositionNumber, kEpochStart, frameWidth, frameHeight, &object));
-  AppendSegment(out, ptsTicks, TPgsSegmentType::WindowDefinition, WindowPayload(object));
-  AppendSegment(out, ptsTicks, TPgsSegmentType::Palette, PalettePayload(palette));
-  AppendPgsObjectSegments(out, ptsTicks, object);
-  AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::End, 0);
+std::uint32_t PgsPlaneClearTicks(int width, int height) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  return static_cast<std::uint32_t>((9 * pixels + 3199) / 3200);
 }
 
-void AppendPgsClearDisplaySet(std::string &out, std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth,
-                              int frameHeight, const TPgsObject &window) {
-  AppendSegment(out, ptsTicks, TPgsSegmentType::PresentationComposition,
-                CompositionPayload(compositionNumber, kNormalCase, frameWidth, frameHeight, nullptr));
-  AppendSegment(out, ptsTicks, TPgsSegmentType::WindowDefinition, WindowPayload(window));
-  AppendSegmentHeader(out, ptsTicks, TPgsSegmentType::End, 0);
+std::uint32_t PgsObjectDecodeTicks(int width, int height) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+  return static_cast<std::uint32_t>((9 * pixels + 1599) / 1600);
 }
+
+std::uint32_t PgsDecodeTicks(const TPgsDisplaySet &set) {
+  std::uint64_t ticks = 0;
+  if (set.IsShown()) {
+    ticks = PgsPlaneClearTicks(set.frameWidth, set.frameHeight);
+  } else {
+    for (const TPgsObject &window : set.windows) {
+      ticks += PgsPlaneClearTicks(window.width, window.height);
+    }
+  }
+  std::uint64_t decoded = 0;
+  for (std::size_t i = 0; i < set.objects.size(); ++i) {
+    decoded += PgsObjectDecodeTicks(set.objects[i].width, set.objects[i].height);
+    ticks = std::max(ticks, decoded);
+    if (i < set.windows.size()) {
+      ticks += PgsPlaneClearTicks(set.windows[i].width, set.windows[i].height);
+    }
+  }
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(ticks, 0xFFFFFFFFu));
+}
+
+void AppendPgsDisplaySet(std::string &out, const TPgsDisplaySet &set) {
+  const std::uint32_t pts = set.ptsTicks;
+  const std::uint32_t duration = PgsDecodeTicks(set);
+  const std::uint32_t dts = pts >= duration ? pts - duration : 0;
+  std::uint32_t windowsDrawn = 0;
+  for (const TPgsObject &window : set.windows) {
+    windowsDrawn += PgsPlaneClearTicks(window.width, window.height);
+  }
+  AppendSegment(out, pts, dts, TPgsSegmentType::PresentationComposition, CompositionPayload(set));
+  AppendSegment(out, pts >= windowsDrawn ? std::max(dts, pts - windowsDrawn) : dts, dts,
+                TPgsSegmentType::WindowDefinition, WindowPayload(set.windows));
+  std::uint32_t decodedUntil = dts;
+  if (set.IsShown()) {
+    AppendSegment(out, dts, dts, TPgsSegmentType::Palette, PalettePayload(set.palette));
+    for (std::size_t i = 0; i < set.objects.size(); ++i) {
+      const TPgsObject &object = set.objects[i];
+      const std::uint32_t from = decodedUntil;
+      decodedUntil = from + PgsObjectDecodeTicks(object.width, object.height);
+      AppendObjectSegments(out, static_cast<unsigned>(i), decodedUntil, from, object);
+    }
+  }
+  AppendSegmentHeader(out, decodedUntil, decodedUntil, TPgsSegmentType::End, 0);
+}
+
+namespace {
+
+TPgsObject WindowOf(const TPgsObject &object) {
+  return {object.x, object.y, object.width, object.height, {}, false};
+}
+
+} // namespace
 
 std::string PgsShowDisplaySet(std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth, int frameHeight,
                               const std::vector<TPgsPaletteEntry> &palette, const TPgsObject &object) {
-  std::string set;
-  AppendPgsShowDisplaySet(set, ptsTicks, compositionNumber, frameWidth, frameHeight, palette, object);
-  return set;
+  TPgsDisplaySet set;
+  set.ptsTicks = ptsTicks;
+  set.compositionNumber = compositionNumber;
+  set.frameWidth = frameWidth;
+  set.frameHeight = frameHeight;
+  set.objects = {object};
+  set.windows = {WindowOf(object)};
+  set.palette = palette;
+  std::string out;
+  AppendPgsDisplaySet(out, set);
+  return out;
 }
 
 std::string PgsClearDisplaySet(std::uint32_t ptsTicks, std::uint16_t compositionNumber, int frameWidth, int frameHeight,
                                const TPgsObject &window) {
-  std::string set;
-  AppendPgsClearDisplaySet(set, ptsTicks, compositionNumber, frameWidth, frameHeight, window);
-  return set;
+  TPgsDisplaySet set;
+  set.ptsTicks = ptsTicks;
+  set.compositionNumber = compositionNumber;
+  set.frameWidth = frameWidth;
+  set.frameHeight = frameHeight;
+  set.windows = {WindowOf(window)};
+  std::string out;
+  AppendPgsDisplaySet(out, set);
+  return out;
 }

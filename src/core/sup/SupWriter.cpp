@@ -1,19 +1,35 @@
 // The Blu-ray writer: display sets of every planned entry, drawn and coded on every core.
 #include "core/sup/SupWriter.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "core/colour/ColourModel.h"
 #include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
-#include "core/sup/PgsPalette.h"
+#include "core/render/BmpWriter.h"
 #include "core/sup/PgsSegments.h"
+#include "core/sup/PgsTimeline.h"
 
 namespace {
 
 // The stream goes to its file in pieces of about this size, through one reused buffer.
 constexpr std::size_t kWriteChunk = 1 << 20;
+
+TDisplayRect Around(const TDisplayRect &a, const TDisplayRect &b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+TSupPart PartOfBlocks(std::vector<TPlannedBlock> blocks) {
+  TSupPart part;
+  part.place = blocks.front().place;
+  for (const TPlannedBlock &block : blocks) {
+    part.place = Around(part.place, block.place);
+  }
+  part.blocks = std::move(blocks);
+  return part;
+}
 
 } // namespace
 
@@ -35,36 +51,141 @@ std::string SupDoneMessage(const std::string &supPath) {
   return "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath;
 }
 
-std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                            const std::string &supPath, IJobSink &sink) {
-  const std::vector<TPgsPaletteEntry> palette = SubtitlePgsPalette(
-      colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(), ColourStandardForHeight(plan.frameHeight));
-  const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
+std::vector<TSupPart> SupPartsOf(const TPlannedEntry &entry) {
+  if (entry.blocks.empty()) {
+    TPlannedBlock block;
+    block.number = entry.number;
+    block.prepared = entry.prepared;
+    block.place = entry.place;
+    return {PartOfBlocks({block})};
+  }
+  std::vector<TPlannedBlock> blocks = entry.blocks;
+  std::stable_sort(blocks.begin(), blocks.end(),
+                   [](const TPlannedBlock &a, const TPlannedBlock &b) { return a.place.top < b.place.top; });
+  // The widest run of clear lines between the blocks above and those below.
+  std::size_t split = 0;
+  int widestGap = 0;
+  int bottom = blocks.front().place.bottom;
+  for (std::size_t i = 1; i < blocks.size(); ++i) {
+    const int gap = blocks[i].place.top - bottom - 1;
+    if (gap > widestGap) {
+      widestGap = gap;
+      split = i;
+    }
+    bottom = std::max(bottom, blocks[i].place.bottom);
+  }
+  if (split == 0) {
+    TSupPart whole = PartOfBlocks(std::move(blocks));
+    whole.place = entry.place;
+    return {whole};
+  }
+  std::vector<TPlannedBlock> lower(blocks.begin() + static_cast<std::ptrdiff_t>(split), blocks.end());
+  blocks.resize(split);
+  return {PartOfBlocks(std::move(blocks)), PartOfBlocks(std::move(lower))};
+}
+
+QImage DrawSupPart(const TSupPart &part, TSupLook look) {
+  const bool smooth = look == TSupLook::Smooth;
+  const TPlannedBlock &first = part.blocks.front();
+  if (part.blocks.size() == 1 && first.place == part.place) {
+    return smooth ? DrawSmoothPreparedSubtitle(first.prepared) : DrawPreparedSubtitle(first.prepared).picture;
+  }
+  std::vector<QImage> drawings;
+  for (const TPlannedBlock &block : part.blocks) {
+    drawings.push_back(smooth ? DrawSmoothPreparedSubtitle(block.prepared)
+                              : DrawPreparedSubtitle(block.prepared).picture);
+  }
+  const int width = part.place.right - part.place.left + 1;
+  const int height = part.place.bottom - part.place.top + 1;
+  const uchar empty = smooth ? 0 : kIndexBackground;
+  QImage picture(width, height, QImage::Format_Indexed8);
+  picture.setColorTable(drawings.front().colorTable());
+  picture.fill(empty);
+  for (std::size_t i = 0; i < part.blocks.size(); ++i) {
+    const TPlannedBlock &block = part.blocks[i];
+    const QImage &drawn = drawings[i];
+    const int left = block.place.left - part.place.left;
+    const int top = block.place.top - part.place.top;
+    for (int y = 0; y < drawn.height(); ++y) {
+      const uchar *from = drawn.constScanLine(y);
+      uchar *to = picture.scanLine(top + y) + left;
+      for (int x = 0; x < drawn.width(); ++x) {
+        if (from[x] != empty) {
+          to[x] = from[x];
+        }
+      }
+    }
+  }
+  return picture;
+}
+
+std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
+                                         TColourStandard standard) {
+  if (look == TSupLook::FourColours) {
+    return SubtitlePgsPalette(text, antialias, outline, standard);
+  }
+  std::vector<TPgsPaletteEntry> palette;
+  palette.reserve(kSmoothShadeCount);
+  const auto &shades = SmoothShades();
+  for (std::size_t id = 0; id < shades.size(); ++id) {
+    const TSmoothColour colour = SmoothShadeColour(shades[id], text, antialias, outline);
+    palette.push_back(PgsPaletteEntry(static_cast<std::uint8_t>(id), colour.colour, colour.alpha, standard));
+  }
+  return palette;
+}
+
+std::uint32_t SupEndTicks(std::int64_t endFrame, const TFrameRate &rate) {
+  constexpr std::int64_t kTicksPerHundredth = kTicksPerSecond / 100;
+  return static_cast<std::uint32_t>(FrameToHundredths(endFrame, rate, THundredthsRounding::Down) * kTicksPerHundredth);
+}
+
+std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours, TSupLook look,
+                                            const std::string &supPath, IJobSink &sink,
+                                            std::vector<TJobMessage> &warnings) {
+  const std::vector<TPgsPaletteEntry> palette =
+      SupPalette(look, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
+                 ColourStandardForHeight(plan.frameHeight));
+  const TTrackPlan &track = plan.tracks.front();
+  const std::vector<TPlannedEntry> &entries = track.entries;
   const int total = static_cast<int>(entries.size());
   sink.Progress(0, total);
-  struct TCodedEntry {
-    TSubtitlePicture rendered;
+  struct TCodedPart {
+    TDisplayRect place;
+    QImage picture;
     std::string rle;
   };
+  using TCodedEntry = std::vector<TCodedPart>;
   auto file = std::make_unique<TOutputFile>(supPath, TFileWriteMode::Atomic);
   std::string stream;
   stream.reserve(kWriteChunk + (kWriteChunk >> 2));
-  TPgsObject object;
-  std::uint16_t compositionNumber = 0;
-  // The clearing of the entry on screen, written once the next entry's start is known.
-  struct TPendingClear {
-    std::uint32_t ticks = 0;
-    TPgsObject window;
-  };
-  std::optional<TPendingClear> pendingClear;
+  TPgsTimeline timeline(plan.frameWidth, plan.frameHeight);
+  // The window's preview shows the picture in the stream's colours.
+  QList<QRgb> shownColours;
+  if (look == TSupLook::Smooth) {
+    for (const TSmoothShade &shade : SmoothShades()) {
+      const TSmoothColour colour =
+          SmoothShadeColour(shade, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
+      const RGBBytes rgb = ColorToRGBBytes(colour.colour);
+      shownColours.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
+    }
+  }
   // A few entries to a hand-over between threads.
   constexpr std::size_t kEntriesPerHandOver = 4;
   RunInOrderGrouped<TCodedEntry>(
       entries.size(), kEntriesPerHandOver,
-      [&entries](std::size_t index) {
+      [&entries, look](std::size_t index) {
         TCodedEntry coded;
-        coded.rendered = DrawPlannedEntry(entries[index]);
-        AppendPgsRleOfKeyPicture(coded.rle, coded.rendered.picture);
+        for (const TSupPart &part : SupPartsOf(entries[index])) {
+          TCodedPart codedPart;
+          codedPart.place = part.place;
+          codedPart.picture = DrawSupPart(part, look);
+          if (look == TSupLook::Smooth) {
+            AppendPgsRleOfIdPicture(codedPart.rle, codedPart.picture);
+          } else {
+            AppendPgsRleOfKeyPicture(codedPart.rle, codedPart.picture);
+          }
+          coded.push_back(std::move(codedPart));
+        }
         return coded;
       },
       [&](std::size_t index, TCodedEntry &&coded) {
@@ -72,29 +193,48 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
         const TPlannedEntry &entry = entries[index];
         // The plan has checked that both fit the 32-bit stamp.
         const auto start = static_cast<std::uint32_t>(FrameToTicks(entry.startFrame, plan.frameRate));
-        const auto end = static_cast<std::uint32_t>(FrameToTicks(entry.endFrame, plan.frameRate));
-        if (pendingClear && pendingClear->ticks < start) {
-          AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, plan.frameWidth, plan.frameHeight,
-                                   pendingClear->window);
+        // An entry followed at once by the next ends where that one starts; any other ends on the
+        // hundredth at or before its end.
+        const bool nextFollows = index + 1 < entries.size() && entries[index + 1].startFrame == entry.endFrame;
+        const std::uint32_t end = nextFollows ? static_cast<std::uint32_t>(FrameToTicks(entry.endFrame, plan.frameRate))
+                                              : std::max(SupEndTicks(entry.endFrame, plan.frameRate), start + 1);
+        std::vector<TPgsObject> objects;
+        for (TCodedPart &part : coded) {
+          TPgsObject object;
+          object.x = part.place.left;
+          object.y = part.place.top;
+          object.width = part.picture.width();
+          object.height = part.picture.height();
+          object.rle = std::move(part.rle);
+          object.forced = plan.forced;
+          objects.push_back(std::move(object));
         }
-        object.x = entry.place.left;
-        object.y = entry.place.top;
-        object.width = coded.rendered.picture.width();
-        object.height = coded.rendered.picture.height();
-        object.rle = std::move(coded.rle);
-        object.forced = plan.forced;
-        AppendPgsShowDisplaySet(stream, start, compositionNumber++, plan.frameWidth, plan.frameHeight, palette, object);
+        const int number = entry.shown.empty() ? entry.number : entry.shown.front();
+        timeline.Show(stream, start, end, std::move(objects), palette, track.fileName, number,
+                      EntryTimesText(entry.startFrame, entry.endFrame, plan.frameRate));
         if (stream.size() >= kWriteChunk) {
           file->Write(stream);
           stream.clear();
         }
-        pendingClear = TPendingClear{end, {object.x, object.y, object.width, object.height, {}}};
         sink.Progress(static_cast<int>(index) + 1, total);
-        sink.PictureDrawn(coded.rendered);
+        TSubtitlePicture shown;
+        shown.picture = coded.front().picture;
+        if (look == TSupLook::Smooth) {
+          shown.picture.setColorTable(shownColours);
+        }
+        shown.displayRect = coded.front().place;
+        shown.layout.displayRect = shown.displayRect;
+        shown.layout.pictureWidth = shown.picture.width();
+        shown.layout.pictureHeight = shown.picture.height();
+        sink.PictureDrawn(shown);
       });
-  if (pendingClear) {
-    AppendPgsClearDisplaySet(stream, pendingClear->ticks, compositionNumber++, plan.frameWidth, plan.frameHeight,
-                             pendingClear->window);
+  timeline.Finish(stream);
+  if (const std::string late = PgsLateShowsWarning(track.fileName, timeline.LateShows()); !late.empty()) {
+    TJobMessage warning;
+    warning.text = late;
+    warning.detail.place = TErrorPlace::File(track.fileName);
+    warning.detail.shortText = late.substr(track.fileName.size() + 2);
+    warnings.push_back(std::move(warning));
   }
   file->Write(stream);
   file->Close();

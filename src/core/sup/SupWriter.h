@@ -5,9 +5,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/common/FileWriting.h"
 #include "core/job/JobPlan.h"
+#include "core/render/SmoothPicture.h"
+#include "core/sup/PgsPalette.h"
 
 class IColourChoice;
 
@@ -17,13 +20,37 @@ std::span<const TSupFrame> SupFrames();
 std::optional<TSupFrame> SupFrameOfLines(int lines);
 constexpr int kDefaultSupLines = 1080;
 
+// One window of a planned picture: where it lies on the frame and the entries' texts in it.
+struct TSupPart {
+  TDisplayRect place;
+  std::vector<TPlannedBlock> blocks; // each drawn alone and put at its place in the part
+};
+// The windows of a planned picture: one around everything, or, when its entries lie apart (one
+// group above the other with clear lines between them), two: the groups either side of the
+// widest gap.
+std::vector<TSupPart> SupPartsOf(const TPlannedEntry &entry);
+
+// A part drawn in the look: Format_Indexed8 of palette ids (SmoothShades() ids for Smooth,
+// 0 background, 1 text, 2 ring, 3 outline for FourColours).
+QImage DrawSupPart(const TSupPart &part, TSupLook look);
+// The palette of the look in the three colours of the colour choice.
+std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
+                                         TColourStandard standard);
+
+// The 90 kHz tick an entry's end is written at: its end frame's time rounded down to the hundredth
+// of a second, as the VobSub pair writes it, so that no frame after the entry's end shows it (an
+// entry followed at once by the next one ends where the next starts instead).
+std::uint32_t SupEndTicks(std::int64_t endFrame, const TFrameRate &rate);
+
 // Draws and run-length codes the plan's one track on every core and writes the stream to supPath
 // under a private name, returned uncommitted. Coloured with the three colours (BT.709 above 576
 // lines, BT.601 below); a picture still on screen when the next starts is replaced by it (the plan
 // gives entries on screen together one picture per stretch, so this happens only where one ends
-// as the next begins).
-std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                            const std::string &supPath, IJobSink &sink);
+// as the next begins). Pictures a player could not decode in time are shown late, with one
+// warning added to `warnings`; TFormatError when one could not be shown at all.
+std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours, TSupLook look,
+                                            const std::string &supPath, IJobSink &sink,
+                                            std::vector<TJobMessage> &warnings);
 
 // "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath.
 std::string SupDoneMessage(const std::string &supPath);

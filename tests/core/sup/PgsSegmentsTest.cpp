@@ -232,9 +232,14 @@ TEST(PgsDisplaySets, ShowThenClear) {
   EXPECT_EQ(shown[2].type, 0x14);
   EXPECT_EQ(shown[3].type, 0x15);
   EXPECT_EQ(shown[4].type, 0x80);
-  for (const TParsedSegment &segment : shown) {
-    EXPECT_EQ(segment.pts, 90000u);
-    EXPECT_EQ(segment.dts, 0u);
+  // The decoder model at 1920 x 1080: the plane cleared in 5832 ticks, the 520 x 90 object decoded
+  // in 264 (meanwhile), its window drawn in 132: decoding starts 5964 ticks before the PTS.
+  const std::uint32_t dts = 90000 - 5964;
+  const std::pair<std::uint32_t, std::uint32_t> times[] = {
+      {90000, dts}, {90000 - 132, dts}, {dts, dts}, {dts + 264, dts}, {dts + 264, dts + 264}};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].pts, times[i].first) << "segment " << i;
+    EXPECT_EQ(shown[i].dts, times[i].second) << "segment " << i;
   }
   // Composition: 1920 x 1080, rate code, number 0x0102, epoch start, no palette update,
   // palette 0, one object: id 0, window 0, no flags, at (700, 950).
@@ -254,6 +259,8 @@ TEST(PgsDisplaySets, ShowThenClear) {
   EXPECT_EQ(cleared[1].type, 0x17);
   EXPECT_EQ(cleared[2].type, 0x80);
   EXPECT_EQ(cleared[0].pts, 180000u);
+  EXPECT_EQ(cleared[0].dts, 180000u - 132) << "the window is cleared from its DTS";
+  EXPECT_EQ(cleared[2].pts, 180000u - 132);
   EXPECT_EQ(cleared[0].payload, Bytes({0x07, 0x80, 0x04, 0x38, 0x10, 0x01, 0x03, 0x00, 0x00, 0x00, 0x00}))
       << "normal state, no object";
   EXPECT_EQ(cleared[1].payload, shown[1].payload);
@@ -266,9 +273,10 @@ TEST(SupScaling, FontAndOffsetFollowTheFrameHeight) {
     int fontPixels;
     int offset;
   };
-  // 22 points are 29.33 pixels on the DVD frame; the offset is 30.
+  // 22 points are 29.33 pixels on the DVD frame; the offset is 30. The PAL frame is the base at
+  // every frame rate (NTSC's too), so that the text takes the same share of the frame.
   const Case cases[] = {{true, 1080, 55, 56}, {true, 720, 37, 38},   {true, 576, 29, 30},
-                        {true, 480, 24, 25},  {false, 1080, 66, 68}, {false, 480, 29, 30}};
+                        {true, 480, 24, 25},  {false, 1080, 55, 56}, {false, 480, 24, 25}};
   for (const Case &c : cases) {
     TRenderSettings settings;
     settings.isPal = c.isPal;

@@ -1,0 +1,216 @@
+// The BDN writer: pictures into a private folder, then the script that times and places them.
+#include "core/bdn/BdnWriter.h"
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/colour/ColourModel.h"
+#include "core/common/Errors.h"
+#include "core/common/OrderedWork.h"
+#include "core/common/StopRequest.h"
+#include "core/render/SmoothPicture.h"
+#include "core/subtitle/TextEncoding.h"
+#include "core/sup/SupWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Escaped(const std::string &text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+    case '&':
+      out += "&amp;";
+      break;
+    case '<':
+      out += "&lt;";
+      break;
+    case '>':
+      out += "&gt;";
+      break;
+    case '"':
+      out += "&quot;";
+      break;
+    default:
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string PictureName(std::size_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%04zu.png", n);
+  return name;
+}
+
+// One picture of an event, coded, with its place.
+struct TBdnGraphic {
+  TDisplayRect place;
+  QByteArray png;
+  QImage shown;
+};
+
+} // namespace
+
+std::optional<std::string> BdnFrameRateText(const TFrameRate &rate) {
+  switch (rate.Thousandths()) {
+  case 23976:
+    return "23.976";
+  case 24000:
+    return "24";
+  case 25000:
+    return "25";
+  case 29970:
+    return "29.97";
+  case 50000:
+    return "50";
+  case 59940:
+    return "59.94";
+  default:
+    return std::nullopt;
+  }
+}
+
+int BdnTimecodeBase(const TFrameRate &rate) {
+  return static_cast<int>((rate.Numerator() + rate.Denominator() - 1) / rate.Denominator());
+}
+
+std::string BdnVideoFormat(int lines, const TFrameRate &rate) {
+  if (lines == 1080) {
+    return rate.Thousandths() == 25000 || rate.Thousandths() == 29970 ? "1080i" : "1080p";
+  }
+  if (lines == 720) {
+    return "720p";
+  }
+  return lines == 576 ? "576i" : "480i";
+}
+
+std::string BdnTimecode(std::int64_t frame, const TFrameRate &rate, bool dropFrame) {
+  const std::int64_t base = BdnTimecodeBase(rate);
+  std::int64_t label = std::max<std::int64_t>(frame, 0);
+  if (dropFrame && base == 30) {
+    // 17982 frames in ten minutes: 9 minutes of 1798 labels after the first minute's 1800.
+    const std::int64_t tens = label / 17982;
+    const std::int64_t rest = label % 17982;
+    label += 18 * tens + (rest < 2 ? 0 : 2 * ((rest - 2) / 1798));
+  }
+  char text[48];
+  std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld:%02lld", static_cast<long long>(label / (base * 3600)),
+                static_cast<long long>(label / (base * 60) % 60), static_cast<long long>(label / base % 60),
+                static_cast<long long>(label % base));
+  return text;
+}
+
+std::string BdnFolderNameRefusal(const std::string &folderPath) {
+  const std::string name = fs::path(folderPath).filename().string();
+  const bool control =
+      std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+  if (control || !IsValidUtf8(name)) {
+    return "the BDN script cannot name the pictures of " + EscapeControlCharacters(folderPath) +
+           ": the folder's name " + (control ? "holds a control character" : "is not UTF-8") +
+           "; choose another --out BASE";
+  }
+  return {};
+}
+
+std::string BdnDoneMessage(const std::string &xmlPath, const std::string &pictureFolder) {
+  return "All Done!\rThe generated BDN script :\r" + xmlPath + "\r" + pictureFolder;
+}
+
+std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColourChoice &colours,
+                                               const TBdnOptions &options, const std::string &xmlBase, IJobSink &sink) {
+  const std::string frameRate = BdnFrameRateText(plan.frameRate).value();
+  const TColor text = colours.TextColor();
+  const TColor antialias = colours.AntialiasColor();
+  const TColor outline = colours.OutlineColor();
+  QList<QRgb> smoothColours;
+  for (const TSmoothShade &shade : SmoothShades()) {
+    const TSmoothColour colour = SmoothShadeColour(shade, text, antialias, outline);
+    const RGBBytes rgb = ColorToRGBBytes(colour.colour);
+    smoothColours.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
+  }
+  const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
+  const int total = static_cast<int>(entries.size());
+  sink.Progress(0, total);
+  auto pending = std::make_unique<TPendingSpumux>(xmlBase);
+  const std::string folderName = fs::path(pending->FolderPath()).filename().string();
+  std::string events;
+  std::size_t pictures = 0;
+  std::int64_t firstIn = -1;
+  std::int64_t lastOut = 0;
+  const auto timecode = [&](std::int64_t frame) { return BdnTimecode(frame, plan.frameRate, options.dropFrame); };
+  RunInOrder<std::vector<TBdnGraphic>>(
+      entries.size(),
+      [&](std::size_t index) {
+        std::vector<TBdnGraphic> graphics;
+        for (const TSupPart &part : SupPartsOf(entries[index])) {
+          TBdnGraphic graphic;
+          graphic.place = part.place;
+          const QImage drawn = DrawSupPart(part, options.look);
+          QImage picture = options.look == TSupLook::Smooth ? drawn : SpumuxPicture(drawn, text, antialias, outline);
+          if (options.look == TSupLook::Smooth) {
+            picture.setColorTable(smoothColours);
+          }
+          if (options.truecolour) {
+            picture = picture.convertToFormat(QImage::Format_ARGB32);
+          }
+          QBuffer buffer(&graphic.png);
+          buffer.open(QIODevice::WriteOnly);
+          if (!picture.save(&buffer, "PNG")) {
+            throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" + PictureName(index + 1) +
+                             "\". The picture could not be coded.");
+          }
+          graphic.shown = std::move(picture);
+          graphics.push_back(std::move(graphic));
+        }
+        return graphics;
+      },
+      [&](std::size_t index, std::vector<TBdnGraphic> &&graphics) {
+        ThrowIfStopRequested();
+        const TPlannedEntry &entry = entries[index];
+        if (firstIn < 0) {
+          firstIn = entry.startFrame;
+        }
+        lastOut = std::max(lastOut, entry.endFrame);
+        events += "    <Event InTC=\"" + timecode(entry.startFrame) + "\" OutTC=\"" + timecode(entry.endFrame) +
+                  "\" Forced=\"" + (plan.forced ? "True" : "False") + "\">\n";
+        for (const TBdnGraphic &graphic : graphics) {
+          const std::string name = PictureName(++pictures);
+          pending->WritePicture(name,
+                                std::string(graphic.png.constData(), static_cast<std::size_t>(graphic.png.size())));
+          events += "      <Graphic Width=\"" + std::to_string(graphic.place.right - graphic.place.left + 1) +
+                    "\" Height=\"" + std::to_string(graphic.place.bottom - graphic.place.top + 1) + "\" X=\"" +
+                    std::to_string(graphic.place.left) + "\" Y=\"" + std::to_string(graphic.place.top) + "\">" +
+                    Escaped(folderName + "/" + name) + "</Graphic>\n";
+        }
+        events += "    </Event>\n";
+        sink.Progress(static_cast<int>(index) + 1, total);
+        TSubtitlePicture shown;
+        shown.picture = graphics.front().shown;
+        shown.displayRect = graphics.front().place;
+        shown.layout.displayRect = shown.displayRect;
+        shown.layout.pictureWidth = shown.picture.width();
+        shown.layout.pictureHeight = shown.picture.height();
+        sink.PictureDrawn(shown);
+      });
+  const std::string title = fs::path(xmlBase).filename().string();
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                    "<BDN Version=\"0.93\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                    "xsi:noNamespaceSchemaLocation=\"BD-03-006-0093b BDN File Format.xsd\">\n"
+                    "  <Description>\n"
+                    "    <Name Title=\"" +
+                    Escaped(title) + "\" Content=\"\"/>\n    <Language Code=\"" + Escaped(options.language) +
+                    "\"/>\n    <Format VideoFormat=\"" + BdnVideoFormat(plan.frameHeight, plan.frameRate) +
+                    "\" FrameRate=\"" + frameRate + "\" DropFrame=\"" + (options.dropFrame ? "True" : "False") +
+                    "\"/>\n    <Events LastEventOutTC=\"" + timecode(lastOut) + "\" FirstEventInTC=\"" +
+                    timecode(std::max<std::int64_t>(firstIn, 0)) + "\" ContentInTC=\"" + timecode(0) +
+                    "\" ContentOutTC=\"" + timecode(lastOut) + "\" NumberofEvents=\"" + std::to_string(entries.size()) +
+                    "\" Type=\"Graphic\"/>\n  </Description>\n  <Events>\n" + events + "  </Events>\n</BDN>\n";
+  pending->SetScript(std::move(xml));
+  return pending;
+}
