@@ -33,6 +33,9 @@ TEST(Verify, EveryStreamWeWriteAndTheirRewritesFollowTheRules) {
       {film.string(), "--format", "sup", "--out", (dir.Path() / "hd").string()},
       {film.string(), "--format", "sup", "--resolution", "720", "--out", (dir.Path() / "hd720").string()},
       {film.string(), "--fps", "29970", "--out", (dir.Path() / "ntsc").string()},
+      {film.string(), "--format", "bdn", "--fps", "23976", "--out", (dir.Path() / "bdn").string()},
+      {film.string(), "--format", "bdn", "--fps", "29970", "--drop-frame", "--png", "32", "--colours", "4",
+       "--resolution", "576", "--out", (dir.Path() / "bdn-df").string()},
   };
   for (const auto &conversion : conversions) {
     std::vector<std::string> args = {"convert"};
@@ -40,7 +43,7 @@ TEST(Verify, EveryStreamWeWriteAndTheirRewritesFollowTheRules) {
     const qctest::TRunResult run = qctest::RunCli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
-  for (const char *result : {"pair.idx", "hd.sup", "hd720.sup", "ntsc.idx"}) {
+  for (const char *result : {"pair.idx", "hd.sup", "hd720.sup", "ntsc.idx", "bdn.xml", "bdn-df.xml"}) {
     const qctest::TRunResult run = Verify(dir.Path() / result);
     EXPECT_EQ(run.exitCode, 0) << result << ": " << run.out << run.err;
     EXPECT_NE(run.out.find("follows the format's rules"), std::string::npos) << run.out;
@@ -123,6 +126,26 @@ TEST(Verify, EachRuleOfABrokenFileFires) {
       {"no end segment", false, [](std::string &, std::string &s) { s.erase(NthSegment(s, 0x80, 0), 13); },
        "before the one before it ended"},
       {"decoding after presentation", false, [](std::string &, std::string &s) { s[6] = 0x7F; }, "decoding time"},
+      {"too little time to decode", false,
+       [](std::string &, std::string &s) {
+         const std::size_t second = NthSegment(s, 0x16, 2);
+         s.replace(second + 6, 4, s.substr(second + 2, 3) + static_cast<char>(s[second + 5] - 1));
+       },
+       "the decoder model needs"},
+      {"decoded before the set before is shown", false,
+       [](std::string &, std::string &s) { s.replace(NthSegment(s, 0x16, 2) + 6, 4, std::string("\0\0\0\1", 4)); },
+       "before the display set before it is presented"},
+      {"no decoding times and no time to decode", false,
+       [](std::string &, std::string &s) {
+         for (std::size_t at = 0; at + 13 <= s.size();
+              at += 13 + (static_cast<unsigned char>(s[at + 11]) << 8 | static_cast<unsigned char>(s[at + 12]))) {
+           s.replace(at + 6, 4, std::string(4, '\0'));
+         }
+         const std::size_t clear = NthSegment(s, 0x16, 1);
+         const std::size_t show = NthSegment(s, 0x16, 2);
+         s.replace(show + 2, 4, s.substr(clear + 2, 3) + static_cast<char>(s[clear + 5] + 1));
+       },
+       "a player needs to decode it"},
       {"times out of order", true,
        [](std::string &i, std::string &) {
          const std::size_t first = i.find("timestamp: 00:00:01:000");
@@ -170,6 +193,45 @@ TEST(Verify, EachRuleOfABrokenFileFires) {
       WriteBytes(file, bytes);
     }
     const qctest::TRunResult run = Verify(file);
+    EXPECT_EQ(run.exitCode, 1) << run.out;
+    EXPECT_NE(run.out.find(c.finding), std::string::npos) << run.out;
+  }
+  // A BDN script against the format and its pictures.
+  ASSERT_EQ(
+      qctest::RunCli({"convert", film.string(), "--format", "bdn", "--out", (dir.Path() / "good").string()}).exitCode,
+      0);
+  const std::string bdn = qctest::ReadBytes(dir.Path() / "good.xml");
+  const auto replaced = [](std::string text, const std::string &from, const std::string &to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  const struct {
+    const char *name;
+    std::string script;
+    const char *finding;
+  } scripts[] = {
+      {"not XML", bdn.substr(0, bdn.size() / 2), "not well formed"},
+      {"unknown frame rate", replaced(bdn, "FrameRate=\"25\"", "FrameRate=\"26\""), "the frame rate \"26\""},
+      {"out before in", replaced(bdn, "OutTC=\"00:00:02:12\"", "OutTC=\"00:00:00:12\""), "not after it starts"},
+      {"a frame the rate has not", replaced(bdn, "InTC=\"00:00:03:00\"", "InTC=\"00:00:03:25\""), "is no timecode"},
+      {"a label drop-frame skips",
+       replaced(replaced(bdn, "FrameRate=\"25\" DropFrame=\"False\"", "FrameRate=\"29.97\" DropFrame=\"True\""),
+                "InTC=\"00:00:03:00\"", "InTC=\"00:01:00:01\""),
+       "with dropped frames"},
+      {"events overlapping", replaced(bdn, "InTC=\"00:00:03:00\"", "InTC=\"00:00:02:00\""),
+       "starts before the event before it ends"},
+      {"a wrong count", replaced(bdn, "NumberofEvents=\"2\"", "NumberofEvents=\"3\""), "the script holds 2"},
+      {"a picture off the frame", replaced(bdn, "X=\"", "X=\"19"), "is not inside the 1920x1080 frame"},
+      {"a picture of another size", replaced(bdn, "Width=\"", "Width=\"1"), "the script states"},
+      {"a missing picture", replaced(bdn, "good-pngs/0001.png", "good-pngs/0009.png"), "cannot be opened"},
+      {"a picture outside the folder", replaced(bdn, "good-pngs/0001.png", "../0001.png"),
+       "not a file name inside the script's folder"},
+  };
+  for (const auto &c : scripts) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(dir.Path() / "broken.xml", c.script);
+    const qctest::TRunResult run = Verify(dir.Path() / "broken.xml");
     EXPECT_EQ(run.exitCode, 1) << run.out;
     EXPECT_NE(run.out.find(c.finding), std::string::npos) << run.out;
   }

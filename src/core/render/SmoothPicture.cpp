@@ -8,10 +8,9 @@
 
 namespace {
 
-// Shade ids by outline, ring and text share: kShadeIds[o][r][t], valid where o >= r >= t.
+// Every shade in id order: by outline share, then ring share, then text share.
 struct TShadeTables {
   std::array<TSmoothShade, kSmoothShadeCount> shades{};
-  std::uint8_t ids[kSmoothSteps + 1][kSmoothSteps + 1][kSmoothSteps + 1]{};
 };
 
 TShadeTables MakeShadeTables() {
@@ -22,7 +21,6 @@ TShadeTables MakeShadeTables() {
       for (int t = 0; t <= r; ++t) {
         tables.shades[static_cast<std::size_t>(id)] = {static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(r),
                                                        static_cast<std::uint8_t>(t)};
-        tables.ids[o][r][t] = static_cast<std::uint8_t>(id);
         ++id;
       }
     }
@@ -35,25 +33,21 @@ const TShadeTables &ShadeTables() {
   return tables;
 }
 
-// A coverage 0..255 as a share in kSmoothSteps-ths, rounded to the nearest; monotonic, so nested
-// coverages stay nested.
-struct TStepTable {
-  std::uint8_t of[256];
-};
-constexpr TStepTable MakeStepTable() {
-  TStepTable table{};
-  for (int v = 0; v < 256; ++v) {
-    table.of[v] = static_cast<std::uint8_t>((v * kSmoothSteps + 127) / 255);
-  }
-  return table;
-}
-constexpr TStepTable kSteps = MakeStepTable();
-
 int Channel(const RGBBytes &rgb, int channel) {
   return channel == 0 ? rgb.R : channel == 1 ? rgb.G : rgb.B;
 }
 
 } // namespace
+
+// The id of the shade of three nested coverages, as arithmetic the vectoriser takes: shares in
+// ninths rounded to the nearest, then the shade's place in the order of MakeShadeTables (the
+// tetrahedral number of the outline's share, the triangular one of the ring's, the text's).
+inline unsigned ShadeId(unsigned outline, unsigned ring, unsigned text) {
+  const unsigned o = (outline * kSmoothSteps + 127) / 255;
+  const unsigned r = (ring * kSmoothSteps + 127) / 255;
+  const unsigned t = (text * kSmoothSteps + 127) / 255;
+  return o * (o + 1) * (o + 2) / 6 + r * (r + 1) / 2 + t;
+}
 
 const std::array<TSmoothShade, kSmoothShadeCount> &SmoothShades() {
   return ShadeTables().shades;
@@ -82,44 +76,120 @@ TSmoothColour SmoothShadeColour(const TSmoothShade &shade, TColor text, TColor a
   return result;
 }
 
+namespace {
+
+// Sixteen coverages at a time, through the compiler's vector types.
+using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
+
+TBytes16 Load16(const std::uint8_t *at) {
+  TBytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  return bytes;
+}
+
+void Store16(std::uint8_t *at, TBytes16 bytes) {
+  std::memcpy(at, &bytes, sizeof bytes);
+}
+
+TBytes16 Max16(TBytes16 a, TBytes16 b) {
+  return a > b ? a : b;
+}
+
+// out[x] = the largest of in[x - 1], in[x] and in[x + 1] that lie on the row.
+void WidenRow(const std::uint8_t *__restrict in, std::uint8_t *__restrict out, std::size_t width) {
+  if (width == 1) {
+    out[0] = in[0];
+    return;
+  }
+  out[0] = std::max(in[0], in[1]);
+  std::size_t x = 1;
+  for (; x + 17 <= width; x += 16) {
+    Store16(out + x, Max16(Max16(Load16(in + x - 1), Load16(in + x)), Load16(in + x + 1)));
+  }
+  for (; x + 1 < width; ++x) {
+    out[x] = std::max(std::max(in[x - 1], in[x]), in[x + 1]);
+  }
+  out[width - 1] = std::max(in[width - 2], in[width - 1]);
+}
+
+void MaxInto(std::uint8_t *__restrict out, const std::uint8_t *__restrict in, std::size_t width) {
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    Store16(out + x, Max16(Load16(out + x), Load16(in + x)));
+  }
+  for (; x < width; ++x) {
+    out[x] = std::max(out[x], in[x]);
+  }
+}
+
+// The plane's rows widened by 1..radius pixels to either side into widened[1..radius]: each holds
+// the largest value within that many pixels on the row (the plane itself stands for 0).
+std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t width, std::size_t height, int radius,
+                                        std::vector<std::vector<std::uint8_t>> &widened) {
+  widened.resize(static_cast<std::size_t>(radius) + 1);
+  std::vector<const std::uint8_t *> rows = {plane};
+  for (std::size_t k = 1; k < widened.size(); ++k) {
+    widened[k].resize(width * height);
+    for (std::size_t y = 0; y < height; ++y) {
+      WidenRow(rows[k - 1] + y * width, widened[k].data() + y * width, width);
+    }
+    rows.push_back(widened[k].data());
+  }
+  return rows;
+}
+
+// The largest value within a disc of radius + 0.5 around each pixel, from the widened rows: each
+// row dy away contributes its part of the disc, the half-width that stays within the reach.
+void Disc(const std::vector<const std::uint8_t *> &widened, std::size_t width, std::size_t height, int radius,
+          std::vector<std::uint8_t> &result) {
+  result.resize(width * height);
+  // The pixel's own row reaches the whole radius.
+  std::memcpy(result.data(), widened[static_cast<std::size_t>(radius)], width * height);
+  const double reach = (radius + 0.5) * (radius + 0.5);
+  const auto rows = static_cast<std::ptrdiff_t>(height);
+  for (int dy = -radius; dy <= radius; ++dy) {
+    if (dy == 0) {
+      continue;
+    }
+    const int halfWidth = std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
+    const std::uint8_t *source = widened[static_cast<std::size_t>(halfWidth)];
+    for (std::ptrdiff_t y = std::max<std::ptrdiff_t>(0, -dy); y < rows && y + dy < rows; ++y) {
+      MaxInto(result.data() + static_cast<std::size_t>(y) * width, source + static_cast<std::size_t>(y + dy) * width,
+              width);
+    }
+  }
+}
+
+// The buffers of one thread's pictures, kept from one picture to the next.
+struct TSmoothScratch {
+  std::vector<std::uint8_t> text;
+  std::vector<std::vector<std::uint8_t>> widened;
+  std::vector<std::uint8_t> ring;
+  std::vector<std::uint8_t> outline;
+};
+
+const QList<QRgb> &GreyTable() {
+  static const QList<QRgb> grey = [] {
+    QList<QRgb> table(kSmoothShadeCount);
+    for (int id = 0; id < kSmoothShadeCount; ++id) {
+      table[id] = qRgb(id, id, id);
+    }
+    return table;
+  }();
+  return grey;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> GrowCoverage(const std::vector<std::uint8_t> &plane, int width, int height, int radius) {
   if (radius <= 0 || width <= 0 || height <= 0) {
     return plane;
   }
-  const std::size_t w = static_cast<std::size_t>(width);
-  const std::size_t size = w * static_cast<std::size_t>(height);
-  // grown[k]: the largest value within k pixels to either side on the row.
-  std::vector<std::vector<std::uint8_t>> grown(static_cast<std::size_t>(radius) + 1);
-  grown[0] = plane;
-  for (int k = 1; k <= radius; ++k) {
-    const std::vector<std::uint8_t> &narrower = grown[static_cast<std::size_t>(k - 1)];
-    std::vector<std::uint8_t> &wider = grown[static_cast<std::size_t>(k)];
-    wider = narrower;
-    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
-      const std::uint8_t *in = narrower.data() + y * w;
-      std::uint8_t *out = wider.data() + y * w;
-      for (std::size_t x = 1; x < w; ++x) {
-        out[x] = std::max(out[x], in[x - 1]);
-      }
-      for (std::size_t x = 0; x + 1 < w; ++x) {
-        out[x] = std::max(out[x], in[x + 1]);
-      }
-    }
-  }
-  // Each row of the disc: dy rows away, the half-width that stays within radius + 0.5.
-  const double reach = (radius + 0.5) * (radius + 0.5);
-  std::vector<std::uint8_t> result(size, 0);
-  for (int dy = -radius; dy <= radius; ++dy) {
-    const int halfWidth = static_cast<int>(std::floor(std::sqrt(reach - dy * dy)));
-    const std::vector<std::uint8_t> &rows = grown[static_cast<std::size_t>(std::min(halfWidth, radius))];
-    for (int y = std::max(0, -dy); y < height && y + dy < height; ++y) {
-      const std::uint8_t *in = rows.data() + static_cast<std::size_t>(y + dy) * w;
-      std::uint8_t *out = result.data() + static_cast<std::size_t>(y) * w;
-      for (std::size_t x = 0; x < w; ++x) {
-        out[x] = std::max(out[x], in[x]);
-      }
-    }
-  }
+  const auto w = static_cast<std::size_t>(width);
+  const auto h = static_cast<std::size_t>(height);
+  std::vector<std::vector<std::uint8_t>> widened;
+  std::vector<std::uint8_t> result;
+  Disc(Widen(plane.data(), w, h, radius, widened), w, h, radius, result);
   return result;
 }
 
@@ -128,28 +198,34 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   const int width = coverage.width();
   const int height = coverage.height();
   const std::size_t w = static_cast<std::size_t>(width);
-  std::vector<std::uint8_t> text(w * static_cast<std::size_t>(height));
+  const std::size_t h = static_cast<std::size_t>(height);
+  thread_local TSmoothScratch scratch;
+  std::vector<std::uint8_t> &text = scratch.text;
+  text.resize(w * h);
   for (int y = 0; y < height; ++y) {
-    std::memcpy(text.data() + static_cast<std::size_t>(y) * w, coverage.constScanLine(y), w);
-  }
-  const std::vector<std::uint8_t> ring = GrowCoverage(text, width, height, 1);
-  const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);
-  const std::vector<std::uint8_t> outline = GrowCoverage(text, width, height, outlineWidth);
-  QImage picture(width, height, QImage::Format_Indexed8);
-  QList<QRgb> grey(kSmoothShadeCount);
-  for (int id = 0; id < kSmoothShadeCount; ++id) {
-    grey[id] = qRgb(id, id, id);
-  }
-  picture.setColorTable(grey);
-  const TShadeTables &tables = ShadeTables();
-  for (int y = 0; y < height; ++y) {
-    uchar *out = picture.scanLine(y);
-    const std::size_t row = static_cast<std::size_t>(y) * w;
+    const QRgb *__restrict pixels = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
+    std::uint8_t *__restrict row = text.data() + static_cast<std::size_t>(y) * w;
     for (std::size_t x = 0; x < w; ++x) {
-      const int o = kSteps.of[outline[row + x]];
-      const int r = kSteps.of[ring[row + x]];
-      const int t = kSteps.of[text[row + x]];
-      out[x] = tables.ids[o][r][t];
+      row[x] = static_cast<std::uint8_t>(pixels[x] >> 24);
+    }
+  }
+  // Ring and outline grow from the same widened rows.
+  const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);
+  const std::vector<const std::uint8_t *> widened = Widen(text.data(), w, h, outlineWidth, scratch.widened);
+  Disc(widened, w, h, 1, scratch.ring);
+  Disc(widened, w, h, outlineWidth, scratch.outline);
+  const std::vector<std::uint8_t> &ring = scratch.ring;
+  const std::vector<std::uint8_t> &outline = scratch.outline;
+  QImage picture(width, height, QImage::Format_Indexed8);
+  picture.setColorTable(GreyTable());
+  for (int y = 0; y < height; ++y) {
+    uchar *__restrict out = picture.scanLine(y);
+    const std::size_t row = static_cast<std::size_t>(y) * w;
+    const std::uint8_t *__restrict outlineRow = outline.data() + row;
+    const std::uint8_t *__restrict ringRow = ring.data() + row;
+    const std::uint8_t *__restrict textRow = text.data() + row;
+    for (std::size_t x = 0; x < w; ++x) {
+      out[x] = static_cast<uchar>(ShadeId(outlineRow[x], ringRow[x], textRow[x]));
     }
   }
   return picture;

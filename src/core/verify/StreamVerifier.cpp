@@ -1,9 +1,12 @@
 // The rules of a Blu-ray subtitle stream and of a VobSub pair, checked on the finished files.
 #include "core/verify/StreamVerifier.h"
 
+#include "core/sup/PgsSegments.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
@@ -13,6 +16,8 @@
 #include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
+#include "core/sup/PgsSegments.h"
+#include "core/verify/BdnVerifier.h"
 #include "core/vobsub/SonToVobSub.h"
 
 namespace {
@@ -192,7 +197,10 @@ private:
         Error("its presentation time comes before that of the display set before it");
       }
       m_pts = pts;
+      m_dts = dts;
       m_open = true;
+      m_setWindows.clear();
+      m_setObjects.clear();
       Composition(payload);
       return;
     }
@@ -250,6 +258,7 @@ private:
     if (m_sets == 1 && state == 0x00) {
       Error("the first display set is neither an epoch start nor an acquisition point");
     }
+    m_epochStart = state == 0x80;
     if (state == 0x80) {
       // A new epoch: nothing defined before it stays.
       m_windows.clear();
@@ -318,6 +327,7 @@ private:
       }
       defined.push_back(window);
       m_windows[id] = window;
+      m_setWindows.emplace_back(id, window);
     }
   }
 
@@ -362,6 +372,7 @@ private:
       object.height = static_cast<int>(Be16(p, 9));
       object.declared = length >= 4 ? length - 4 : 0;
       dataAt = 11;
+      m_setObjects[id] = {object.width, object.height};
       if (object.width < 1 || object.height < 1 || object.width > kMostObjectSide || object.height > kMostObjectSide) {
         Error("object " + std::to_string(id) + " is " + std::to_string(object.width) + "x" +
               std::to_string(object.height) + " pixels; objects are 1 to 4096 pixels on each side");
@@ -423,6 +434,50 @@ private:
             ", which no palette segment of this "
             "epoch defines");
     }
+    CheckDecodingTime();
+  }
+
+  // The decoder model: the plane initialised (the whole frame at an epoch's start, else the
+  // windows left empty), each object decoded in this set, each shown object's window drawn after
+  // its object; a set decoded only once the one before it is presented.
+  void CheckDecodingTime() {
+    std::uint64_t needed = 0;
+    if (m_epochStart) {
+      needed = PgsPlaneClearTicks(m_frameWidth, m_frameHeight);
+    } else {
+      for (const auto &[id, window] : m_setWindows) {
+        const bool shown = std::any_of(m_composed.begin(), m_composed.end(),
+                                       [id = id](const TComposed &composed) { return composed.windowId == id; });
+        needed += shown ? 0 : PgsPlaneClearTicks(window.width, window.height);
+      }
+    }
+    std::uint64_t decoded = 0;
+    for (const TComposed &composed : m_composed) {
+      if (const auto object = m_setObjects.find(composed.objectId); object != m_setObjects.end()) {
+        decoded += PgsObjectDecodeTicks(object->second.first, object->second.second);
+      }
+      needed = std::max(needed, decoded);
+      if (const auto window = m_windows.find(composed.windowId); window != m_windows.end()) {
+        needed += PgsPlaneClearTicks(window->second.width, window->second.height);
+      }
+    }
+    const auto msText = [](std::uint64_t ticks) { return std::to_string((ticks + 89) / 90) + " ms"; };
+    if (m_dts != 0) {
+      // Decoding times given: each set has its decoding time, after the set before is presented.
+      if (m_dts <= m_pts && m_pts - m_dts < needed) {
+        Error("it is given " + msText(m_pts - m_dts) + " to decode (from its decoding time " + TicksText(m_dts) +
+              "), less than the " + msText(needed) + " the decoder model needs");
+      }
+      if (m_sets > 1 && m_dts < m_previousPts) {
+        Error("its decoding starts at " + TicksText(m_dts) + ", before the display set before it is presented at " +
+              TicksText(m_previousPts));
+      }
+    } else if (m_sets > 1 && m_pts >= m_previousPts && m_pts - m_previousPts < needed) {
+      // Without decoding times (as Matroska gives a stream back), the time after the set before.
+      Error("it comes " + msText(m_pts - m_previousPts) + " after the display set before it, less than the " +
+            msText(needed) + " a player needs to decode it");
+    }
+    m_previousPts = m_pts;
   }
 
   struct TComposed {
@@ -438,6 +493,12 @@ private:
   TFindings m_findings;
   std::size_t m_sets = 0;
   std::uint32_t m_pts = 0;
+  std::uint32_t m_dts = 0;
+  std::uint32_t m_previousPts = 0;
+  bool m_epochStart = false;
+  // What this display set defines: its windows in order, and the size of each object it decodes.
+  std::vector<std::pair<unsigned, TRect>> m_setWindows;
+  std::map<unsigned, std::pair<int, int>> m_setObjects;
   bool m_open = false;
   int m_frameWidth = 0;
   int m_frameHeight = 0;
@@ -829,6 +890,9 @@ TVerifyReport VerifySubtitleFile(const std::string &path) {
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'G') {
     return VerifySupStream(bytes);
   }
-  throw TFormatError(path + " is neither a VobSub index (.idx) nor a Blu-ray subtitle stream (a .sup starts with "
-                            "\"PG\")");
+  if (LooksLikeBdnScript(bytes)) {
+    return VerifyBdnScript(bytes, std::filesystem::path(path).parent_path().string());
+  }
+  throw TFormatError(path + " is neither a VobSub index (.idx), a Blu-ray subtitle stream (a .sup starts with "
+                            "\"PG\") nor a BDN script (XML with a <BDN> element)");
 }

@@ -26,7 +26,9 @@ struct TVerifyReport {
 // windows, with defined objects and palette, inside the frame; at most two windows inside the
 // frame that do not overlap; palettes of at most 256 distinct entries; object fragments in
 // order whose run-length data decodes to the declared size; presentation times in order, and
-// decoding times (where given) not after them.
+// decoding times (where given) not after them; each set given the time the decoder model needs
+// to decode it, after the set before is presented (from its DTS, or without DTS from the PTS of
+// the set before).
 TVerifyReport VerifySupStream(const std::string &bytes);
 
 // The checks of a VobSub pair: the index's size, palette, stream and timestamp lines, times in
@@ -35,7 +37,7 @@ TVerifyReport VerifySupStream(const std::string &bytes);
 // inside the frame, field offsets inside its data and run-length data that decodes to the area.
 TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes);
 
-// The file's report by its kind: a .idx (with the .sub beside it) or a Blu-ray stream (by its
-// first bytes, whatever its name). Throws TFileError when a file cannot be read and
+// The file's report by its kind: a .idx (with the .sub beside it), a Blu-ray stream or a BDN script
+// (by their first bytes, whatever their names). Throws TFileError when a file cannot be read and
 // TFormatError when the file is neither.
 TVerifyReport VerifySubtitleFile(const std::string &path);

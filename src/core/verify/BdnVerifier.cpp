@@ -1,0 +1,356 @@
+// The BDN script checker: the XML read with Qt's stream reader, the pictures by their PNG headers.
+#include "core/verify/BdnVerifier.h"
+
+#include <QXmlStreamReader>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Findings past this many are summed up, not listed.
+constexpr std::size_t kMostFindings = 200;
+
+struct TVideoFormat {
+  const char *name;
+  int width;
+  int height;
+};
+constexpr TVideoFormat kVideoFormats[] = {
+    {"1080p", 1920, 1080}, {"1080i", 1920, 1080}, {"720p", 1280, 720}, {"576i", 720, 576}, {"480i", 720, 480}};
+
+struct TRate {
+  const char *name;
+  int base; // whole frames a second the timecode counts
+  bool dropFrameAllowed;
+};
+constexpr TRate kRates[] = {{"23.976", 24, false}, {"24", 24, false}, {"25", 25, false},
+                            {"29.97", 30, true},   {"50", 50, false}, {"59.94", 60, true}};
+
+struct TRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool Overlaps(const TRect &o) const {
+    return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
+  }
+};
+
+// A timecode's label count, or nothing when "HH:MM:SS:FF" does not exist at the rate.
+std::optional<std::int64_t> TimecodeLabel(const QString &text, int base, bool dropFrame) {
+  const QStringList parts = text.split(QLatin1Char(':'));
+  if (parts.size() != 4) {
+    return std::nullopt;
+  }
+  int fields[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    fields[i] = parts[i].toInt(&ok);
+    if (!ok || parts[i].size() != 2 || fields[i] < 0) {
+      return std::nullopt;
+    }
+  }
+  const auto [hours, minutes, seconds, frames] = fields;
+  if (minutes >= 60 || seconds >= 60 || frames >= base) {
+    return std::nullopt;
+  }
+  const int dropped = base / 15; // 2 labels at 30 fps, 4 at 60
+  if (dropFrame && seconds == 0 && frames < dropped && minutes % 10 != 0) {
+    return std::nullopt;
+  }
+  return ((static_cast<std::int64_t>(hours) * 60 + minutes) * 60 + seconds) * base + frames;
+}
+
+// Width and height from a PNG file's header, or why it has none.
+std::optional<std::pair<int, int>> PngSize(const std::string &path, std::string &problem) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    problem = "it cannot be opened";
+    return std::nullopt;
+  }
+  struct stat info {};
+  unsigned char header[24];
+  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  const ssize_t got = regular ? ::read(fd, header, sizeof header) : -1;
+  ::close(fd);
+  if (!regular) {
+    problem = "it is not a regular file";
+    return std::nullopt;
+  }
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kSignature, 8) != 0 ||
+      std::memcmp(header + 12, "IHDR", 4) != 0) {
+    problem = "it is not a PNG picture";
+    return std::nullopt;
+  }
+  const auto be32 = [&](int at) {
+    return static_cast<int>(static_cast<std::uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
+                            header[at + 3]);
+  };
+  return std::make_pair(be32(16), be32(20));
+}
+
+class TBdnChecker {
+public:
+  TBdnChecker(const std::string &xml, const std::string &folder, TVerifyReport &report)
+      : m_xml(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size()))), m_folder(folder),
+        m_report(report) {}
+
+  void Run() {
+    QXmlStreamReader reader(m_xml);
+    bool sawRoot = false;
+    while (!reader.atEnd()) {
+      if (reader.readNext() != QXmlStreamReader::StartElement) {
+        continue;
+      }
+      const QString name = reader.name().toString();
+      const QXmlStreamAttributes attributes = reader.attributes();
+      if (!sawRoot) {
+        sawRoot = true;
+        if (name != QLatin1String("BDN")) {
+          Error("", "the root element is <" + name.toStdString() + ">, not <BDN>");
+          return;
+        }
+        continue;
+      }
+      if (name == QLatin1String("Format")) {
+        Format(attributes);
+      } else if (name == QLatin1String("Events") && attributes.hasAttribute(QLatin1String("NumberofEvents"))) {
+        m_stated = attributes;
+      } else if (name == QLatin1String("Event")) {
+        FinishEvent();
+        Event(attributes);
+      } else if (name == QLatin1String("Graphic")) {
+        Graphic(attributes, reader.readElementText().trimmed());
+      }
+    }
+    FinishEvent();
+    if (reader.hasError()) {
+      Error("line " + std::to_string(reader.lineNumber()),
+            "the XML is not well formed: " + reader.errorString().toStdString());
+      return;
+    }
+    if (!m_haveFormat) {
+      Error("", "the script has no <Format> element with the video format and frame rate");
+    }
+    Stated();
+    m_report.items = static_cast<std::size_t>(m_events);
+  }
+
+private:
+  void Error(const std::string &where, const std::string &text) {
+    if (m_report.errors.size() < kMostFindings) {
+      m_report.errors.push_back({where, text});
+    } else {
+      ++m_untold;
+      m_report.errors.back() = {"", std::to_string(m_untold + 1) + " findings more"};
+    }
+  }
+  std::string Where() const { return "event " + std::to_string(m_events) + " at " + m_inText; }
+
+  void Format(const QXmlStreamAttributes &a) {
+    m_haveFormat = true;
+    const QString video = a.value(QLatin1String("VideoFormat")).toString();
+    const QString rate = a.value(QLatin1String("FrameRate")).toString();
+    const QString drop = a.value(QLatin1String("DropFrame")).toString();
+    for (const TVideoFormat &format : kVideoFormats) {
+      if (video == QLatin1String(format.name)) {
+        m_frame = {0, 0, format.width, format.height};
+      }
+    }
+    if (m_frame.width == 0) {
+      Error("", "the video format \"" + video.toStdString() + "\" is none of 1080p, 1080i, 720p, 576i, 480i");
+    }
+    const TRate *found = nullptr;
+    for (const TRate &known : kRates) {
+      if (rate == QLatin1String(known.name)) {
+        found = &known;
+      }
+    }
+    if (found == nullptr) {
+      Error("", "the frame rate \"" + rate.toStdString() + "\" is none of 23.976, 24, 25, 29.97, 50, 59.94");
+      return;
+    }
+    m_base = found->base;
+    if (drop.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
+      m_dropFrame = true;
+      if (!found->dropFrameAllowed) {
+        Error("", "drop-frame timecodes are for 29.97 and 59.94 frames a second, not " + rate.toStdString());
+      }
+    } else if (drop.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0) {
+      Error("", "the drop-frame flag is \"" + drop.toStdString() + "\", neither True nor False");
+    }
+  }
+
+  std::optional<std::int64_t> Label(const QString &text, const std::string &what, const std::string &where) {
+    if (m_base == 0) {
+      return std::nullopt;
+    }
+    const std::optional<std::int64_t> label = TimecodeLabel(text, m_base, m_dropFrame);
+    if (!label) {
+      Error(where, what + " \"" + text.toStdString() + "\" is no timecode at " + std::to_string(m_base) +
+                       " frames a second" + (m_dropFrame ? " with dropped frames" : ""));
+    }
+    return label;
+  }
+
+  void Event(const QXmlStreamAttributes &a) {
+    ++m_events;
+    m_graphics.clear();
+    m_inText = a.value(QLatin1String("InTC")).toString().toStdString();
+    const std::optional<std::int64_t> in = Label(a.value(QLatin1String("InTC")).toString(), "its InTC", Where());
+    const std::optional<std::int64_t> out = Label(a.value(QLatin1String("OutTC")).toString(), "its OutTC", Where());
+    const QString forced = a.value(QLatin1String("Forced")).toString();
+    if (!forced.isEmpty() && forced.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0 &&
+        forced.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0) {
+      Error(Where(), "its forced flag is \"" + forced.toStdString() + "\", neither True nor False");
+    }
+    if (in && out && *out <= *in) {
+      Error(Where(),
+            "it ends at " + a.value(QLatin1String("OutTC")).toString().toStdString() + ", not after it starts");
+    }
+    if (in && m_lastOut && *in < *m_lastOut) {
+      Error(Where(), "it starts before the event before it ends (" + m_lastOutText + ")");
+    }
+    if (in && !m_firstIn) {
+      m_firstIn = in;
+    }
+    if (out) {
+      m_lastOut = out;
+      m_lastOutText = a.value(QLatin1String("OutTC")).toString().toStdString();
+    }
+  }
+
+  void FinishEvent() {
+    if (m_events > 0 && m_graphics.empty()) {
+      Error(Where(), "it shows no picture");
+    }
+  }
+
+  void Graphic(const QXmlStreamAttributes &a, const QString &file) {
+    if (m_events == 0) {
+      Error("", "a <Graphic> stands outside any <Event>");
+      return;
+    }
+    const auto number = [&](const char *field) {
+      bool ok = false;
+      const int value = a.value(QLatin1String(field)).toInt(&ok);
+      if (!ok || value < 0) {
+        Error(Where(), std::string("its picture's ") + field + " \"" +
+                           a.value(QLatin1String(field)).toString().toStdString() + "\" is not a whole number");
+      }
+      return ok ? value : 0;
+    };
+    const TRect place{number("X"), number("Y"), number("Width"), number("Height")};
+    const std::string name = file.toStdString();
+    if (place.width < 1 || place.height < 1) {
+      Error(Where(), "its picture " + name + " has no size");
+    }
+    if (m_frame.width > 0 && (place.x + place.width > m_frame.width || place.y + place.height > m_frame.height)) {
+      Error(Where(), "its picture " + name + " (" + std::to_string(place.width) + "x" + std::to_string(place.height) +
+                         " at " + std::to_string(place.x) + "," + std::to_string(place.y) + ") is not inside the " +
+                         std::to_string(m_frame.width) + "x" + std::to_string(m_frame.height) + " frame");
+    }
+    for (const TRect &other : m_graphics) {
+      if (place.Overlaps(other)) {
+        Error(Where(), "its picture " + name + " overlaps another picture of the event");
+      }
+    }
+    m_graphics.push_back(place);
+    if (m_graphics.size() == 3) {
+      Error(Where(), "it shows more than 2 pictures");
+    }
+    const fs::path relative(name);
+    bool outside = name.empty() || relative.is_absolute();
+    for (const fs::path &part : relative) {
+      outside = outside || part == "..";
+    }
+    if (outside) {
+      Error(Where(), "its picture \"" + name + "\" is not a file name inside the script's folder");
+      return;
+    }
+    std::string problem;
+    const std::optional<std::pair<int, int>> size = PngSize((fs::path(m_folder) / relative).string(), problem);
+    if (!size) {
+      Error(Where(), "its picture " + name + ": " + problem);
+    } else if (size->first != place.width || size->second != place.height) {
+      Error(Where(), "its picture " + name + " is " + std::to_string(size->first) + "x" + std::to_string(size->second) +
+                         ", not the " + std::to_string(place.width) + "x" + std::to_string(place.height) +
+                         " the script states");
+    }
+  }
+
+  void Stated() {
+    if (m_stated.isEmpty()) {
+      Error("", "the description states no events (<Events NumberofEvents=...>)");
+      return;
+    }
+    bool ok = false;
+    const int count = m_stated.value(QLatin1String("NumberofEvents")).toInt(&ok);
+    if (!ok || count != m_events) {
+      Error("", "the description states " + m_stated.value(QLatin1String("NumberofEvents")).toString().toStdString() +
+                    " events; the script holds " + std::to_string(m_events));
+    }
+    const auto stated = [&](const char *field, const std::optional<std::int64_t> &actual) {
+      const QString text = m_stated.value(QLatin1String(field)).toString();
+      if (text.isEmpty()) {
+        return;
+      }
+      const std::optional<std::int64_t> label = Label(text, std::string("the description's ") + field, "");
+      if (label && actual && *label != *actual) {
+        Error("",
+              std::string("the description's ") + field + " " + text.toStdString() + " is not the time of the events");
+      }
+    };
+    stated("FirstEventInTC", m_firstIn);
+    stated("LastEventOutTC", m_lastOut);
+  }
+
+  QByteArray m_xml;
+  std::string m_folder;
+  TVerifyReport &m_report;
+  std::size_t m_untold = 0;
+  bool m_haveFormat = false;
+  TRect m_frame;
+  int m_base = 0;
+  bool m_dropFrame = false;
+  QXmlStreamAttributes m_stated;
+  int m_events = 0;
+  std::string m_inText;
+  std::vector<TRect> m_graphics;
+  std::optional<std::int64_t> m_firstIn;
+  std::optional<std::int64_t> m_lastOut;
+  std::string m_lastOutText;
+};
+
+} // namespace
+
+bool LooksLikeBdnScript(const std::string &text) {
+  QXmlStreamReader reader(
+      QByteArray::fromRawData(text.data(), static_cast<qsizetype>(std::min<std::size_t>(text.size(), 4096))));
+  while (!reader.atEnd()) {
+    if (reader.readNext() == QXmlStreamReader::StartElement) {
+      return reader.name() == QLatin1String("BDN");
+    }
+  }
+  return false;
+}
+
+TVerifyReport VerifyBdnScript(const std::string &xmlText, const std::string &folder) {
+  TVerifyReport report;
+  report.kind = "BDN script";
+  report.itemsName = "events";
+  TBdnChecker checker(xmlText, folder, report);
+  checker.Run();
+  return report;
+}

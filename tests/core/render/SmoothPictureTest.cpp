@@ -1,0 +1,88 @@
+// Smooth pictures: the coverage grown by a round pen, the grid of nested shades and their
+// colours, and a drawn entry with its blends along the glyph edges.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/render/SmoothPicture.h"
+
+namespace {
+
+TEST(SmoothPicture, CoverageGrowsByARoundPen) {
+  // One full pixel in the middle of a 9 x 9 plane, grown by 2: every pixel within 2.5 pixels.
+  std::vector<std::uint8_t> plane(81, 0);
+  plane[4 * 9 + 4] = 255;
+  const std::vector<std::uint8_t> grown = GrowCoverage(plane, 9, 9, 2);
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const int dx = x - 4;
+      const int dy = y - 4;
+      EXPECT_EQ(grown[static_cast<std::size_t>(y * 9 + x)], dx * dx + dy * dy <= 6 ? 255 : 0) << x << "," << y;
+    }
+  }
+  // A partial coverage stays partial: the largest value around, not a sum.
+  plane[4 * 9 + 4] = 100;
+  plane[4 * 9 + 5] = 60;
+  EXPECT_EQ(GrowCoverage(plane, 9, 9, 1)[4 * 9 + 6], 60);
+  EXPECT_EQ(GrowCoverage(plane, 9, 9, 1)[3 * 9 + 5], 100);
+}
+
+TEST(SmoothPicture, ShadesAreNestedAndColouredByTheirShares) {
+  const auto &shades = SmoothShades();
+  std::set<std::tuple<int, int, int>> seen;
+  for (const TSmoothShade &shade : shades) {
+    EXPECT_GE(shade.outline, shade.ring);
+    EXPECT_GE(shade.ring, shade.text);
+    EXPECT_LE(shade.outline, kSmoothSteps);
+    seen.insert({shade.outline, shade.ring, shade.text});
+  }
+  EXPECT_EQ(seen.size(), shades.size()) << "every shade once";
+  EXPECT_EQ(shades[0].outline, 0) << "id 0 is the empty pixel";
+
+  const TColor text = ColorFromRGB(255, 255, 0);
+  const TColor ring = ColorFromRGB(128, 128, 128);
+  const TColor outline = ColorFromRGB(0, 0, 128);
+  const auto colour = [&](int o, int r, int t) {
+    return SmoothShadeColour({static_cast<std::uint8_t>(o), static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(t)},
+                             text, ring, outline);
+  };
+  EXPECT_EQ(colour(0, 0, 0).alpha, 0);
+  EXPECT_EQ(colour(9, 9, 9).colour, text);
+  EXPECT_EQ(colour(9, 9, 9).alpha, 255);
+  EXPECT_EQ(colour(9, 9, 0).colour, ring);
+  EXPECT_EQ(colour(9, 0, 0).colour, outline);
+  EXPECT_EQ(colour(3, 0, 0).colour, outline) << "a part-covered edge keeps its colour";
+  EXPECT_EQ(colour(3, 0, 0).alpha, 85);
+  const RGBBytes half = ColorToRGBBytes(colour(9, 9, 4).colour); // 4/9 text over the ring
+  EXPECT_EQ(half.R, (4 * 255 + 5 * 128 + 4) / 9);
+  EXPECT_EQ(half.B, (5 * 128 + 4) / 9);
+}
+
+TEST(SmoothPicture, AnEntryHasBlendsAlongItsEdgesAndSolidCentres) {
+  TRenderSettings settings;
+  settings.fontName = "Liberation Sans";
+  settings.fontPixelSize = 60;
+  settings.outlineWidth = 3;
+  const TPreparedSubtitle prepared = PrepareSubtitle("Smooth O", "", settings);
+  const QImage picture = DrawSmoothPreparedSubtitle(prepared);
+  ASSERT_EQ(picture.width(), prepared.layout.pictureWidth);
+  ASSERT_EQ(picture.height(), prepared.layout.pictureHeight);
+  std::set<int> ids;
+  int solidText = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const TSmoothShade &shade = SmoothShades()[picture.pixelIndex(x, y)];
+      ids.insert(picture.pixelIndex(x, y));
+      solidText += shade.text == kSmoothSteps ? 1 : 0;
+    }
+  }
+  EXPECT_GT(ids.size(), 20u) << "edges in many shades, not four colours";
+  EXPECT_GT(solidText, 200) << "glyph centres in the text colour alone";
+  // The picture's border stays see-through: the outline ends inside it.
+  for (int x = 0; x < picture.width(); ++x) {
+    EXPECT_EQ(picture.pixelIndex(x, 0), 0);
+    EXPECT_EQ(picture.pixelIndex(x, picture.height() - 1), 0);
+  }
+}
+
+} // namespace
