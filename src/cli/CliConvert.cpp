@@ -28,6 +28,7 @@
 #include "core/job/GenerationJob.h"
 #include "core/job/JobPlan.h"
 #include "core/job/JobRequest.h"
+#include "core/job/RequestOptions.h"
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/LanguageCodes.h"
@@ -160,121 +161,15 @@ std::string TrackLanguage(const std::string &given, const std::string &file, con
   return lang;
 }
 
-struct TCliTarget {
-  TOutputFormat format = TOutputFormat::VobSub;
-  TSupFrame supFrame{1920, 1080};
-  TSupLook supLook = TSupLook::Smooth;
-  bool bdnTruecolour = false;
-  bool bdnDropFrame = false;
-  std::string outBase;          // --out BASE as given; empty: "Converted" beside the input
-  bool namedAfterInput = false; // each result named after its input (--name-after-input, --out-dir)
-  std::string outDir;           // --out-dir: where results named after their inputs go; empty: beside them
-  bool keepJobFolder = false;   // VobSub: every picture written into the job folder, which stays
-  bool forced = false;          // every sub-picture shown also to players that show forced ones only
-};
+using TCliTarget = TJobTarget;
 
+// The target options, with what their reading noted said on stderr.
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
-  TCliTarget target;
-  const std::string format = options.Checked("--format");
-  if (format == "sup") {
-    target.format = TOutputFormat::Sup;
-  } else if (format == "spumux") {
-    target.format = TOutputFormat::Spumux;
-  } else if (format == "bdn") {
-    target.format = TOutputFormat::Bdn;
-  }
-  if (options.Has("--resolution")) {
-    if (!IsBluRayFormat(target.format)) {
-      throw TUsageError("option --resolution is for --format sup and bdn only");
-    }
-    target.supFrame = SupFrameOfLines(options.CheckedNumber("--resolution")).value();
-  }
-  if (options.Has("--colours")) {
-    if (!IsBluRayFormat(target.format)) {
-      throw TUsageError("option --colours is for --format sup and bdn only");
-    }
-    target.supLook = options.Checked("--colours") == "4" ? TSupLook::FourColours : TSupLook::Smooth;
-  }
-  for (const char *bdnOnly : {"--png", "--drop-frame"}) {
-    if (options.Has(bdnOnly) && target.format != TOutputFormat::Bdn) {
-      throw TUsageError(std::string("option ") + bdnOnly + " is for --format bdn only");
-    }
-  }
-  target.bdnTruecolour = options.Has("--png") && options.Checked("--png") == "32";
-  target.bdnDropFrame = options.Has("--drop-frame");
-  if (target.format == TOutputFormat::Bdn) {
-    if (options.CheckedNumber("--fps") == 30000) {
-      throw TUsageError("option --format bdn times its script at 23.976, 24, 25 or 29.97 frames a second; --fps "
-                        "30000 has no BDN frame rate");
-    }
-    if (target.bdnDropFrame && options.CheckedNumber("--fps") != 29970) {
-      throw TUsageError("option --drop-frame is for --fps 29970 only");
-    }
-  }
-  if (options.Has("--keep-job-folder")) {
-    if (target.format != TOutputFormat::VobSub) {
-      throw TUsageError("option --keep-job-folder is for --format vobsub only");
-    }
-    target.keepJobFolder = true;
-  }
-  if (options.Has("--out") && inputCount != 1) {
-    throw TUsageError("option --out names one result, so convert takes one FILE with it, not " +
-                      std::to_string(inputCount));
-  }
-  // Every format's result is BASE + its extensions; BASE's folder must be there already.
-  target.outBase = OutputBaseOption(options);
-  // "--out film.idx" names the result, not its base: the extension goes, with a note.
-  const std::vector<std::string> extensions =
-      target.format == TOutputFormat::Sup ? std::vector<std::string>{".sup"}
-      : target.format == TOutputFormat::Spumux || target.format == TOutputFormat::Bdn
-          ? std::vector<std::string>{".xml"}
-          : std::vector<std::string>{".idx", ".sub"};
-  for (const std::string &extension : extensions) {
-    const std::string &base = target.outBase;
-    const std::size_t nameStart = base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1;
-    if (base.size() > nameStart + extension.size() &&
-        base.compare(base.size() - extension.size(), extension.size(), extension) == 0) {
-      const std::string given = base;
-      target.outBase.resize(base.size() - extension.size());
-      std::cerr << EscapeControlCharacters("option --out " + given + " is taken as the base " + target.outBase +
-                                           " (the results are named after it)")
-                << "\n";
-      break;
-    }
-  }
-  target.namedAfterInput = options.Has("--name-after-input") || options.Has("--out-dir");
-  if (target.namedAfterInput && options.Has("--out")) {
-    throw TUsageError("option --out names the result itself; --name-after-input and --out-dir name each result "
-                      "after its input: give one or the other");
-  }
-  if (options.Has("--out-dir")) {
-    target.outDir = options.Value("--out-dir", "");
-    if (target.outDir.empty()) {
-      throw TUsageError("option --out-dir takes a folder");
-    }
-  }
-  target.forced = options.Has("--forced");
-  if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
-    throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
-                      std::to_string(target.supFrame.height) +
-                      " lines has square pixels and needs no squeeze (leave out --aspect, or choose --resolution 576 "
-                      "or 480)");
+  TCliTarget target = ReadJobTarget(options, inputCount);
+  for (const std::string &note : target.notes) {
+    std::cerr << EscapeControlCharacters(note) << "\n";
   }
   return target;
-}
-
-// The result's base path without extension: --out BASE; the input's name without its extension,
-// beside it or in --out-dir; or "Converted" in the input's folder.
-std::string ResultBase(const TCliTarget &target, const std::string &input) {
-  if (!target.outBase.empty()) {
-    return fs::absolute(target.outBase).lexically_normal().string();
-  }
-  const fs::path inputPath = fs::absolute(input).lexically_normal();
-  if (target.namedAfterInput) {
-    const fs::path folder = target.outDir.empty() ? inputPath.parent_path() : fs::absolute(target.outDir);
-    return (folder / inputPath.stem()).lexically_normal().string();
-  }
-  return (inputPath.parent_path() / "Converted").string();
 }
 
 // The subtitle files a folder holds (its subfolders too when recursive), in name order: files
@@ -348,7 +243,7 @@ void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &
   std::map<std::string, std::string> byResult;
   for (const std::string &input : inputs) {
     const std::string result = target.namedAfterInput
-                                   ? ResultBase(target, input)
+                                   ? JobResultBase(target, input)
                                    : fs::weakly_canonical(fs::absolute(input)).parent_path().string();
     const auto [it, added] = byResult.emplace(result, input);
     if (added) {
@@ -464,17 +359,8 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
     }
     request.tracks.insert(request.tracks.end(), loaded->begin(), loaded->end());
   }
-  request.render = render.settings;
-  request.frameRate = TFrameRate::FromThousandths(render.fpsThousandths);
+  ApplyJobOptions(render, target, input, request);
   request.colours = colours;
-  request.format = target.format;
-  request.supFrame = target.supFrame;
-  request.supLook = target.supLook;
-  request.bdnTruecolour = target.bdnTruecolour;
-  request.bdnDropFrame = target.bdnDropFrame;
-  request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : ResultBase(target, input);
-  request.forced = target.forced;
-  request.keepJobFolder = target.keepJobFolder;
 
   TProgressBar progress(progressLabel + input);
   TCliJobSink sink(progress);

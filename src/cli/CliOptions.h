@@ -1,50 +1,7 @@
-// A small "--name value" option reader shared by the sub-commands.
+// The command line reads its words as every front end does (core/job/CommandOptions.h).
 #pragma once
 
-#include <map>
-#include <set>
-#include <stdexcept>
-#include <string>
-#include <vector>
-
 #include "cli/CliCommands.h"
-#include "core/job/OptionTable.h"
+#include "core/job/CommandOptions.h"
 
-// A usage mistake; the command prints it with the usage text and exits 2.
-class TUsageError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
-
-// The words of one command: its options, as the option table declares them for the command, and
-// the other words in order.
-class TCliOptions {
-public:
-  TCliOptions(TOptionCommand command, const CliArgs &args);
-
-  const std::vector<std::string> &Positional() const { return m_positional; }
-  bool Has(const std::string &name) const;
-  // The value of the option's last occurrence.
-  std::string Value(const std::string &name, const std::string &fallback) const;
-  // The values of every occurrence, in order ("--track en=a.srt --track fr=b.srt").
-  std::vector<std::string> Values(const std::string &name) const;
-  // The value of the option's last occurrence, or the table's default when absent, checked
-  // against the option's list or range: a usage error naming the option and what it takes
-  // otherwise. A number comes back as the list writes it ("25000" for "025000").
-  std::string Checked(const std::string &name) const;
-  // Checked as a whole number, for an option of numbers.
-  int CheckedNumber(const std::string &name) const;
-
-private:
-  const TOptionDeclaration &Declaration(const std::string &name) const;
-
-  TOptionCommand m_command;
-  std::vector<std::string> m_positional;
-  std::map<std::string, std::vector<std::string>> m_values;
-  std::set<std::string> m_flags;
-};
-
-// --out BASE of the commands that write a set of files named BASE + an extension: "" when absent.
-// The base must name a file (not end in "/", ".", ".."), and its folder must already exist
-// (TFileError naming the folder otherwise: it is not created).
-std::string OutputBaseOption(const TCliOptions &options);
+using TCliOptions = TCommandOptions;

@@ -17,38 +17,6 @@
 #include "core/render/NameTables.h"
 #include "core/subtitle/Subtitle.h"
 
-int FrameRateOption(const TCliOptions &options) {
-  return options.CheckedNumber("--fps");
-}
-
-TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
-  TCliRenderOptions result;
-  result.fpsThousandths = FrameRateOption(options);
-  const std::string fontName = options.Checked("--font");
-  if (fontName.empty()) {
-    throw TUsageError("option --font needs a font name");
-  }
-  const int size = options.CheckedNumber("--size");
-  const std::string charset = options.Checked("--charset");
-  const std::string style = options.Checked("--style");
-  const int outline = options.CheckedNumber("--outline");
-  if (options.Has("--offset") && options.Has("--margin-v")) {
-    throw TUsageError("options --offset and --margin-v set the same margin; give one");
-  }
-  const int offset = options.CheckedNumber(options.Has("--margin-v") ? "--margin-v" : "--offset");
-  const int lineGap = options.CheckedNumber("--line-gap");
-  result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
-                                               IsPalFrameRate(result.fpsThousandths));
-  result.settings.isWidescreen = options.Checked("--aspect") == "16:9";
-  result.settings.alignment = options.CheckedNumber("--align");
-  result.settings.marginH = options.CheckedNumber("--margin-h");
-  result.wrap = options.Has("--wrap");
-  result.fpsGiven = options.Has("--fps");
-  // The table's markup names are the ones MarkupModeFromName knows.
-  MarkupModeFromName(options.Checked("--markup"), result.settings.markup);
-  return result;
-}
-
 std::string ConsoleText(const std::string &message) {
   std::string text = message;
   std::replace(text.begin(), text.end(), '\r', '\n');

@@ -11,27 +11,14 @@
 #include "cli/CliOptions.h"
 #include "core/ass/AssPictures.h"
 #include "core/common/MessageSink.h"
+#include "core/job/RequestOptions.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/Subtitle.h"
 
 class TSubtitle;
 
-struct TCliRenderOptions {
-  TRenderSettings settings; // isPal follows the frame rate
-  int fpsThousandths = 25000;
-  bool wrap = false;                // entries too wide or of three lines are re-flowed into two lines on loading
-  bool fpsGiven = false;            // the frame rate is fixed: a file's declared rate does not change it
-  std::string fpsGivenBy = "--fps"; // what fixed it, for the warning when a file declares another
-  double Fps() const { return fpsThousandths / 1000.0; }
-};
-
-// Reads the render options, each checked against its list or range in the option table
-// (TUsageError otherwise) and the table's default when absent.
-TCliRenderOptions ParseRenderOptions(const TCliOptions &options);
-
-// --fps: one of the frame-rate list's values (frames per second times 1000), the table's default
-// when absent.
-int FrameRateOption(const TCliOptions &options);
+// The render options as every front end reads them (core/job/RequestOptions.h).
+using TCliRenderOptions = TRenderOptions;
 
 // Messages on a stream, the bare carriage returns between lines written as line ends.
 class TConsoleSink : public IMessageSink {

@@ -25,7 +25,8 @@ TAboutWindow *g_aboutWindow = nullptr;
 
 namespace {
 
-// The usage notes, one entry per line; the blanks at the ends of some lines belong to them.
+// The usage notes, one entry per line; the blanks at the ends of some lines belong to them. The
+// last lines name the options window and the command line.
 const char *const kUsageNotes[] = {
     "Usage : ",
     "1) Just load your srt. At this time the program looks the",
@@ -37,6 +38,11 @@ const char *const kUsageNotes[] = {
     "",
     "*Tip : If your vobsub file does not shows up at your movie",
     "all just try to move the subtitle upper.",
+    "",
+    "More options: Blu-ray stream, spumux or BDN script, the",
+    "result's name, further languages, 16:9, wrapping, forced.",
+    "For scripts and folders of films the command line does",
+    "all of it: quillcraft-cli convert --help, man quillcraft-cli.",
 };
 
 QLabel *PlacedLabel(QWidget *parent, const QString &text, QRect place, bool bold) {

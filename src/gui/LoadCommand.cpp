@@ -20,6 +20,7 @@
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/LineWrap.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/Markup.h"
 #include "core/subtitle/FrameTime.h"
@@ -207,6 +208,13 @@ bool TMainWindow::OfferDeclaredFrameRate(const TSubtitle &document, double fps) 
   return true;
 }
 
+void TMainWindow::TakeReadSubtitle() {
+  m_loadedSubtitle = m_readSubtitle;
+  if (m_readSubtitle && WrapChosen()) {
+    m_loadedSubtitle = WrapSubtitle(*m_readSubtitle, CurrentRenderSettings());
+  }
+}
+
 void TMainWindow::LoadSubtitle(bool askForFile) {
   m_styleFits = true;
   if (askForFile && !m_openDialogSub.Execute(Files())) {
@@ -223,15 +231,20 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
     m_entryList->clear();
   }
   // A job that runs meanwhile keeps its own reference to the document it started with.
-  auto document = std::make_shared<TSubtitle>(&Messages());
-  // Tags stay in the text; the render settings say whether they are left out or honoured.
-  document->SetKeepMarkup(true);
-  m_loadedSubtitle = document;
+  auto read = std::make_shared<TSubtitle>(&Messages());
+  // Tags stay in the text; the render settings say whether they are left out or honoured. The
+  // keep mode draws them as text, and reads the file as the first version did.
+  m_readWithMarkupKept = m_optionChoices.Value("--markup") != "keep";
+  read->SetKeepMarkup(m_readWithMarkupKept);
+  m_readSubtitle = read;
+  m_loadedSubtitle = read;
   const double fps = StrToInt(m_frameRateList->currentText().toStdString()) / 1000.0;
-  document->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
-  if (OfferDeclaredFrameRate(*document, fps)) {
+  read->LoadFromFile(m_openDialogSub.FileName(), true, fps, 0);
+  if (OfferDeclaredFrameRate(*read, fps)) {
     return;
   }
+  TakeReadSubtitle();
+  const std::shared_ptr<TSubtitle> document = m_loadedSubtitle;
   if (document->Count() > 0) {
     const QSignalBlocker quiet(m_entryList);
     for (int i = 1; i <= document->Count(); ++i) {

@@ -23,6 +23,7 @@
 #include "gui/LanguageList.h"
 #include "gui/MessageBoxSink.h"
 #include "gui/MessageFacts.h"
+#include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
 #include "gui/WindowLists.h"
 #include "gui/WindowPlacement.h"
@@ -57,6 +58,10 @@ TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
 
   BuildControls();
   ConnectHandlers();
+  // The options window, hidden until its button shows it; it goes with the main window.
+  m_optionsWindow = new TOptionsWindow(m_optionChoices, Files(), this);
+  CentreOnDesktop(*m_optionsWindow);
+  connect(m_optionsWindow, &TOptionsWindow::ChoicesChanged, this, [this] { Guarded([this] { OnOptionsChanged(); }); });
   if (m_setup.settings != nullptr) {
     m_recentFiles = m_setup.settings->RecentFiles();
   }
@@ -159,6 +164,10 @@ void TMainWindow::ResetToDefaults(bool alsoPictures) {
   m_fontNameList->setCurrentIndex(0);
   m_charsetList->setCurrentIndex(DefaultCharsetIndex());
   m_honourTagsBox->setChecked(false);
+  m_optionChoices.Reset();
+  if (m_optionsWindow != nullptr) {
+    m_optionsWindow->ShowChoices();
+  }
   PreviewSample();
   ShowNumber(m_bottomOffsetValue, m_bottomOffsetBar->value());
   ShowNumber(m_lineGapValue, m_lineGapBar->value());
@@ -206,6 +215,28 @@ void TMainWindow::OnAboutClicked() {
   }
 }
 
+void TMainWindow::OnMoreOptionsClicked() {
+  m_optionsWindow->ShowChoices();
+  m_optionsWindow->BringToFront();
+}
+
+void TMainWindow::OnOptionsChanged() {
+  m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
+  // The keep mode reads the file without its first style tags, and wrapping re-flows it as read:
+  // either change reads the file again.
+  const bool markupKept = m_optionChoices.Value("--markup") != "keep";
+  if (m_readSubtitle && !m_openDialogSub.FileName().empty() &&
+      (markupKept != m_readWithMarkupKept || WrapChosen() != (m_loadedSubtitle != m_readSubtitle))) {
+    LoadSubtitle(false);
+    return;
+  }
+  if (m_subtitleReady) {
+    OnStyleChanged();
+  } else {
+    PreviewSample();
+  }
+}
+
 void TMainWindow::OnColoursClicked() {
   if (g_coloursWindow != nullptr) {
     g_coloursWindow->BringToFront();
@@ -220,6 +251,15 @@ void TMainWindow::showEvent(QShowEvent *event) {
   m_shownOnce = true;
   if (m_setup.settings != nullptr) {
     m_setup.settings->Restore(ControlKeys());
+    // A file written before the options window has the markup box only.
+    m_optionChoices.SetValue("--markup", m_honourTagsBox->isChecked() ? "honour" : "strip");
+    m_optionChoices.Restore([this](const std::string &key) { return m_setup.settings->OptionValue(key); });
+    m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
+    m_optionsWindow->ShowChoices();
+    if (!m_optionChoices.Words().empty()) {
+      // The sample in the restored options, over the frame picture that the first activation loads.
+      ShowSubtitlePicture(::PreviewSubtitle(*this, kSampleLine1, kSampleLine2, CurrentRenderSettings()).subtitle);
+    }
   }
 }
 
@@ -286,7 +326,8 @@ std::vector<TControlKey> TMainWindow::ControlKeys() const {
           {"Button3", nullptr, m_aboutButton},
           {"BitBtnSetDefaultValues", nullptr, m_defaultsButton},
           {"BitBtnChangeImage", nullptr, m_changeImagesButton},
-          {"ButtonColors", nullptr, m_coloursButton}};
+          {"ButtonColors", nullptr, m_coloursButton},
+          {"ButtonMoreOptions", nullptr, m_moreOptionsButton}};
 }
 
 void TMainWindow::SaveSettings() {
@@ -295,6 +336,8 @@ void TMainWindow::SaveSettings() {
   }
   m_settingsSaved = true;
   m_setup.settings->Save(*this, ControlKeys());
+  m_optionChoices.Save(
+      [this](const std::string &key, const std::string &value) { m_setup.settings->SetOptionValue(key, value); });
   m_setup.settings->SetRecentFiles(m_recentFiles);
   m_setup.settings->Write();
 }

@@ -16,12 +16,14 @@
 #include "core/job/JobRequest.h"
 #include "core/render/FitCheck.h"
 #include "gui/OpenDialog.h"
+#include "gui/OptionChoices.h"
 #include "gui/SettingsStore.h"
 
 class IMessageSink;
 class TFactsMessageSink;
 class TSettingsStore;
 class TSubtitle;
+class TOptionsWindow;
 struct SubtitleLine;
 class QCheckBox;
 class QComboBox;
@@ -74,6 +76,10 @@ public:
   void OnFrameRateChanged();
   void OnLanguageChanged();
   void OnChangeImagesClicked();
+  void OnMoreOptionsClicked();
+  // A choice of the options window changed: the file is read again when the choice changes how
+  // it is read, else the preview and the fit check follow.
+  void OnOptionsChanged();
   void OnPositionChanged();
   void OnStyleChanged();
   void LoadPreviewBackground();
@@ -104,6 +110,13 @@ public:
   std::string FpsText() const;
   // The Colors window's choice; before that window exists, the start choice.
   const IColourChoice &ColourChoice() const;
+
+  // The convert options as the controls and the options window stand, in the command line's words
+  // ("--fps 25000 --font Arial ... --format sup"): the request is read from them as the command
+  // line reads its own. withOutput adds --out for the result's name the options window holds.
+  std::vector<std::string> JobWords(bool withOutput) const;
+  TOptionChoices &OptionChoices() { return m_optionChoices; }
+  TOptionsWindow &OptionsWindow() { return *m_optionsWindow; }
 
   // The job of "Generate VobSub": the request as the controls stand, the job's reports on the
   // window's thread, and waiting for its end.
@@ -149,6 +162,7 @@ public:
   QPushButton *m_defaultsButton = nullptr;
   QPushButton *m_changeImagesButton = nullptr;
   QPushButton *m_coloursButton = nullptr;
+  QPushButton *m_moreOptionsButton = nullptr;
   // Checked: italic, bold and underline tags style their runs and {\an7..9} entries stand at the
   // top; unchecked: tags and brace codes are left out and entities read as their characters.
   QCheckBox *m_honourTagsBox = nullptr;
@@ -174,6 +188,7 @@ private:
   void StopJob();         // asks the job to stop at its next entry
   void StopJobAndWait();  // the same, and waits until it has removed its files
   bool FitsForJob(const TJobRequest &request);
+  bool AddExtraTracks(TJobRequest &request); // false: refused, and said why
   void SetJobControlsEnabled(bool enabled);
   void BuildControls();   // MainWindowLayout.cpp
   void ConnectHandlers(); // MainWindowLayout.cpp
@@ -207,7 +222,15 @@ private:
   TOpenDialog m_openDialogImagePal;
   TOpenDialog m_openDialogImageNtsc;
 
+  // The document as read; the one listed, previewed, checked and converted is m_loadedSubtitle,
+  // the same one or, with the wrap option, its re-flowed copy.
+  std::shared_ptr<TSubtitle> m_readSubtitle;
   std::shared_ptr<TSubtitle> m_loadedSubtitle;
+  void TakeReadSubtitle(); // m_loadedSubtitle made from m_readSubtitle for the current choices
+  bool WrapChosen() const { return !m_optionChoices.Value("--wrap").empty(); }
+  TOptionChoices m_optionChoices;
+  TOptionsWindow *m_optionsWindow = nullptr;
+  bool m_readWithMarkupKept = true; // how m_readSubtitle was read (markup mode other than keep)
   bool m_isPal = false;
   std::string m_vobSubLang;
   bool m_styleFits = false;

@@ -12,18 +12,26 @@
 #include <QSlider>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <exception>
 #include <memory>
 #include <mutex>
 
+#include "core/common/Errors.h"
+#include "core/common/FileReading.h"
+#include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
 #include "core/job/GenerationJob.h"
+#include "core/job/RequestOptions.h"
 #include "core/render/FramePictures.h"
+#include "core/render/LineWrap.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
+#include "core/vobsub/SonToVobSub.h"
 #include "gui/ColoursWindow.h"
+#include "gui/OptionsWindow.h"
 
 namespace {
 
@@ -85,6 +93,26 @@ private:
   std::shared_ptr<TState> m_state;
 };
 
+// Keeps what a further track's load says, to be told with the track's file named.
+class TTrackLoadMessages : public IMessageSink {
+public:
+  void ShowMessage(const std::string &text) override { Keep(text); }
+  void ShowError(const std::string &caption, const std::string &text) override { Keep(caption + ": " + text); }
+  bool AskYesNo(const std::string &text) override {
+    Keep(text);
+    return false;
+  }
+  const std::string &First() const { return m_first; }
+
+private:
+  void Keep(const std::string &text) {
+    if (m_first.empty()) {
+      m_first = text;
+    }
+  }
+  std::string m_first;
+};
+
 } // namespace
 
 // What the job's thread leaves for the window.
@@ -95,17 +123,97 @@ struct TMainWindow::TJobRun {
   bool stopped = false;     // the user stopped it; it removed what it had written
 };
 
+std::vector<std::string> TMainWindow::JobWords(bool withOutput) const {
+  std::vector<std::string> words = {"--fps", FpsText()};
+  // A list without a selection (a stored index beyond its end) stands for its default: the
+  // option is left out.
+  const auto add = [&words](const char *name, const QComboBox *list) {
+    if (!list->currentText().isEmpty()) {
+      words.insert(words.end(), {name, list->currentText().toStdString()});
+    }
+  };
+  add("--font", m_fontNameList);
+  add("--size", m_fontSizeList);
+  add("--charset", m_charsetList);
+  add("--style", m_styleList);
+  add("--outline", m_outlineWidthList);
+  words.insert(words.end(), {"--offset", std::to_string(m_bottomOffsetBar->value()), "--line-gap",
+                             std::to_string(m_lineGapBar->value())});
+  const std::vector<std::string> chosen = m_optionChoices.Words();
+  words.insert(words.end(), chosen.begin(), chosen.end());
+  if (withOutput && m_optionsWindow != nullptr && !m_optionsWindow->OutputBase().empty()) {
+    words.insert(words.end(), {"--out", m_optionsWindow->OutputBase()});
+  }
+  return words;
+}
+
 TJobRequest TMainWindow::BuildJobRequest() const {
+  const TCommandOptions options(TOptionCommand::Convert, JobWords(true));
+  TRenderOptions render = ParseRenderOptions(options);
+  render.settings = CurrentRenderSettings();
+  const TJobTarget target = ReadJobTarget(options, 1);
   TJobRequest request;
   request.tracks.push_back({m_loadedSubtitle, m_openDialogSub.FileName(), m_vobSubLang});
-  request.render = CurrentRenderSettings();
-  request.render.isPal = m_isPal;
-  request.frameRate = TFrameRate::FromThousandths(m_frameRateList->currentText().toInt());
+  ApplyJobOptions(render, target, m_openDialogSub.FileName(), request);
   const IColourChoice &colours = ColourChoice();
   request.colours =
       TFixedColourChoice(colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
-  request.format = TOutputFormat::VobSub;
   return request;
+}
+
+// Each further track is read at the loaded file's frame rate in its own text encoding, re-flowed
+// with the wrap option, and fitted on its own; a refusal names its file.
+bool TMainWindow::AddExtraTracks(TJobRequest &request) {
+  const std::vector<TExtraTrack> extra = m_optionsWindow->ExtraTracks();
+  if (extra.empty()) {
+    return true;
+  }
+  if (request.format != TOutputFormat::VobSub) {
+    Messages().ShowMessage("Further languages go into a VobSub pair only; the chosen format writes one stream.\r"
+                           "Remove the further tracks in More options, or choose the format vobsub.");
+    return false;
+  }
+  if (extra.size() + 1 > kMaxSubpictureStreams) {
+    Messages().ShowMessage("A VobSub pair holds at most " + std::to_string(kMaxSubpictureStreams) + " tracks, not " +
+                           std::to_string(extra.size() + 1) + ".");
+    return false;
+  }
+  const double fps = request.frameRate.ListFps();
+  for (const TExtraTrack &track : extra) {
+    if (track.lang.size() != 2 ||
+        !std::all_of(track.lang.begin(), track.lang.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+      throw TQuillcraftError("The language code of a further track is not two lower-case letters",
+                             TErrorPlace::File(track.file), "'" + track.lang + "' is given; write en, fr, el...");
+    }
+    TTrackLoadMessages said;
+    auto document = std::make_shared<TSubtitle>(&said);
+    document->SetKeepMarkup(m_readWithMarkupKept);
+    RefuseUnlessRegularFile(track.file, "subtitle file");
+    document->LoadFromFile(track.file, true, fps, 0);
+    if (!said.First().empty() || document->Count() == 0) {
+      throw TQuillcraftError(said.First().empty() ? "The further track holds no subtitle" : said.First(),
+                             TErrorPlace::File(track.file), "a further track cannot be read");
+    }
+    const TRenderSettings settings =
+        request.render.ForDocument(document->Encoding().textEncoding, document->MarkupIsOwnFormat());
+    std::shared_ptr<const TSubtitle> taken = document;
+    if (WrapChosen()) {
+      taken = WrapSubtitle(*document, settings);
+    }
+    const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*taken, settings);
+    if (!tooWide.empty()) {
+      const SubtitleLine entry = taken->GetLine(tooWide.front().entry);
+      TMessageDetail detail;
+      detail.place =
+          TErrorPlace::Entry(track.file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, fps));
+      detail.reason = TooWideReason(tooWide.front().widths);
+      detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
+      Messages().ShowPlacedMessage(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+      return false;
+    }
+    request.tracks.push_back({taken, track.file, track.lang});
+  }
+  return true;
 }
 
 void TMainWindow::OnGenerateClicked() {
@@ -119,7 +227,7 @@ void TMainWindow::OnGenerateClicked() {
   }
   auto run = std::make_shared<TJobRun>();
   run->request = BuildJobRequest();
-  if (!FitsForJob(run->request)) {
+  if (!FitsForJob(run->request) || !AddExtraTracks(run->request)) {
     return;
   }
   SetJobControlsEnabled(false);
@@ -215,7 +323,7 @@ void TMainWindow::SetJobControlsEnabled(bool enabled) {
   for (QWidget *control : std::initializer_list<QWidget *>{
            m_loadButton, m_entryList, m_frameRateList, m_languageList, m_fontNameList, m_fontSizeList, m_charsetList,
            m_styleList, m_bottomOffsetBar, m_lineGapBar, m_outlineWidthList, m_defaultsButton, m_changeImagesButton,
-           m_coloursButton, m_honourTagsBox}) {
+           m_coloursButton, m_honourTagsBox, m_moreOptionsButton}) {
     control->setEnabled(enabled);
   }
 }

@@ -18,6 +18,7 @@
 
 #include "core/render/NameTables.h"
 #include "gui/LanguageList.h"
+#include "gui/OptionsWindow.h"
 #include "gui/WindowLists.h"
 
 namespace {
@@ -136,6 +137,11 @@ void TMainWindow::BuildControls() {
   m_changeImagesButton = MakeTwoLineButton(this, "changeImagesButton", 578, 4, "Change\nImages");
   m_coloursButton = Make<QPushButton>(this, "coloursButton", 440, 4, 75, 25);
   m_coloursButton->setText(QStringLiteral("&Colors"));
+  // The convert options beyond the designed controls, in a window of their own.
+  m_moreOptionsButton = MakeTwoLineButton(this, "moreOptionsButton", 519, 4, "More\noptions");
+  m_moreOptionsButton->setToolTip(
+      QStringLiteral("Output format, result name, further languages, wrapping, 16:9, forced subtitles and every other "
+                     "option of quillcraft-cli convert"));
   m_honourTagsBox = Make<QCheckBox>(this, "honourTagsBox", 332, 14, 104, 17);
   m_honourTagsBox->setText(QStringLiteral("&Honour tags"));
   m_honourTagsBox->setToolTip(
@@ -155,10 +161,11 @@ void TMainWindow::BuildControls() {
   m_loadButton->setContextMenuPolicy(Qt::CustomContextMenu);
 
   // The keyboard goes through the top row from left to right, then through the second row.
-  const std::vector<QWidget *> tabOrder = {
-      m_loadButton,         m_frameRateList,   m_languageList, m_outlineWidthList, m_honourTagsBox, m_coloursButton,
-      m_changeImagesButton, m_defaultsButton,  m_aboutButton,  m_fontNameList,     m_charsetList,   m_styleList,
-      m_fontSizeList,       m_bottomOffsetBar, m_lineGapBar,   m_generateButton,   m_entryList};
+  const std::vector<QWidget *> tabOrder = {m_loadButton,     m_frameRateList, m_languageList,      m_outlineWidthList,
+                                           m_honourTagsBox,  m_coloursButton, m_moreOptionsButton, m_changeImagesButton,
+                                           m_defaultsButton, m_aboutButton,   m_fontNameList,      m_charsetList,
+                                           m_styleList,      m_fontSizeList,  m_bottomOffsetBar,   m_lineGapBar,
+                                           m_generateButton, m_entryList};
   for (std::size_t i = 1; i < tabOrder.size(); ++i) {
     setTabOrder(tabOrder[i - 1], tabOrder[i]);
   }
@@ -250,6 +257,7 @@ void TMainWindow::ConnectHandlers() {
   connect(m_generateButton, &QPushButton::clicked, this, guard([this] { OnGenerateClicked(); }));
   connect(m_aboutButton, &QPushButton::clicked, this, guard([this] { OnAboutClicked(); }));
   connect(m_coloursButton, &QPushButton::clicked, this, guard([this] { OnColoursClicked(); }));
+  connect(m_moreOptionsButton, &QPushButton::clicked, this, guard([this] { OnMoreOptionsClicked(); }));
   connect(m_changeImagesButton, &QPushButton::clicked, this, guard([this] { OnChangeImagesClicked(); }));
   // Lists react to the user's choice only; selecting an index from code fires nothing.
   connect(m_frameRateList, &QComboBox::activated, this, guard([this] { OnFrameRateChanged(); }));
@@ -263,8 +271,12 @@ void TMainWindow::ConnectHandlers() {
   connect(loadKey, &QShortcut::activated, m_loadButton, &QPushButton::click);
   auto *generateKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
   connect(generateKey, &QShortcut::activated, m_generateButton, &QPushButton::click);
-  // How tags are read changes the widths: the same as a change of font.
-  connect(m_honourTagsBox, &QCheckBox::clicked, this, guard([this] { OnStyleChanged(); }));
+  // The box is the markup option's honour and strip; how tags are read changes the widths.
+  connect(m_honourTagsBox, &QCheckBox::clicked, this, guard([this] {
+            m_optionChoices.SetValue("--markup", m_honourTagsBox->isChecked() ? "honour" : "strip");
+            m_optionsWindow->ShowChoices();
+            OnOptionsChanged();
+          }));
   // A track bar moved from code runs its handler as a move by the user does.
   connect(m_bottomOffsetBar, &QSlider::valueChanged, this, guard([this] { OnPositionChanged(); }));
   connect(m_lineGapBar, &QSlider::valueChanged, this, guard([this] { OnPositionChanged(); }));

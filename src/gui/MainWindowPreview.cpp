@@ -11,6 +11,7 @@
 
 #include "core/common/Errors.h"
 #include "core/common/FrameSize.h"
+#include "core/job/RequestOptions.h"
 #include "core/render/FramePictures.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/LanguageList.h"
@@ -23,27 +24,16 @@ void ShowNumber(QLabel *label, int value) {
   label->adjustSize();
 }
 
-// The number a size or width list shows; its default when the list has no selection.
-int ListNumber(const QComboBox *list, int fallback) {
-  const std::string text = list->currentText().toStdString();
-  return text.empty() ? fallback : StrToInt(text);
-}
-
 } // namespace
 
+// The settings are read from the window's words as the command line reads its own, so every
+// option of the options window reaches the preview and the fit check.
 TRenderSettings TMainWindow::CurrentRenderSettings() const {
-  const std::string fontName = m_fontNameList->currentText().toStdString();
-  TRenderSettings settings = TRenderSettings::FromNames(
-      fontName.empty() ? kDefaultFontName : fontName, ListNumber(m_fontSizeList, kDefaultFontSize),
-      m_charsetList->currentText().toStdString(), m_styleList->currentText().toStdString(),
-      ListNumber(m_outlineWidthList, kDefaultOutlineWidth), m_bottomOffsetBar->value(), m_lineGapBar->value(), m_isPal);
-  settings.markup = m_honourTagsBox->isChecked() ? TMarkupMode::Honour : TMarkupMode::Strip;
+  TRenderSettings settings = ParseRenderOptions(TCommandOptions(TOptionCommand::Convert, JobWords(false))).settings;
+  settings.isPal = m_isPal;
   // The loaded file's text is read in the encoding found for the whole file.
   if (m_loadedSubtitle) {
-    settings.textEncoding = m_loadedSubtitle->Encoding().textEncoding;
-    if (m_loadedSubtitle->MarkupIsOwnFormat()) {
-      settings.markup = TMarkupMode::Honour;
-    }
+    settings = settings.ForDocument(m_loadedSubtitle->Encoding().textEncoding, m_loadedSubtitle->MarkupIsOwnFormat());
   }
   return settings;
 }
@@ -150,6 +140,9 @@ void TMainWindow::OnPositionChanged() {
 void TMainWindow::OnStyleChanged() {
   if (!m_subtitleReady) {
     return;
+  }
+  if (WrapChosen()) {
+    TakeReadSubtitle(); // re-flowed in the font now chosen
   }
   PreviewSelectedEntry();
   setWindowTitle(QString::fromLatin1(kCaptionChecking));

@@ -1,4 +1,4 @@
-// File-open dialogs of the main window over QFileDialog.
+// File dialogs of the main window over QFileDialog.
 #include "gui/OpenDialog.h"
 
 #include <QFile>
@@ -12,6 +12,25 @@ std::optional<std::string> TQtFilePicker::PickFileToOpen(const std::string &titl
     return std::nullopt;
   }
   return QFile::encodeName(chosen).toStdString();
+}
+
+std::optional<std::string> TQtFilePicker::PickFileToSave(const std::string &title, const std::string &filter,
+                                                         const std::string &currentFile) {
+  const QString chosen = QFileDialog::getSaveFileName(
+      m_parent, QString::fromStdString(title), QFile::decodeName(currentFile.c_str()), QString::fromStdString(filter));
+  if (chosen.isEmpty()) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(chosen).toStdString();
+}
+
+std::vector<std::string> TQtFilePicker::PickFilesToOpen(const std::string &title, const std::string &filter) {
+  std::vector<std::string> files;
+  for (const QString &chosen : QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(title), QString(),
+                                                             QString::fromStdString(filter))) {
+    files.push_back(QFile::encodeName(chosen).toStdString());
+  }
+  return files;
 }
 
 bool TOpenDialog::Execute(IFilePicker &picker) {

@@ -3,17 +3,24 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
-// Asks the user for one existing file. Paths are 8-bit local file names.
+// Asks the user for files. Paths are 8-bit local file names.
 class IFilePicker {
 public:
   virtual ~IFilePicker() = default;
-  // title empty: the system's default title. filter in Qt form ("Description (*.a *.b)").
-  // Returns the chosen file, or nothing when the user cancelled.
+  // One existing file. title empty: the system's default title. filter in Qt form
+  // ("Description (*.a *.b)"). Returns the chosen file, or nothing when the user cancelled.
   virtual std::optional<std::string> PickFileToOpen(const std::string &title, const std::string &filter,
                                                     const std::string &currentFile) = 0;
+  // A file to write, the dialog asking before it names one that is there; nothing when cancelled.
+  virtual std::optional<std::string> PickFileToSave(const std::string &, const std::string &, const std::string &) {
+    return std::nullopt;
+  }
+  // Any number of existing files at once; none when the user cancelled.
+  virtual std::vector<std::string> PickFilesToOpen(const std::string &, const std::string &) { return {}; }
 };
 
 // The picker of the real window: QFileDialog.
@@ -22,6 +29,9 @@ public:
   explicit TQtFilePicker(QWidget *parent) : m_parent(parent) {}
   std::optional<std::string> PickFileToOpen(const std::string &title, const std::string &filter,
                                             const std::string &currentFile) override;
+  std::optional<std::string> PickFileToSave(const std::string &title, const std::string &filter,
+                                            const std::string &currentFile) override;
+  std::vector<std::string> PickFilesToOpen(const std::string &title, const std::string &filter) override;
 
 private:
   QWidget *m_parent;

@@ -174,6 +174,18 @@ std::optional<std::string> TSettingsStore::Value(const std::string &key) const {
   return std::string(value);
 }
 
+std::optional<std::string> TSettingsStore::OptionValue(const std::string &key) const {
+  const char *value = m_ini->ini.GetValue(kOptionsSection, key.c_str(), nullptr);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+void TSettingsStore::SetOptionValue(const std::string &key, const std::string &value) {
+  m_ini->ini.SetValue(kOptionsSection, key.c_str(), value.c_str());
+}
+
 // NormPos is the outer rectangle, frame included; ClientSize the inside. A window that is not yet
 // shown is moved by its frame (the window manager puts the frame there), so the place survives
 // any number of restarts.

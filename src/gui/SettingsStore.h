@@ -50,6 +50,11 @@ public:
   void Write() const;
 
   std::optional<std::string> Value(const std::string &key) const;
+  // The section Options: the window's choices of the options the command line also takes, each
+  // under the option's name without its dashes ("format=sup"); files without it keep the defaults.
+  static constexpr const char *kOptionsSection = "Options";
+  std::optional<std::string> OptionValue(const std::string &key) const;
+  void SetOptionValue(const std::string &key, const std::string &value);
 
 private:
   struct TIni;

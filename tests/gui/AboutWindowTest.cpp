@@ -83,7 +83,7 @@ private slots:
     QCOMPARE(m_form->m_usageNotes->geometry(), QRect(5, 120, 305, 153));
   }
 
-  void MemoHoldsTheTenLinesReadOnly() {
+  void MemoHoldsTheUsageNotesReadOnly() {
     const QStringList lines = {
         "Usage : ",
         "1) Just load your srt. At this time the program looks the",
@@ -95,6 +95,11 @@ private slots:
         "",
         "*Tip : If your vobsub file does not shows up at your movie",
         "all just try to move the subtitle upper.",
+        "",
+        "More options: Blu-ray stream, spumux or BDN script, the",
+        "result's name, further languages, 16:9, wrapping, forced.",
+        "For scripts and folders of films the command line does",
+        "all of it: quillcraft-cli convert --help, man quillcraft-cli.",
     };
     QCOMPARE(m_form->m_usageNotes->toPlainText().split('\n'), lines);
     QVERIFY(m_form->m_usageNotes->isReadOnly());

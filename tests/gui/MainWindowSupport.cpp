@@ -14,6 +14,25 @@ std::optional<std::string> TRecordingPicker::PickFileToOpen(const std::string &t
   return answer;
 }
 
+std::optional<std::string> TRecordingPicker::PickFileToSave(const std::string &title, const std::string &filter,
+                                                            const std::string &currentFile) {
+  return PickFileToOpen(title, filter, currentFile);
+}
+
+std::vector<std::string> TRecordingPicker::PickFilesToOpen(const std::string &title, const std::string &filter) {
+  m_requests.push_back({title, filter});
+  std::vector<std::string> files;
+  while (!m_answers.empty()) {
+    const std::optional<std::string> answer = m_answers.front();
+    m_answers.pop_front();
+    if (!answer) {
+      break;
+    }
+    files.push_back(*answer);
+  }
+  return files;
+}
+
 void TCaptionRecordingSink::ShowMessage(const std::string &text) {
   TRecordingSink::ShowMessage(text);
   m_captions.push_back(m_window != nullptr ? m_window->windowTitle().toStdString() : std::string());

@@ -15,7 +15,8 @@
 
 namespace qctest {
 
-// Answers the open dialogs from a queue (nothing queued: cancel) and records what was asked.
+// Answers the file dialogs from a queue (nothing queued: cancel) and records what was asked; a
+// dialog of several files takes the answers up to the next empty one.
 class TRecordingPicker : public IFilePicker {
 public:
   struct TRequest {
@@ -24,6 +25,9 @@ public:
   };
   std::optional<std::string> PickFileToOpen(const std::string &title, const std::string &filter,
                                             const std::string &currentFile) override;
+  std::optional<std::string> PickFileToSave(const std::string &title, const std::string &filter,
+                                            const std::string &currentFile) override;
+  std::vector<std::string> PickFilesToOpen(const std::string &title, const std::string &filter) override;
   std::deque<std::optional<std::string>> m_answers;
   std::vector<TRequest> m_requests;
 };

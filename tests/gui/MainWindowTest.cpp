@@ -151,9 +151,10 @@ void TMainWindowTest::WindowStartsAtTheDesignedSizeAndResizes() {
 void TMainWindowTest::TabOrderFollowsTheDescription() {
   TWindowUnderTest window;
   // The top row from left to right, then the second row.
-  const char *order[] = {"loadButton",     "frameRateList",      "languageList",   "outlineWidthList", "honourTagsBox",
-                         "coloursButton",  "changeImagesButton", "defaultsButton", "aboutButton",      "fontNameList",
-                         "charsetList",    "styleList",          "fontSizeList",   "bottomOffsetBar",  "lineGapBar",
+  const char *order[] = {"loadButton",     "frameRateList", "languageList",      "outlineWidthList",
+                         "honourTagsBox",  "coloursButton", "moreOptionsButton", "changeImagesButton",
+                         "defaultsButton", "aboutButton",   "fontNameList",      "charsetList",
+                         "styleList",      "fontSizeList",  "bottomOffsetBar",   "lineGapBar",
                          "generateButton", "entryList"};
   // The focus chain also passes the inner parts of some controls; only the window's own controls count.
   QWidget *first = window.Form().findChild<QWidget *>(QString::fromLatin1(order[0]));

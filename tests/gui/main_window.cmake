@@ -18,3 +18,6 @@ target_link_libraries(main_window_screenshot PRIVATE quillcraft_gui quillcraft_w
 add_test(NAME window_manager_restarts
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/WindowManagerRestarts.sh $<TARGET_FILE:quillcraft>)
 set_tests_properties(window_manager_restarts PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+
+qc_add_qtest(options_window_test OptionsWindowTest.cpp ${qc_main_window_support})
+target_include_directories(options_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)

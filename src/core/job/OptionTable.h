@@ -58,6 +58,11 @@ struct TOptionDeclaration {
   TOptionCommands commands{};
   TOptionGroup group = TOptionGroup::Command;
   std::string help{}; // what the option does, without its values or default
+  // The option counts only together with another one: a flag (onlyWith "--wrap") or one of the
+  // values of a list (onlyWith "--format", onlyWithValues {"sup", "bdn"}); empty: always. An
+  // options window offers it only then.
+  std::string onlyWith{};
+  std::vector<std::string> onlyWithValues{};
 };
 
 // Every option, in the order the help lists them. A name may have one row per set of commands

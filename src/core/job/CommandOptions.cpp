@@ -1,5 +1,5 @@
-// Option parsing for quillcraft-cli.
-#include "cli/CliOptions.h"
+// Reading a command's words against the option table.
+#include "core/job/CommandOptions.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 
 #include "core/common/Errors.h"
 
-TCliOptions::TCliOptions(TOptionCommand command, const CliArgs &args) : m_command(command) {
+TCommandOptions::TCommandOptions(TOptionCommand command, const std::vector<std::string> &args) : m_command(command) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string &word = args[i];
@@ -37,21 +37,21 @@ TCliOptions::TCliOptions(TOptionCommand command, const CliArgs &args) : m_comman
   }
 }
 
-bool TCliOptions::Has(const std::string &name) const {
+bool TCommandOptions::Has(const std::string &name) const {
   return m_values.count(name) || m_flags.count(name);
 }
 
-std::string TCliOptions::Value(const std::string &name, const std::string &fallback) const {
+std::string TCommandOptions::Value(const std::string &name, const std::string &fallback) const {
   auto it = m_values.find(name);
   return it == m_values.end() ? fallback : it->second.back();
 }
 
-std::vector<std::string> TCliOptions::Values(const std::string &name) const {
+std::vector<std::string> TCommandOptions::Values(const std::string &name) const {
   auto it = m_values.find(name);
   return it == m_values.end() ? std::vector<std::string>() : it->second;
 }
 
-const TOptionDeclaration &TCliOptions::Declaration(const std::string &name) const {
+const TOptionDeclaration &TCommandOptions::Declaration(const std::string &name) const {
   const TOptionDeclaration *option = FindOption(m_command, name);
   if (option == nullptr) {
     throw TQuillcraftError("the command takes no option " + name);
@@ -59,7 +59,7 @@ const TOptionDeclaration &TCliOptions::Declaration(const std::string &name) cons
   return *option;
 }
 
-std::string TCliOptions::Checked(const std::string &name) const {
+std::string TCommandOptions::Checked(const std::string &name) const {
   const TOptionDeclaration &option = Declaration(name);
   const auto it = m_values.find(name);
   if (it == m_values.end()) {
@@ -91,7 +91,7 @@ std::string TCliOptions::Checked(const std::string &name) const {
   throw TUsageError(refusal);
 }
 
-int TCliOptions::CheckedNumber(const std::string &name) const {
+int TCommandOptions::CheckedNumber(const std::string &name) const {
   const std::string value = Checked(name);
   int number = 0;
   const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
@@ -101,7 +101,7 @@ int TCliOptions::CheckedNumber(const std::string &name) const {
   return number;
 }
 
-std::string OutputBaseOption(const TCliOptions &options) {
+std::string OutputBaseOption(const TCommandOptions &options) {
   if (!options.Has("--out")) {
     return {};
   }

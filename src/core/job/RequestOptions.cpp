@@ -1,0 +1,156 @@
+// Reading a conversion's options into the parts of its request.
+#include "core/job/RequestOptions.h"
+
+#include <filesystem>
+
+#include "core/render/NameTables.h"
+#include "core/sup/SupWriter.h"
+
+namespace fs = std::filesystem;
+
+int FrameRateOption(const TCommandOptions &options) {
+  return options.CheckedNumber("--fps");
+}
+
+TRenderOptions ParseRenderOptions(const TCommandOptions &options) {
+  TRenderOptions result;
+  result.fpsThousandths = FrameRateOption(options);
+  const std::string fontName = options.Checked("--font");
+  if (fontName.empty()) {
+    throw TUsageError("option --font needs a font name");
+  }
+  const int size = options.CheckedNumber("--size");
+  const std::string charset = options.Checked("--charset");
+  const std::string style = options.Checked("--style");
+  const int outline = options.CheckedNumber("--outline");
+  if (options.Has("--offset") && options.Has("--margin-v")) {
+    throw TUsageError("options --offset and --margin-v set the same margin; give one");
+  }
+  const int offset = options.CheckedNumber(options.Has("--margin-v") ? "--margin-v" : "--offset");
+  const int lineGap = options.CheckedNumber("--line-gap");
+  result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
+                                               IsPalFrameRate(result.fpsThousandths));
+  result.settings.isWidescreen = options.Checked("--aspect") == "16:9";
+  result.settings.alignment = options.CheckedNumber("--align");
+  result.settings.marginH = options.CheckedNumber("--margin-h");
+  result.wrap = options.Has("--wrap");
+  result.fpsGiven = options.Has("--fps");
+  // The table's markup names are the ones MarkupModeFromName knows.
+  MarkupModeFromName(options.Checked("--markup"), result.settings.markup);
+  return result;
+}
+
+TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount) {
+  TJobTarget target;
+  const std::string format = options.Checked("--format");
+  if (format == "sup") {
+    target.format = TOutputFormat::Sup;
+  } else if (format == "spumux") {
+    target.format = TOutputFormat::Spumux;
+  } else if (format == "bdn") {
+    target.format = TOutputFormat::Bdn;
+  }
+  if (options.Has("--resolution")) {
+    if (!IsBluRayFormat(target.format)) {
+      throw TUsageError("option --resolution is for --format sup and bdn only");
+    }
+    target.supFrame = SupFrameOfLines(options.CheckedNumber("--resolution")).value();
+  }
+  if (options.Has("--colours")) {
+    if (!IsBluRayFormat(target.format)) {
+      throw TUsageError("option --colours is for --format sup and bdn only");
+    }
+    target.supLook = options.Checked("--colours") == "4" ? TSupLook::FourColours : TSupLook::Smooth;
+  }
+  for (const char *bdnOnly : {"--png", "--drop-frame"}) {
+    if (options.Has(bdnOnly) && target.format != TOutputFormat::Bdn) {
+      throw TUsageError(std::string("option ") + bdnOnly + " is for --format bdn only");
+    }
+  }
+  target.bdnTruecolour = options.Has("--png") && options.Checked("--png") == "32";
+  target.bdnDropFrame = options.Has("--drop-frame");
+  if (target.format == TOutputFormat::Bdn) {
+    if (options.CheckedNumber("--fps") == 30000) {
+      throw TUsageError("option --format bdn times its script at 23.976, 24, 25 or 29.97 frames a second; --fps "
+                        "30000 has no BDN frame rate");
+    }
+    if (target.bdnDropFrame && options.CheckedNumber("--fps") != 29970) {
+      throw TUsageError("option --drop-frame is for --fps 29970 only");
+    }
+  }
+  if (options.Has("--keep-job-folder")) {
+    if (target.format != TOutputFormat::VobSub) {
+      throw TUsageError("option --keep-job-folder is for --format vobsub only");
+    }
+    target.keepJobFolder = true;
+  }
+  if (options.Has("--out") && inputCount != 1) {
+    throw TUsageError("option --out names one result, so convert takes one FILE with it, not " +
+                      std::to_string(inputCount));
+  }
+  // Every format's result is BASE + its extensions; BASE's folder must be there already.
+  target.outBase = OutputBaseOption(options);
+  // "--out film.idx" names the result, not its base: the extension goes, with a note.
+  const std::vector<std::string> extensions =
+      target.format == TOutputFormat::Sup ? std::vector<std::string>{".sup"}
+      : target.format == TOutputFormat::Spumux || target.format == TOutputFormat::Bdn
+          ? std::vector<std::string>{".xml"}
+          : std::vector<std::string>{".idx", ".sub"};
+  for (const std::string &extension : extensions) {
+    const std::string &base = target.outBase;
+    const std::size_t nameStart = base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1;
+    if (base.size() > nameStart + extension.size() &&
+        base.compare(base.size() - extension.size(), extension.size(), extension) == 0) {
+      const std::string given = base;
+      target.outBase.resize(base.size() - extension.size());
+      target.notes.push_back("option --out " + given + " is taken as the base " + target.outBase +
+                             " (the results are named after it)");
+      break;
+    }
+  }
+  target.namedAfterInput = options.Has("--name-after-input") || options.Has("--out-dir");
+  if (target.namedAfterInput && options.Has("--out")) {
+    throw TUsageError("option --out names the result itself; --name-after-input and --out-dir name each result "
+                      "after its input: give one or the other");
+  }
+  if (options.Has("--out-dir")) {
+    target.outDir = options.Value("--out-dir", "");
+    if (target.outDir.empty()) {
+      throw TUsageError("option --out-dir takes a folder");
+    }
+  }
+  target.forced = options.Has("--forced");
+  if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
+    throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
+                      std::to_string(target.supFrame.height) +
+                      " lines has square pixels and needs no squeeze (leave out --aspect, or choose --resolution 576 "
+                      "or 480)");
+  }
+  return target;
+}
+
+std::string JobResultBase(const TJobTarget &target, const std::string &input) {
+  if (!target.outBase.empty()) {
+    return fs::absolute(target.outBase).lexically_normal().string();
+  }
+  const fs::path inputPath = fs::absolute(input).lexically_normal();
+  if (target.namedAfterInput) {
+    const fs::path folder = target.outDir.empty() ? inputPath.parent_path() : fs::absolute(target.outDir);
+    return (folder / inputPath.stem()).lexically_normal().string();
+  }
+  return (inputPath.parent_path() / "Converted").string();
+}
+
+void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, const std::string &input,
+                     TJobRequest &request) {
+  request.render = render.settings;
+  request.frameRate = TFrameRate::FromThousandths(render.fpsThousandths);
+  request.format = target.format;
+  request.supFrame = target.supFrame;
+  request.supLook = target.supLook;
+  request.bdnTruecolour = target.bdnTruecolour;
+  request.bdnDropFrame = target.bdnDropFrame;
+  request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : JobResultBase(target, input);
+  request.forced = target.forced;
+  request.keepJobFolder = target.keepJobFolder;
+}

@@ -1,0 +1,73 @@
+// The "More options" window: every convert option that the main window's own controls do not
+// set, one row each as the option table declares it, the result's name, and the extra tracks.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gui/OptionChoices.h"
+#include "gui/ToolWindow.h"
+
+class IFilePicker;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+// One further stream of the VobSub pair: its file and two-letter language code.
+struct TExtraTrack {
+  std::string file;
+  std::string lang;
+};
+
+class TOptionsWindow : public TToolWindow {
+  Q_OBJECT
+public:
+  // The window edits choices, which the main window owns; files answers its dialogs.
+  TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWidget *parent = nullptr);
+
+  // Every control shows the choices again (after the settings were restored or reset).
+  void ShowChoices();
+  // The control of an option: "--format" gives the list of formats.
+  QWidget *Control(const std::string &name) const;
+
+  // The results' path without extension as the save dialog chose it; empty: "Converted" beside
+  // the subtitle file.
+  const std::string &OutputBase() const { return m_outputBase; }
+  void SetOutputBase(const std::string &base);
+  // Asks for the result's name (the save dialog), the extension the format writes offered.
+  void OnChooseOutputClicked();
+
+  // The streams after the loaded file's, in stream order.
+  std::vector<TExtraTrack> ExtraTracks() const;
+  // Adds the files as further streams, each with the language its name gives, else el.
+  void AddExtraTracks(const std::vector<std::string> &files);
+  void OnAddTracksClicked();
+  void OnRemoveTrackClicked();
+
+  QLineEdit *m_outputEdit = nullptr;
+  QPushButton *m_chooseOutputButton = nullptr;
+  QPushButton *m_besideInputButton = nullptr;
+  QTableWidget *m_tracksTable = nullptr;
+  QPushButton *m_addTracksButton = nullptr;
+  QPushButton *m_removeTrackButton = nullptr;
+
+signals:
+  // A choice changed: the preview and the fit check follow it.
+  void ChoicesChanged();
+
+private:
+  QWidget *MakeControl(const TOptionDeclaration &option);
+  void Choose(const std::string &name, const std::string &value);
+  void EnableApplying();
+
+  TOptionChoices &m_choices;
+  IFilePicker &m_files;
+  std::map<std::string, QWidget *> m_controls;
+  std::map<std::string, QLabel *> m_labels;
+  std::string m_outputBase;
+};
+
+// "Keep job folder" of "--keep-job-folder": the option's name as a window's label.
+std::string OptionTitle(const TOptionDeclaration &option);

@@ -1,0 +1,330 @@
+// The More options window: rows from the option table, the same bytes as the command line for the
+// same choices, further tracks, the choices kept in the settings file, the preview following them.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <filesystem>
+#include <map>
+
+#include "MainWindowSupport.h"
+#include "core/job/OptionTable.h"
+#include "gui/OptionsWindow.h"
+#include "gui/SettingsStore.h"
+
+using namespace qctest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Italic and an entity, a top entry, and (with wrap) an entry too wide for one line.
+constexpr const char *kFilm = "1\r\n00:00:01,000 --> 00:00:03,000\r\n<i>Rethymno</i> &amp; Crete\r\n\r\n"
+                              "2\r\n00:00:04,000 --> 00:00:06,000\r\n{\\an8}Hellas at the top\r\n\r\n";
+constexpr const char *kLongEntry = "3\r\n00:00:07,000 --> 00:00:09,500\r\nA line of many words that is far too "
+                                   "wide for the frame to hold in one single line of text\r\n\r\n";
+
+// Every file under folder (recursing) with its bytes, by its path inside the folder.
+std::map<std::string, std::string> FilesIn(const fs::path &folder, const std::set<std::string> &inputs) {
+  std::map<std::string, std::string> files;
+  for (const fs::directory_entry &entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_regular_file() && !inputs.count(name)) {
+      files[name] = ReadBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+void RemoveResults(const fs::path &folder, const std::set<std::string> &inputs) {
+  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
+    if (!inputs.count(entry.path().filename().string())) {
+      fs::remove_all(entry.path());
+    }
+  }
+}
+
+// The user sets an option's control to value as the window offers it: a list's item, a box
+// checked ("1") or not, a number, a text.
+void Choose(TOptionsWindow &options, const std::string &name, const std::string &value) {
+  QWidget *control = options.Control(name);
+  if (control == nullptr) {
+    throw std::runtime_error("no control for " + name);
+  }
+  if (!control->isEnabled()) {
+    throw std::runtime_error("the control of " + name + " is not enabled");
+  }
+  if (auto *list = qobject_cast<QComboBox *>(control)) {
+    const int index = list->findData(QString::fromStdString(value));
+    if (index < 0) {
+      throw std::runtime_error("no item " + value + " for " + name);
+    }
+    Pick(list, index);
+  } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+    if (box->isChecked() != (value == "1")) {
+      box->click();
+    }
+  } else if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+    spin->setValue(std::stoi(value));
+  } else if (auto *edit = qobject_cast<QLineEdit *>(control)) {
+    edit->setText(QString::fromStdString(value));
+    emit edit->editingFinished();
+  }
+}
+
+bool GenerateAndWait(TWindowUnderTest &window) {
+  QSignalSpy finished(&window.Form(), &TMainWindow::JobFinished);
+  window.Form().m_generateButton->click();
+  return finished.wait(30000) && window.m_unforeseenErrors.empty();
+}
+
+// The command line given the window's start choices that the options leave alone.
+std::vector<std::string> ConvertWords(const std::string &file, const std::vector<std::string> &options) {
+  std::vector<std::string> words = {"convert", file, "--lang", "el", "--method", "two-palettes"};
+  words.insert(words.end(), options.begin(), options.end());
+  return words;
+}
+
+} // namespace
+
+class TOptionsWindowTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void EveryConvertOptionHasARowWithItsDefault();
+  void OptionsOfAnotherFormatAreGreyed();
+  void OptionSetsGiveTheCommandLinesBytes();
+  void TwoTracksGiveTheCommandLinesPair();
+  void RefusedTrackNamesItsFile();
+  void ChoicesAreKeptAndTodaysFilesStillLoad();
+  void PreviewDrawsWhatTheOptionsWillWrite();
+};
+
+// Each option convert takes is offered once, its control showing the table's default, unless a
+// control of the main window or a row of its own sets it.
+void TOptionsWindowTest::EveryConvertOptionHasARowWithItsDefault() {
+  TWindowUnderTest window;
+  TOptionsWindow &options = window.Form().OptionsWindow();
+  int offered = 0;
+  for (const TOptionDeclaration *option : OptionsOf(TOptionCommand::Convert)) {
+    QWidget *control = options.Control(option->name);
+    QCOMPARE(control == nullptr, IsSetElsewhereInTheWindow(option->name));
+    if (control == nullptr) {
+      continue;
+    }
+    ++offered;
+    if (auto *list = qobject_cast<QComboBox *>(control)) {
+      QCOMPARE(list->currentData().toString().toStdString(), option->defaultValue);
+      QCOMPARE(list->count(), int(option->allowed.size()) + (option->defaultValue.empty() ? 1 : 0));
+    } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
+      QVERIFY(!box->isChecked());
+    } else if (auto *spin = qobject_cast<QSpinBox *>(control)) {
+      QCOMPARE(std::to_string(spin->value()), option->defaultValue);
+      QCOMPARE(spin->minimum(), option->min);
+      QCOMPARE(spin->maximum(), option->max);
+    }
+    // The help the command line prints stands beside the control.
+    bool helpShown = false;
+    for (const QLabel *label : control->parentWidget()->findChildren<QLabel *>()) {
+      helpShown = helpShown || label->text().toStdString().find(OptionDescription(*option)) == 0;
+    }
+    QVERIFY2(helpShown, option->name.c_str());
+  }
+  QVERIFY(offered >= 10);
+  QVERIFY(window.Form().JobWords(true) ==
+          std::vector<std::string>({"--fps", "25000", "--font", "Arial", "--size", "22", "--charset", "DEFAULT",
+                                    "--style", "Normal", "--outline", "2", "--offset", "30", "--line-gap", "-4"}));
+}
+
+void TOptionsWindowTest::OptionsOfAnotherFormatAreGreyed() {
+  TWindowUnderTest window;
+  TOptionsWindow &options = window.Form().OptionsWindow();
+  QVERIFY(!options.Control("--resolution")->isEnabled());
+  QVERIFY(options.Control("--keep-job-folder")->isEnabled());
+  Choose(options, "--format", "sup");
+  QVERIFY(options.Control("--resolution")->isEnabled());
+  QVERIFY(!options.Control("--keep-job-folder")->isEnabled());
+  QVERIFY(!options.Control("--png")->isEnabled());
+  Choose(options, "--resolution", "720");
+  // Back at a VobSub pair, the Blu-ray frame stays chosen but is not given.
+  Choose(options, "--format", "vobsub");
+  const std::vector<std::string> words = window.Form().JobWords(false);
+  QVERIFY(std::find(words.begin(), words.end(), "--resolution") == words.end());
+}
+
+// Each set of choices in the window writes the bytes that the command line writes for the same
+// options, every result file compared.
+void TOptionsWindowTest::OptionSetsGiveTheCommandLinesBytes() {
+  struct TCase {
+    const char *what;
+    std::vector<std::pair<std::string, std::string>> choices; // in the order the user sets them
+    std::vector<std::string> words;                           // the command line's
+    bool longEntry = false;
+    std::string saveAs; // the save dialog's answer, in the film's folder; empty: Converted
+  };
+  const TCase cases[] = {
+      {"defaults", {}, {}, false, ""},
+      {"Blu-ray 720",
+       {{"--format", "sup"}, {"--resolution", "720"}},
+       {"--format", "sup", "--resolution", "720"},
+       false,
+       ""},
+      {"Blu-ray four colours",
+       {{"--format", "sup"}, {"--colours", "4"}},
+       {"--format", "sup", "--colours", "4"},
+       false,
+       ""},
+      {"spumux", {{"--format", "spumux"}}, {"--format", "spumux"}, false, ""},
+      {"BDN 32-bit", {{"--format", "bdn"}, {"--png", "32"}}, {"--format", "bdn", "--png", "32"}, false, ""},
+      {"16:9 forced", {{"--aspect", "16:9"}, {"--forced", "1"}}, {"--aspect", "16:9", "--forced"}, false, ""},
+      {"honour", {{"--markup", "honour"}}, {"--markup", "honour"}, false, ""},
+      {"keep", {{"--markup", "keep"}}, {"--markup", "keep"}, false, ""},
+      {"wrap", {{"--wrap", "1"}}, {"--wrap"}, true, ""},
+      {"top left", {{"--align", "7"}, {"--margin-h", "40"}}, {"--align", "7", "--margin-h", "40"}, false, ""},
+      {"named", {{"--format", "sup"}}, {"--format", "sup", "--out", "film"}, false, "film.sup"},
+  };
+  for (const TCase &test : cases) {
+    TScratchDir dir;
+    const fs::path film = dir.Write("film.srt", std::string(kFilm) + (test.longEntry ? kLongEntry : ""));
+    const std::set<std::string> inputs = {"film.srt"};
+    {
+      TWindowUnderTest window;
+      TOptionsWindow &options = window.Form().OptionsWindow();
+      for (const auto &[name, value] : test.choices) {
+        Choose(options, name, value);
+      }
+      window.Form().show();
+      QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
+      window.m_picker.m_answers.push_back(film.string());
+      window.Form().m_loadButton->click();
+      if (!test.saveAs.empty()) {
+        window.m_picker.m_answers.push_back((dir.Path() / test.saveAs).string());
+        options.m_chooseOutputButton->click();
+      }
+      QVERIFY2(GenerateAndWait(window), test.what);
+      QVERIFY2(window.Form().SubtitleReady() || window.m_sink.m_messages.back().find("All Done") == 0, test.what);
+    }
+    const std::map<std::string, std::string> fromWindow = FilesIn(dir.Path(), inputs);
+    QVERIFY2(!fromWindow.empty(), test.what);
+    RemoveResults(dir.Path(), inputs);
+    std::vector<std::string> words = test.words;
+    for (std::string &word : words) {
+      if (word == "film") {
+        word = (dir.Path() / "film").string();
+      }
+    }
+    const TRunResult cli = RunCli(ConvertWords(film.string(), words));
+    QVERIFY2(cli.exitCode == 0, (std::string(test.what) + ": " + cli.err).c_str());
+    const std::map<std::string, std::string> fromCli = FilesIn(dir.Path(), inputs);
+    QCOMPARE(fromWindow.size(), fromCli.size());
+    for (const auto &[name, bytes] : fromCli) {
+      QVERIFY2(fromWindow.count(name), (std::string(test.what) + ": the window wrote no " + name).c_str());
+      QVERIFY2(fromWindow.at(name) == bytes, (std::string(test.what) + ": " + name + " differs").c_str());
+    }
+  }
+}
+
+// Further tracks of the window go into the pair as --track puts them there, the language taken
+// from the file's name.
+void TOptionsWindowTest::TwoTracksGiveTheCommandLinesPair() {
+  TScratchDir dir;
+  const fs::path first = dir.Write("film.srt", kFilm);
+  const fs::path second =
+      dir.Write("film.fr.srt", "1\r\n00:00:02,000 --> 00:00:05,000\r\nBonjour la Cr\xc3\xa8te\r\n\r\n");
+  const std::set<std::string> inputs = {"film.srt", "film.fr.srt"};
+  {
+    TWindowUnderTest window;
+    TOptionsWindow &options = window.Form().OptionsWindow();
+    window.m_picker.m_answers = {second.string(), std::nullopt};
+    options.m_addTracksButton->click();
+    QCOMPARE(options.m_tracksTable->rowCount(), 1);
+    QCOMPARE(options.m_tracksTable->item(0, 1)->text(), QStringLiteral("fr"));
+    window.Form().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
+    window.m_picker.m_answers.push_back(first.string());
+    window.Form().m_loadButton->click();
+    QVERIFY(GenerateAndWait(window));
+  }
+  const std::map<std::string, std::string> fromWindow = FilesIn(dir.Path(), inputs);
+  QVERIFY(fromWindow.at("Converted.idx").find("id: fr, index: 1") != std::string::npos);
+  RemoveResults(dir.Path(), inputs);
+  const TRunResult cli =
+      RunCli({"convert", "--track", "el=" + first.string(), "--track", second.string(), "--method", "two-palettes"});
+  QVERIFY2(cli.exitCode == 0, cli.err.c_str());
+  QVERIFY(FilesIn(dir.Path(), inputs) == fromWindow);
+}
+
+// A further track is fitted on its own: one too wide for the frame refuses the job, naming its
+// file and entry, and nothing is written.
+void TOptionsWindowTest::RefusedTrackNamesItsFile() {
+  TScratchDir dir;
+  const fs::path first = dir.Write("film.srt", kFilm);
+  const fs::path wide = dir.Write("film.de.srt", std::string(kLongEntry));
+  TWindowUnderTest window;
+  window.Form().OptionsWindow().AddExtraTracks({wide.string()});
+  window.Form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
+  window.m_picker.m_answers.push_back(first.string());
+  window.Form().m_loadButton->click();
+  window.m_sink.m_messages.clear();
+  window.Form().m_generateButton->click();
+  QVERIFY(!window.Form().JobRunning());
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  const std::string &said = window.m_sink.m_messages.front();
+  QVERIFY2(said.find(wide.string()) != std::string::npos && said.find("entry 1 (") != std::string::npos, said.c_str());
+  QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", "film.de.srt"}));
+}
+
+// The choices go into the settings file's own section and come back at the next start; a file
+// of today's build, without that section, loads every control as before with the defaults.
+void TOptionsWindowTest::ChoicesAreKeptAndTodaysFilesStillLoad() {
+  TScratchDir dir;
+  const fs::path ini = dir.Path() / TSettingsStore::kFileName;
+  fs::copy_file(DataDir() / "app" / "settings-every-control.ini", ini);
+  {
+    TSettingsStore store(ini);
+    TWindowUnderTest window(&store);
+    window.Form().show();
+    // The markup box of that file is the markup option's honour.
+    QCOMPARE(window.Form().OptionChoices().Words(), (std::vector<std::string>{"--markup", "honour"}));
+    QCOMPARE(window.Form().m_fontSizeList->currentText(), QStringLiteral("28"));
+    Choose(window.Form().OptionsWindow(), "--format", "sup");
+    Choose(window.Form().OptionsWindow(), "--resolution", "576");
+    Choose(window.Form().OptionsWindow(), "--wrap", "1");
+    window.Form().close();
+  }
+  const std::string text = ReadBytes(ini);
+  for (const char *line : {"[Options]\r\n", "format=sup\r\n", "resolution=576\r\n", "wrap=1\r\n", "forced=0\r\n",
+                           "markup=honour\r\n", "ComboBox6_ItemIndex=13\r\n"}) {
+    QVERIFY2(text.find(line) != std::string::npos, text.c_str());
+  }
+  TSettingsStore store(ini);
+  TWindowUnderTest window(&store);
+  window.Form().show();
+  QCOMPARE(window.Form().OptionChoices().Words(),
+           (std::vector<std::string>{"--wrap", "--markup", "honour", "--format", "sup", "--resolution", "576"}));
+  QCOMPARE(qobject_cast<QComboBox *>(window.Form().OptionsWindow().Control("--format"))->currentText(),
+           QStringLiteral("sup"));
+}
+
+// The sample is drawn as the job would draw it: squeezed to three quarters for 16:9, at the top
+// for alignment 8.
+void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  const QRect plain = form.m_subtitlePreview->geometry();
+  Choose(form.OptionsWindow(), "--aspect", "16:9");
+  const QRect squeezed = form.m_subtitlePreview->geometry();
+  QVERIFY2(squeezed.width() < plain.width() * 0.85 && squeezed.width() > plain.width() * 0.65,
+           qPrintable(QStringLiteral("%1 then %2").arg(plain.width()).arg(squeezed.width())));
+  Choose(form.OptionsWindow(), "--align", "8");
+  QVERIFY(form.m_subtitlePreview->geometry().top() < plain.top() / 2);
+}
+
+QTEST_MAIN(TOptionsWindowTest)
+#include "OptionsWindowTest.moc"
