@@ -26,6 +26,7 @@
 #include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
+#include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
 
 std::string EntryListItem(const SubtitleLine &entry) {
@@ -107,29 +108,41 @@ void TMainWindow::LoadStartFile(const QStringList &arguments) {
 
 namespace {
 
-// The one local file a drag carries, or nothing.
-QString DroppedFile(const QMimeData *data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().size() != 1 || !data->urls().front().isLocalFile()) {
-    return {};
+// The local files a drag carries; none when it carries anything else.
+std::vector<std::string> DroppedFiles(const QMimeData *data) {
+  std::vector<std::string> files;
+  if (data == nullptr || !data->hasUrls()) {
+    return files;
   }
-  return data->urls().front().toLocalFile();
+  for (const QUrl &url : data->urls()) {
+    if (!url.isLocalFile()) {
+      return {};
+    }
+    files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  }
+  return files;
 }
 
 } // namespace
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent *event) {
-  if (m_jobThread == nullptr && !DroppedFile(event->mimeData()).isEmpty()) {
+  if (m_jobThread == nullptr && !DroppedFiles(event->mimeData()).empty()) {
     event->acceptProposedAction();
   }
 }
 
+// One file is loaded; several become a queue converted one after the other.
 void TMainWindow::dropEvent(QDropEvent *event) {
-  const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty() || m_jobThread != nullptr) {
+  const std::vector<std::string> files = DroppedFiles(event->mimeData());
+  if (files.empty() || m_jobThread != nullptr) {
     return;
   }
   event->acceptProposedAction();
-  Guarded([this, &file] { LoadFile(QFile::encodeName(file).toStdString()); });
+  if (files.size() == 1) {
+    Guarded([this, &files] { LoadFile(files.front()); });
+  } else {
+    Guarded([this, &files] { ConvertFiles(files); });
+  }
 }
 
 // The list shows what the pictures show: the text without its tags and codes.
@@ -223,6 +236,7 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
   if (m_openDialogSub.FileName().empty()) {
     return;
   }
+  m_optionsWindow->SetInputFile(m_openDialogSub.FileName());
   QApplication::processEvents();
   std::optional<TWorkingCaption> caption;
   caption.emplace(*this, kCaptionLoading);

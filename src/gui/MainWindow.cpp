@@ -62,6 +62,8 @@ TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
   m_optionsWindow = new TOptionsWindow(m_optionChoices, Files(), this);
   CentreOnDesktop(*m_optionsWindow);
   connect(m_optionsWindow, &TOptionsWindow::ChoicesChanged, this, [this] { Guarded([this] { OnOptionsChanged(); }); });
+  connect(m_optionsWindow, &TOptionsWindow::BatchRequested, this,
+          [this](const std::vector<std::string> &files) { Guarded([this, &files] { ConvertFiles(files); }); });
   if (m_setup.settings != nullptr) {
     m_recentFiles = m_setup.settings->RecentFiles();
   }

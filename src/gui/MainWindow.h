@@ -122,6 +122,11 @@ public:
   // window's thread, and waiting for its end.
   TJobRequest BuildJobRequest() const;
   bool JobRunning() const { return m_jobThread != nullptr; }
+  // Converts the files one after the other on the job's thread with the choices now made, each
+  // one's results named after it beside it; the options window shows each file's state (done,
+  // refused with the reason, stopped) and one message sums up at the end. Stop ends the queue
+  // after the current file's clean-up. Nothing while a job runs.
+  void ConvertFiles(const std::vector<std::string> &files);
   void WaitForJob();
   void ShowJobProgress(int done, int total);
   void ShowRenderedPicture(const TSubtitlePicture &rendered);
@@ -168,7 +173,7 @@ public:
   QCheckBox *m_honourTagsBox = nullptr;
 
 signals:
-  // A job has ended and its messages were shown.
+  // A job (or a queue of several files) has ended and its messages were shown.
   void JobFinished();
 
 protected:
@@ -184,6 +189,8 @@ protected:
 private:
   struct TJobRun;
   void JobEnded(const TJobRun &run);
+  struct TBatchRun;
+  void BatchEnded(const TBatchRun &run);
   void WaitForJobToEnd(); // the window goes: a job still running ends first
   void StopJob();         // asks the job to stop at its next entry
   void StopJobAndWait();  // the same, and waits until it has removed its files

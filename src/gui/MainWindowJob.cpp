@@ -16,6 +16,8 @@
 #include <atomic>
 #include <csignal>
 #include <exception>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 
@@ -23,11 +25,13 @@
 #include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
+#include "core/job/FileConversion.h"
 #include "core/job/GenerationJob.h"
 #include "core/job/RequestOptions.h"
 #include "core/render/FramePictures.h"
 #include "core/render/LineWrap.h"
 #include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/vobsub/SonToVobSub.h"
 #include "gui/ColoursWindow.h"
@@ -305,6 +309,134 @@ void TMainWindow::JobEnded(const TJobRun &run) {
       EmptyEntryList();
     }
   });
+  emit JobFinished();
+}
+
+// What the queue's thread leaves for the window.
+struct TMainWindow::TBatchRun {
+  std::vector<std::string> files;
+  TRenderOptions render;
+  TJobTarget target;
+  TFixedColourChoice colours;
+  std::string lang; // for a file whose name carries no language code
+  std::vector<std::string> notConverted;
+  std::size_t started = 0;
+  bool stopped = false;
+};
+
+namespace {
+
+// A refusal in one line, where it points and why: "film.srt: entry 3 (times): text: reason".
+std::string RefusalState(const TJobOutcome &outcome) {
+  if (outcome.messages.empty()) {
+    return "refused";
+  }
+  const TJobMessage &message = outcome.messages.front();
+  std::string text =
+      PlacedText(message.detail.place, message.detail.shortText.empty() ? message.text : message.detail.shortText,
+                 message.detail.reason);
+  std::replace(text.begin(), text.end(), '\r', ' ');
+  return "refused: " + text;
+}
+
+std::string DoneState(const TJobOutcome &outcome) {
+  std::string state = "done:";
+  for (const std::string &result : outcome.results) {
+    state += " " + std::filesystem::path(result).filename().string();
+  }
+  return state;
+}
+
+} // namespace
+
+void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
+  if (m_jobThread != nullptr || files.empty()) {
+    return;
+  }
+  std::vector<std::string> words = JobWords(false);
+  words.push_back("--name-after-input");
+  const TCommandOptions options(TOptionCommand::Convert, words);
+  auto run = std::make_shared<TBatchRun>();
+  run->files = files;
+  run->render = ParseRenderOptions(options);
+  run->render.settings.isPal = m_isPal;
+  run->target = ReadJobTarget(options, files.size());
+  const IColourChoice &colours = ColourChoice();
+  run->colours =
+      TFixedColourChoice(colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
+  run->lang = m_vobSubLang;
+  // Two files that would give results of the same name are refused before any work.
+  std::map<std::string, std::string> byResult;
+  for (const std::string &file : files) {
+    const auto [it, added] = byResult.emplace(JobResultBase(run->target, file), file);
+    if (!added) {
+      Messages().ShowMessage(it->second + " and " + file + " would both be converted to " + it->first +
+                             ".*\rRename one of them or convert them one at a time.");
+      return;
+    }
+  }
+  m_optionsWindow->ShowBatch(files);
+  m_optionsWindow->BringToFront();
+  SetJobControlsEnabled(false);
+  m_jobThread = QThread::create([this, run] {
+    TWindowJobSink sink(this);
+    const auto show = [this](int row, std::string state) {
+      QMetaObject::invokeMethod(
+          this, [this, row, state] { m_optionsWindow->ShowBatchState(row, state); }, Qt::QueuedConnection);
+    };
+    for (; run->started < run->files.size() && !run->stopped; ++run->started) {
+      const std::string &file = run->files[run->started];
+      const int row = static_cast<int>(run->started);
+      show(row, "converting");
+      std::string lang = run->lang;
+      if (const std::optional<TNamedLanguage> named =
+              LanguageOfFileName(std::filesystem::path(file).filename().string())) {
+        lang = named->code;
+      }
+      try {
+        ThrowIfStopRequested();
+        const TJobOutcome outcome = ConvertSubtitleFile(file, run->render, run->target, lang, run->colours, sink);
+        show(row, outcome.IsDone() ? DoneState(outcome) : RefusalState(outcome));
+        if (!outcome.IsDone()) {
+          run->notConverted.push_back(file);
+        }
+      } catch (const TStopRequested &) {
+        run->stopped = true;
+        show(row, "stopped; what it had written was removed");
+        run->notConverted.push_back(file);
+      } catch (const std::exception &error) {
+        std::string text = error.what();
+        std::replace(text.begin(), text.end(), '\r', ' ');
+        show(row, "refused: " + text);
+        run->notConverted.push_back(file);
+      }
+    }
+    for (std::size_t later = run->started; later < run->files.size(); ++later) {
+      show(static_cast<int>(later), "stopped before it started");
+      run->notConverted.push_back(run->files[later]);
+    }
+  });
+  connect(m_jobThread, &QThread::finished, this, [this, run] { BatchEnded(*run); });
+  m_jobThread->start();
+}
+
+void TMainWindow::BatchEnded(const TBatchRun &run) {
+  m_jobThread->deleteLater();
+  m_jobThread = nullptr;
+  ClearStopRequest();
+  SetJobControlsEnabled(true);
+  m_progressBar->setValue(0);
+  const std::size_t converted = run.files.size() - run.notConverted.size();
+  std::string summary = (run.stopped ? "Stopped. " : "") + std::to_string(converted) + " of " +
+                        std::to_string(run.files.size()) + " files converted.";
+  if (!run.notConverted.empty()) {
+    summary += "\rNot converted:";
+    for (const std::string &file : run.notConverted) {
+      summary += "\r" + file;
+    }
+    summary += "\rMore options lists each file's state.";
+  }
+  Guarded([this, &summary] { Messages().ShowMessage(summary); });
   emit JobFinished();
 }
 

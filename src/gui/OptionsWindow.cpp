@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -62,10 +63,19 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   setObjectName(QStringLiteral("optionsWindow"));
   setWindowTitle(QStringLiteral("More options"));
 
+  // The options of the result first, then those of the drawing, each in the table's order.
   auto *rows = new QWidget;
-  auto *form = new QFormLayout(rows);
-  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  auto *rowsColumn = new QVBoxLayout(rows);
+  auto *resultBox = new QGroupBox(QStringLiteral("Result"));
+  auto *drawingBox = new QGroupBox(QStringLiteral("Drawing"));
+  auto *resultForm = new QFormLayout(resultBox);
+  auto *drawingForm = new QFormLayout(drawingBox);
+  rowsColumn->addWidget(resultBox);
+  rowsColumn->addWidget(drawingBox);
+  rowsColumn->addStretch(1);
   for (const TOptionDeclaration *option : TOptionChoices::Offered()) {
+    QFormLayout *form = option->group == TOptionGroup::Render ? drawingForm : resultForm;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     QWidget *control = MakeControl(*option);
     auto *help = new QLabel(QString::fromStdString(OptionDescription(*option) + " " + OptionDefaultText(*option)));
     help->setWordWrap(true);
@@ -84,13 +94,8 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
     m_controls[option->name] = control;
     m_labels[option->name] = label;
   }
-  auto *scroll = new QScrollArea;
-  scroll->setWidget(rows);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-
-  auto *output = new QGroupBox(QStringLiteral("Result"));
-  auto *outputRow = new QHBoxLayout(output);
+  // The result's name: a save dialog, or Converted beside the subtitle file.
+  auto *outputRow = new QHBoxLayout;
   m_outputEdit = new QLineEdit;
   m_outputEdit->setObjectName(QStringLiteral("outputEdit"));
   m_outputEdit->setReadOnly(true);
@@ -101,6 +106,11 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   outputRow->addWidget(m_outputEdit, 1);
   outputRow->addWidget(m_chooseOutputButton);
   outputRow->addWidget(m_besideInputButton);
+  resultForm->insertRow(0, QStringLiteral("Name"), outputRow);
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(rows);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
 
   auto *tracks = new QGroupBox(QStringLiteral("Further languages in the VobSub pair"));
   auto *tracksColumn = new QVBoxLayout(tracks);
@@ -111,7 +121,7 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   m_tracksTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_tracksTable->verticalHeader()->hide();
   m_tracksTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_tracksTable->setMinimumHeight(80);
+  m_tracksTable->setFixedHeight(96);
   m_tracksTable->setToolTip(
       QStringLiteral("Each file becomes one more stream of the pair, after the loaded file's (quillcraft-cli convert "
                      "--track CODE=FILE); double-click a language code to change it"));
@@ -124,21 +134,38 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   tracksColumn->addWidget(m_tracksTable);
   tracksColumn->addLayout(trackButtons);
 
+  auto *batch = new QGroupBox(QStringLiteral("Several files at once"));
+  auto *batchColumn = new QVBoxLayout(batch);
+  m_convertSeveralButton = new QPushButton(QStringLiteral("Convert &several files..."));
+  m_convertSeveralButton->setToolTip(
+      QStringLiteral("Each file is converted in turn with the choices now made, its results named after it beside it "
+                     "(quillcraft-cli convert --name-after-input FILE...); files dropped together on the main window "
+                     "do the same. Generate, then Stop, ends the queue after the current file's clean-up."));
+  m_batchList = new QListWidget;
+  m_batchList->setObjectName(QStringLiteral("batchList"));
+  m_batchList->setFixedHeight(80);
+  auto *batchButtons = new QHBoxLayout;
+  batchButtons->addWidget(m_convertSeveralButton);
+  batchButtons->addStretch(1);
+  batchColumn->addLayout(batchButtons);
+  batchColumn->addWidget(m_batchList);
+
   auto *note = new QLabel(QStringLiteral("Every choice here is an option of quillcraft-cli convert, for scripts and "
                                          "folders of films: quillcraft-cli convert --help"));
   note->setWordWrap(true);
 
   auto *column = new QVBoxLayout(this);
   column->addWidget(scroll, 1);
-  column->addWidget(output);
   column->addWidget(tracks);
+  column->addWidget(batch);
   column->addWidget(note);
-  resize(560, 640);
+  resize(600, 780);
 
   connect(m_chooseOutputButton, &QPushButton::clicked, this, [this] { OnChooseOutputClicked(); });
   connect(m_besideInputButton, &QPushButton::clicked, this, [this] { SetOutputBase({}); });
   connect(m_addTracksButton, &QPushButton::clicked, this, [this] { OnAddTracksClicked(); });
   connect(m_removeTrackButton, &QPushButton::clicked, this, [this] { OnRemoveTrackClicked(); });
+  connect(m_convertSeveralButton, &QPushButton::clicked, this, [this] { OnConvertSeveralClicked(); });
   ShowChoices();
 }
 
@@ -231,10 +258,21 @@ void TOptionsWindow::SetOutputBase(const std::string &base) {
   m_outputEdit->setText(QFile::decodeName(base.c_str()));
 }
 
+void TOptionsWindow::SetInputFile(const std::string &file) {
+  if (file != m_inputFile) {
+    m_inputFile = file;
+    SetOutputBase({});
+  }
+}
+
 void TOptionsWindow::OnChooseOutputClicked() {
   const std::string format = m_choices.Value("--format");
+  std::string suggested = m_outputBase;
+  if (suggested.empty() && !m_inputFile.empty()) {
+    suggested = std::filesystem::path(m_inputFile).replace_extension().string();
+  }
   const std::optional<std::string> chosen =
-      m_files.PickFileToSave("Save the result as", ResultFilter(format), m_outputBase);
+      m_files.PickFileToSave("Save the result as", ResultFilter(format), suggested);
   if (!chosen) {
     return;
   }
@@ -279,5 +317,31 @@ void TOptionsWindow::OnRemoveTrackClicked() {
   const int row = m_tracksTable->currentRow();
   if (row >= 0) {
     m_tracksTable->removeRow(row);
+  }
+}
+
+void TOptionsWindow::OnConvertSeveralClicked() {
+  const std::vector<std::string> files =
+      m_files.PickFilesToOpen("Convert several subtitle files", ".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt "
+                                                                "*.vtt *.ass *.ssa)");
+  if (!files.empty()) {
+    emit BatchRequested(files);
+  }
+}
+
+void TOptionsWindow::ShowBatch(const std::vector<std::string> &files) {
+  m_batchList->clear();
+  for (const std::string &file : files) {
+    auto *row = new QListWidgetItem(QFile::decodeName(file.c_str()) + QStringLiteral(": waiting"));
+    row->setData(Qt::UserRole, QFile::decodeName(file.c_str()));
+    m_batchList->addItem(row);
+  }
+}
+
+void TOptionsWindow::ShowBatchState(int row, const std::string &state) {
+  if (QListWidgetItem *item = m_batchList->item(row)) {
+    item->setText(item->data(Qt::UserRole).toString() + QStringLiteral(": ") + QString::fromStdString(state));
+    item->setToolTip(item->text());
+    m_batchList->scrollToItem(item);
   }
 }

@@ -12,6 +12,7 @@
 class IFilePicker;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTableWidget;
 
@@ -35,6 +36,9 @@ public:
   // The results' path without extension as the save dialog chose it; empty: "Converted" beside
   // the subtitle file.
   const std::string &OutputBase() const { return m_outputBase; }
+  // The subtitle file the result is named for: the save dialog starts beside it, and another
+  // file returns the name to Converted beside that file.
+  void SetInputFile(const std::string &file);
   void SetOutputBase(const std::string &base);
   // Asks for the result's name (the save dialog), the extension the format writes offered.
   void OnChooseOutputClicked();
@@ -53,9 +57,18 @@ public:
   QPushButton *m_addTracksButton = nullptr;
   QPushButton *m_removeTrackButton = nullptr;
 
+  // The queue of several files converted one after the other: a row per file with its state.
+  void ShowBatch(const std::vector<std::string> &files);
+  void ShowBatchState(int row, const std::string &state);
+  void OnConvertSeveralClicked();
+  QPushButton *m_convertSeveralButton = nullptr;
+  QListWidget *m_batchList = nullptr;
+
 signals:
   // A choice changed: the preview and the fit check follow it.
   void ChoicesChanged();
+  // The user chose several files to convert one after the other.
+  void BatchRequested(const std::vector<std::string> &files);
 
 private:
   QWidget *MakeControl(const TOptionDeclaration &option);
@@ -67,6 +80,7 @@ private:
   std::map<std::string, QWidget *> m_controls;
   std::map<std::string, QLabel *> m_labels;
   std::string m_outputBase;
+  std::string m_inputFile;
 };
 
 // "Keep job folder" of "--keep-job-folder": the option's name as a window's label.

@@ -260,7 +260,8 @@ void TMainWindowLoadTest::CancelBeforeAnyFileChangesNothing() {
 }
 
 // A subtitle file dragged from the file manager onto the window loads as if chosen in the dialog;
-// a drag of several files, or of something that is no local file, is not taken.
+// a drag of something that is no local file is not taken (several files make a queue: the
+// options window's tests).
 void TMainWindowLoadTest::DroppedFileIsLoaded() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
@@ -272,7 +273,8 @@ void TMainWindowLoadTest::DroppedFileIsLoaded() {
     return data;
   };
   const QUrl file = QUrl::fromLocalFile(QString::fromStdString(AppData("three_entries.srt")));
-  for (const QList<QUrl> &refused : {QList<QUrl>{file, file}, QList<QUrl>{QUrl("https://example.org/a.srt")}}) {
+  for (const QList<QUrl> &refused :
+       {QList<QUrl>{QUrl("https://example.org/a.srt")}, QList<QUrl>{file, QUrl("https://example.org/a.srt")}}) {
     std::unique_ptr<QMimeData> data(dragOf(refused));
     QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);

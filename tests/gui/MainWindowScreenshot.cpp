@@ -1,6 +1,8 @@
 // Not a test: drives the main window for pictures under a real X server (xvfb-run).
 //   main_window_screenshot load SUBTITLE OUT.png   loads the file, previews entry 3, saves the window
 //   main_window_screenshot choose SETTINGS.ini     picks French, size 28, m_bottomOffsetBar 120 and closes (saving)
+//   main_window_screenshot options SUBTITLE OUT.png loads the file, opens More options with the
+//                                                   Blu-ray stream at 720 lines chosen, saves that window
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
@@ -13,6 +15,7 @@
 
 #include "core/common/MessageSink.h"
 #include "gui/MainWindow.h"
+#include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
 
 namespace {
@@ -57,6 +60,24 @@ int main(int argc, char **argv) {
     QTimer::singleShot(500, [&] { app.exit(form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1); });
     return app.exec();
   }
+  if (mode == "options" && argc > 3) {
+    TAnswers answers(argv[2]);
+    TMainWindowSetup setup;
+    setup.messages = &messages;
+    setup.files = &answers;
+    TMainWindow form(setup);
+    form.show();
+    form.m_loadButton->click();
+    form.m_moreOptionsButton->click();
+    for (const auto &[name, value] : {std::pair{"--format", "sup"}, std::pair{"--resolution", "720"}}) {
+      auto *list = qobject_cast<QComboBox *>(form.OptionsWindow().Control(name));
+      list->setCurrentIndex(list->findData(QString::fromLatin1(value)));
+      emit list->activated(list->currentIndex());
+    }
+    QTimer::singleShot(500,
+                       [&] { app.exit(form.OptionsWindow().grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1); });
+    return app.exec();
+  }
   if (mode == "choose") {
     TSettingsStore settings(argv[2]);
     TMainWindowSetup setup;
@@ -72,6 +93,7 @@ int main(int argc, char **argv) {
     });
     return app.exec();
   }
-  std::fprintf(stderr, "usage: main_window_screenshot load SUBTITLE OUT.png | choose SETTINGS.ini\n");
+  std::fprintf(
+      stderr, "usage: main_window_screenshot load SUBTITLE OUT.png | options SUBTITLE OUT.png | choose SETTINGS.ini\n");
   return 2;
 }

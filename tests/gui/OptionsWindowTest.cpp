@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -101,6 +103,8 @@ private slots:
   void OptionSetsGiveTheCommandLinesBytes();
   void TwoTracksGiveTheCommandLinesPair();
   void RefusedTrackNamesItsFile();
+  void DroppedFilesAreConvertedInTurn();
+  void StopEndsTheQueueAfterTheCurrentFile();
   void ChoicesAreKeptAndTodaysFilesStillLoad();
   void PreviewDrawsWhatTheOptionsWillWrite();
 };
@@ -278,6 +282,82 @@ void TOptionsWindowTest::RefusedTrackNamesItsFile() {
   const std::string &said = window.m_sink.m_messages.front();
   QVERIFY2(said.find(wide.string()) != std::string::npos && said.find("entry 1 (") != std::string::npos, said.c_str());
   QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", "film.de.srt"}));
+}
+
+// Three files dropped together are converted one after the other with the choices made, each
+// named after itself as convert --name-after-input names them; the one that does not fit is
+// refused with its reason, and one message sums up.
+void TOptionsWindowTest::DroppedFilesAreConvertedInTurn() {
+  TScratchDir dir;
+  const std::vector<fs::path> films = {dir.Write("a.srt", kFilm), dir.Write("b.en.srt", kFilm),
+                                       dir.Write("c.srt", kLongEntry)};
+  const std::set<std::string> inputs = {"a.srt", "b.en.srt", "c.srt"};
+  QList<QUrl> urls;
+  for (const fs::path &film : films) {
+    urls << QUrl::fromLocalFile(QString::fromStdString(film.string()));
+  }
+  {
+    TWindowUnderTest window;
+    TMainWindow &form = window.Form();
+    Choose(form.OptionsWindow(), "--format", "sup");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QMimeData data;
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &enter);
+    QVERIFY(enter.isAccepted());
+    QSignalSpy finished(&form, &TMainWindow::JobFinished);
+    QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &drop);
+    QVERIFY(form.JobRunning());
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(window.m_sink.m_messages,
+             std::vector<std::string>{"2 of 3 files converted.\rNot converted:\r" + films[2].string() +
+                                      "\rMore options lists each file's state."});
+    const QListWidget *states = form.OptionsWindow().m_batchList;
+    QCOMPARE(states->count(), 3);
+    QCOMPARE(states->item(0)->text(), QString::fromStdString(films[0].string() + ": done: a.sup"));
+    QCOMPARE(states->item(1)->text(), QString::fromStdString(films[1].string() + ": done: b.en.sup"));
+    const std::string refused = states->item(2)->text().toStdString();
+    QVERIFY2(refused.find(films[2].string() + ": refused: " + films[2].string() + ": entry 1 (") == 0 &&
+                 refused.find("680") != std::string::npos,
+             refused.c_str());
+  }
+  const std::map<std::string, std::string> fromWindow = FilesIn(dir.Path(), inputs);
+  QCOMPARE(fromWindow.size(), std::size_t(2));
+  RemoveResults(dir.Path(), inputs);
+  const TRunResult cli = RunCli({"convert", films[0].string(), films[1].string(), films[2].string(),
+                                 "--name-after-input", "--format", "sup", "--method", "two-palettes"});
+  QCOMPARE(cli.exitCode, 1);
+  QVERIFY(FilesIn(dir.Path(), inputs) == fromWindow);
+}
+
+// Stop while the first of three files is converted: that file's job removes what it wrote, the
+// others are not started, and each says so.
+void TOptionsWindowTest::StopEndsTheQueueAfterTheCurrentFile() {
+  TScratchDir dir;
+  const std::string film = LongSubRip(3000);
+  const std::vector<std::string> files = {dir.Write("a.srt", film).string(), dir.Write("b.srt", film).string(),
+                                          dir.Write("c.srt", film).string()};
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  QSignalSpy finished(&form, &TMainWindow::JobFinished);
+  window.m_picker.m_answers = {files[0], files[1], files[2], std::nullopt};
+  form.OptionsWindow().m_convertSeveralButton->click();
+  QVERIFY(form.JobRunning());
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
+  QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
+  QVERIFY(finished.wait(60000));
+  QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"a.srt", "b.srt", "c.srt"}));
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY(window.m_sink.m_messages.front().find("Stopped. 0 of 3 files converted.") == 0);
+  const QListWidget *states = form.OptionsWindow().m_batchList;
+  QVERIFY(states->item(0)->text().endsWith(QStringLiteral(": stopped; what it had written was removed")));
+  QVERIFY(states->item(2)->text().endsWith(QStringLiteral(": stopped before it started")));
+  QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
 }
 
 // The choices go into the settings file's own section and come back at the next start; a file
