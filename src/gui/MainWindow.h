@@ -207,6 +207,11 @@ private:
   std::vector<TControlKey> ControlKeys() const;
   void ShowSubtitlePicture(const TSubtitlePicture &subtitle);
   void PreviewLines(const std::string &line1, const std::string &line2);
+  void ShowBluRayPicture(const std::string &line1, const std::string &line2, const TRenderSettings &settings,
+                         const TSupFrame &frame);
+  // A picture drawn for a frame of another size, shown scaled into the preview's DVD frame.
+  void ShowPictureOfFrame(const QImage &picture, const TDisplayRect &place, const TSupFrame &frame);
+  TSupFrame m_jobFrame; // the frame the running job draws on
   void PreviewSample();
   void PreviewSelectedEntry();
   void PreviewScriptEntry(const SubtitleLine &entry);

@@ -23,10 +23,12 @@
 
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
+#include "core/common/FrameSize.h"
 #include "core/common/MessageSink.h"
 #include "core/common/StopRequest.h"
 #include "core/job/FileConversion.h"
 #include "core/job/GenerationJob.h"
+#include "core/job/JobPlan.h"
 #include "core/job/RequestOptions.h"
 #include "core/render/FramePictures.h"
 #include "core/render/LineWrap.h"
@@ -235,6 +237,7 @@ void TMainWindow::OnGenerateClicked() {
     return;
   }
   SetJobControlsEnabled(false);
+  m_jobFrame = TargetFrameOf(run->request);
   m_jobThread = QThread::create([this, run] {
     TWindowJobSink sink(this);
     try {
@@ -375,6 +378,9 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
       return;
     }
   }
+  TJobRequest frameOf;
+  ApplyJobOptions(run->render, run->target, files.front(), frameOf);
+  m_jobFrame = TargetFrameOf(frameOf);
   m_optionsWindow->ShowBatch(files);
   m_optionsWindow->BringToFront();
   SetJobControlsEnabled(false);
@@ -476,8 +482,12 @@ void TMainWindow::ShowJobProgress(int done, int total) {
   m_progressBar->setValue(done);
 }
 
-// While the job draws, each subtitle shows on the all-white frame.
+// While the job draws, each subtitle shows on the all-white frame (a Blu-ray one scaled into it).
 void TMainWindow::ShowRenderedPicture(const TSubtitlePicture &rendered) {
   ShowFramePicture(WhiteFramePicture(m_isPal));
+  if (m_jobFrame.width != kFrameWidth || m_jobFrame.height != FrameHeight(m_isPal)) {
+    ShowPictureOfFrame(rendered.picture, rendered.displayRect, m_jobFrame);
+    return;
+  }
   ShowSubtitlePicture(rendered);
 }

@@ -11,9 +11,12 @@
 
 #include "core/common/Errors.h"
 #include "core/common/FrameSize.h"
+#include "core/job/JobPlan.h"
 #include "core/job/RequestOptions.h"
 #include "core/render/FramePictures.h"
+#include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
+#include "core/sup/SupWriter.h"
 #include "gui/LanguageList.h"
 #include "gui/WindowLists.h"
 
@@ -59,8 +62,40 @@ void TMainWindow::ShowSubtitlePicture(const TSubtitlePicture &subtitle) {
 
 void TMainWindow::PreviewLines(const std::string &line1, const std::string &line2) {
   LoadPreviewBackground();
-  const TPreviewResult result = ::PreviewSubtitle(*this, line1, line2, CurrentRenderSettings());
-  ShowSubtitlePicture(result.subtitle);
+  const TRenderSettings settings = CurrentRenderSettings();
+  const TPreviewResult result = ::PreviewSubtitle(*this, line1, line2, settings);
+  const std::string format = m_optionChoices.Value("--format");
+  if (result.refused || (format != "sup" && format != "bdn")) {
+    ShowSubtitlePicture(result.subtitle);
+    return;
+  }
+  const std::optional<TSupFrame> frame = SupFrameOfLines(StrToInt(m_optionChoices.Value("--resolution")));
+  ShowBluRayPicture(line1, line2, settings, frame.value_or(TSupFrame{}));
+}
+
+// A Blu-ray stream's picture is drawn on its own frame in the font scaled to it and placed there,
+// as the job draws and places it, then shown scaled into the preview's DVD frame.
+void TMainWindow::ShowBluRayPicture(const std::string &line1, const std::string &line2, const TRenderSettings &settings,
+                                    const TSupFrame &frame) {
+  const TRenderSettings scaled = ScaledRenderSettings(settings, frame.height);
+  const TSubtitlePicture drawn = DrawSubtitlePicture(line1, line2, scaled);
+  const TSubtitleLayout &layout = drawn.layout;
+  const TDisplayRect place =
+      KeepInsideFrame(PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
+                                   scaled.bottomOffset, scaled.marginH, layout.alignment),
+                      frame.width, frame.height);
+  ShowPictureOfFrame(drawn.picture, place, frame);
+}
+
+void TMainWindow::ShowPictureOfFrame(const QImage &picture, const TDisplayRect &place, const TSupFrame &frame) {
+  const double across = static_cast<double>(kFrameWidth) / frame.width;
+  const double down = static_cast<double>(FrameHeight(m_isPal)) / frame.height;
+  m_subtitlePicture =
+      picture.convertToFormat(QImage::Format_ARGB32)
+          .scaled(std::max(1, qRound(picture.width() * across)), std::max(1, qRound(picture.height() * down)),
+                  Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  m_subtitlePlace = QPoint(qRound(place.left * across), qRound(place.top * down));
+  LayoutPreview();
 }
 
 void TMainWindow::PreviewSample() {

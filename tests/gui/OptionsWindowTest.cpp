@@ -393,7 +393,7 @@ void TOptionsWindowTest::ChoicesAreKeptAndTodaysFilesStillLoad() {
 }
 
 // The sample is drawn as the job would draw it: squeezed to three quarters for 16:9, at the top
-// for alignment 8.
+// for alignment 8, on the Blu-ray frame scaled into the preview's.
 void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
@@ -404,6 +404,25 @@ void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
            qPrintable(QStringLiteral("%1 then %2").arg(plain.width()).arg(squeezed.width())));
   Choose(form.OptionsWindow(), "--align", "8");
   QVERIFY(form.m_subtitlePreview->geometry().top() < plain.top() / 2);
+  Choose(form.OptionsWindow(), "--align", "2");
+  Choose(form.OptionsWindow(), "--aspect", "4:3");
+  QCOMPARE(form.m_subtitlePreview->geometry(), plain);
+  // A Blu-ray frame of 1920 x 1080 shown in the 720 x 576 one: the text as high, 0.7 as wide.
+  for (const char *lines : {"1080", "720"}) {
+    Choose(form.OptionsWindow(), "--format", "sup");
+    Choose(form.OptionsWindow(), "--resolution", lines);
+    const QRect bluRay = form.m_subtitlePreview->geometry();
+    QVERIFY2(std::abs(bluRay.height() - plain.height()) <= 4 && bluRay.width() > plain.width() * 0.62 &&
+                 bluRay.width() < plain.width() * 0.78 && std::abs(bluRay.bottom() - plain.bottom()) <= 4,
+             qPrintable(QStringLiteral("%1 lines: %2x%3 at %4 for %5x%6 at %7")
+                            .arg(lines)
+                            .arg(bluRay.width())
+                            .arg(bluRay.height())
+                            .arg(bluRay.bottom())
+                            .arg(plain.width())
+                            .arg(plain.height())
+                            .arg(plain.bottom())));
+  }
 }
 
 QTEST_MAIN(TOptionsWindowTest)
