@@ -113,6 +113,7 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   scroll->setFrameShape(QFrame::NoFrame);
 
   auto *tracks = new QGroupBox(QStringLiteral("Further languages in the VobSub pair"));
+  m_tracksGroup = tracks;
   auto *tracksColumn = new QVBoxLayout(tracks);
   m_tracksTable = new QTableWidget(0, 2);
   m_tracksTable->setObjectName(QStringLiteral("tracksTable"));
@@ -245,6 +246,9 @@ void TOptionsWindow::EnableApplying() {
     const bool applies = m_choices.Applies(*option);
     m_controls[option->name]->setEnabled(applies);
     m_labels[option->name]->setEnabled(applies);
+  }
+  if (m_tracksGroup != nullptr) {
+    m_tracksGroup->setEnabled(m_choices.Value("--format") == "vobsub");
   }
 }
 

@@ -53,6 +53,7 @@ public:
   QLineEdit *m_outputEdit = nullptr;
   QPushButton *m_chooseOutputButton = nullptr;
   QPushButton *m_besideInputButton = nullptr;
+  QWidget *m_tracksGroup = nullptr; // offered with a VobSub pair only
   QTableWidget *m_tracksTable = nullptr;
   QPushButton *m_addTracksButton = nullptr;
   QPushButton *m_removeTrackButton = nullptr;
