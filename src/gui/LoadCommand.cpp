@@ -2,6 +2,7 @@
 #include "gui/LoadCommand.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -219,6 +220,32 @@ bool TMainWindow::OfferDeclaredFrameRate(const TSubtitle &document, double fps) 
   m_frameRateList->setCurrentIndex(declaredIndex);
   OnFrameRateChanged();
   return true;
+}
+
+void TMainWindow::OnOptionsChanged() {
+  m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
+  // The keep mode reads the file without its first style tags, and wrapping re-flows it as read:
+  // either change reads the file again.
+  const bool markupKept = m_optionChoices.Value("--markup") != "keep";
+  if (m_readSubtitle && !m_openDialogSub.FileName().empty() &&
+      (markupKept != m_readWithMarkupKept || WrapChosen() != (m_loadedSubtitle != m_readSubtitle))) {
+    LoadSubtitle(false);
+    return;
+  }
+  if (!m_subtitleReady) {
+    PreviewSample();
+    return;
+  }
+  // The entry is drawn and every line checked again; only a line that no longer fits is told.
+  TLoadMessages held(ShownMessages());
+  m_heldMessages = &held;
+  try {
+    OnStyleChanged();
+  } catch (...) {
+    m_heldMessages = nullptr;
+    throw;
+  }
+  m_heldMessages = nullptr;
 }
 
 void TMainWindow::TakeReadSubtitle() {

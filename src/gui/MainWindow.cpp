@@ -222,23 +222,6 @@ void TMainWindow::OnMoreOptionsClicked() {
   m_optionsWindow->BringToFront();
 }
 
-void TMainWindow::OnOptionsChanged() {
-  m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
-  // The keep mode reads the file without its first style tags, and wrapping re-flows it as read:
-  // either change reads the file again.
-  const bool markupKept = m_optionChoices.Value("--markup") != "keep";
-  if (m_readSubtitle && !m_openDialogSub.FileName().empty() &&
-      (markupKept != m_readWithMarkupKept || WrapChosen() != (m_loadedSubtitle != m_readSubtitle))) {
-    LoadSubtitle(false);
-    return;
-  }
-  if (m_subtitleReady) {
-    OnStyleChanged();
-  } else {
-    PreviewSample();
-  }
-}
-
 void TMainWindow::OnColoursClicked() {
   if (g_coloursWindow != nullptr) {
     g_coloursWindow->BringToFront();

@@ -1,6 +1,8 @@
 // Not a test: drives the main window for pictures under a real X server (xvfb-run).
 //   main_window_screenshot load SUBTITLE OUT.png   loads the file, previews entry 3, saves the window
 //   main_window_screenshot choose SETTINGS.ini     picks French, size 28, m_bottomOffsetBar 120 and closes (saving)
+//   main_window_screenshot places                   prints "name x y", the centres of the controls a
+//                                                   click test uses, inside their windows
 //   main_window_screenshot options SUBTITLE OUT.png loads the file, opens More options with the
 //                                                   Blu-ray stream at 720 lines chosen, saves that window
 #include <QApplication>
@@ -46,6 +48,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Quillcraft"));
   const std::string mode = argc > 2 ? argv[1] : "";
+  // mode "places" takes no further argument.
   TPrintedMessages messages;
   if (mode == "load" && argc > 3) {
     TAnswers answers(argv[2]);
@@ -58,6 +61,27 @@ int main(int argc, char **argv) {
     form.m_entryList->setCurrentRow(2);
     form.m_entryList->setFocus();
     QTimer::singleShot(500, [&] { app.exit(form.grab().save(QString::fromLocal8Bit(argv[3])) ? 0 : 1); });
+    return app.exec();
+  }
+  if (argc == 2 && std::string(argv[1]) == "places") {
+    TMainWindowSetup setup;
+    setup.messages = &messages;
+    TMainWindow form(setup);
+    form.show();
+    form.OptionsWindow().BringToFront();
+    QTimer::singleShot(300, [&] {
+      const auto print = [](const char *name, const QWidget *control) {
+        const QPoint centre = control->mapTo(control->window(), control->rect().center());
+        std::printf("%s %d %d\n", name, centre.x(), centre.y());
+      };
+      print("more-options", form.m_moreOptionsButton);
+      print("generate", form.m_generateButton);
+      print("format", form.OptionsWindow().Control("--format"));
+      print("resolution", form.OptionsWindow().Control("--resolution"));
+      print("forced", form.OptionsWindow().Control("--forced"));
+      std::fflush(stdout);
+      app.exit(0);
+    });
     return app.exec();
   }
   if (mode == "options" && argc > 3) {

@@ -10,8 +10,9 @@ target_include_directories(settings_store_test PRIVATE ${CMAKE_SOURCE_DIR}/tests
 qc_add_qtest(main_window_load_test MainWindowLoadTest.cpp ${qc_main_window_support})
 target_include_directories(main_window_load_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 
-# Not a test: pictures of the main window for docs/ (run under xvfb-run; see the file's first lines).
-add_executable(main_window_screenshot EXCLUDE_FROM_ALL MainWindowScreenshot.cpp)
+# Pictures of the main window for docs/ (run under xvfb-run; see the file's first lines), and the
+# controls' places for the click test.
+add_executable(main_window_screenshot MainWindowScreenshot.cpp)
 target_link_libraries(main_window_screenshot PRIVATE quillcraft_gui quillcraft_warnings)
 
 # The window under a real window manager: its place across restarts, off-screen places, 2x scale.
@@ -21,3 +22,9 @@ set_tests_properties(window_manager_restarts PROPERTIES SKIP_RETURN_CODE 77 TIME
 
 qc_add_qtest(options_window_test OptionsWindowTest.cpp ${qc_main_window_support})
 target_include_directories(options_window_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+
+# The options window through real clicks under a window manager: the same stream as the command line.
+add_test(NAME options_window_clicks
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/OptionsWindowClicks.sh $<TARGET_FILE:quillcraft> $<TARGET_FILE:quillcraft-cli>
+          $<TARGET_FILE:main_window_screenshot> ${CMAKE_SOURCE_DIR}/examples/sample.srt)
+set_tests_properties(options_window_clicks PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
