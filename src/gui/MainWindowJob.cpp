@@ -186,10 +186,13 @@ bool TMainWindow::AddExtraTracks(TJobRequest &request) {
   }
   const double fps = request.frameRate.ListFps();
   for (const TExtraTrack &track : extra) {
+    TMessageDetail inTrack;
+    inTrack.place = TErrorPlace::File(track.file);
     if (track.lang.size() != 2 ||
         !std::all_of(track.lang.begin(), track.lang.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
-      throw TQuillcraftError("The language code of a further track is not two lower-case letters",
-                             TErrorPlace::File(track.file), "'" + track.lang + "' is given; write en, fr, el...");
+      inTrack.reason = "'" + track.lang + "' is given; write two lower-case letters: en, fr, el...";
+      Messages().ShowPlacedMessage("The language code of a further track is not two lower-case letters.", inTrack);
+      return false;
     }
     TTrackLoadMessages said;
     auto document = std::make_shared<TSubtitle>(&said);
@@ -197,8 +200,10 @@ bool TMainWindow::AddExtraTracks(TJobRequest &request) {
     RefuseUnlessRegularFile(track.file, "subtitle file");
     document->LoadFromFile(track.file, true, fps, 0);
     if (!said.First().empty() || document->Count() == 0) {
-      throw TQuillcraftError(said.First().empty() ? "The further track holds no subtitle" : said.First(),
-                             TErrorPlace::File(track.file), "a further track cannot be read");
+      inTrack.reason = "a further track must hold subtitles";
+      Messages().ShowPlacedMessage(said.First().empty() ? "The further track holds no subtitle." : said.First(),
+                                   inTrack);
+      return false;
     }
     const TRenderSettings settings =
         request.render.ForDocument(document->Encoding().textEncoding, document->MarkupIsOwnFormat());
@@ -232,7 +237,14 @@ void TMainWindow::OnGenerateClicked() {
     return;
   }
   auto run = std::make_shared<TJobRun>();
-  run->request = BuildJobRequest();
+  try {
+    run->request = BuildJobRequest();
+  } catch (const TUsageError &error) {
+    // Options that do not go together (16:9 on a Blu-ray frame of square pixels): said as the
+    // command line says it, and nothing is written.
+    Messages().ShowMessage(std::string("These options do not go together:\r") + error.what());
+    return;
+  }
   if (!FitsForJob(run->request) || !AddExtraTracks(run->request)) {
     return;
   }
@@ -361,9 +373,14 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
   const TCommandOptions options(TOptionCommand::Convert, words);
   auto run = std::make_shared<TBatchRun>();
   run->files = files;
-  run->render = ParseRenderOptions(options);
+  try {
+    run->render = ParseRenderOptions(options);
+    run->target = ReadJobTarget(options, files.size());
+  } catch (const TUsageError &error) {
+    Messages().ShowMessage(std::string("These options do not go together:\r") + error.what());
+    return;
+  }
   run->render.settings.isPal = m_isPal;
-  run->target = ReadJobTarget(options, files.size());
   const IColourChoice &colours = ColourChoice();
   run->colours =
       TFixedColourChoice(colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());

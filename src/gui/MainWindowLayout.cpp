@@ -69,7 +69,8 @@ QPushButton *MakeTwoLineButton(QWidget *form, const char *name, int left, int to
   small.setPixelSize(9);
   button->setFont(small);
   button->setText(QString::fromLatin1(caption));
-  button->setAccessibleName(QString::fromLatin1(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+  button->setAccessibleName(
+      QString::fromLatin1(caption).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('&')));
   return button;
 }
 
@@ -138,7 +139,7 @@ void TMainWindow::BuildControls() {
   m_coloursButton = Make<QPushButton>(this, "coloursButton", 440, 4, 75, 25);
   m_coloursButton->setText(QStringLiteral("&Colors"));
   // The convert options beyond the designed controls, in a window of their own.
-  m_moreOptionsButton = MakeTwoLineButton(this, "moreOptionsButton", 519, 4, "More\noptions");
+  m_moreOptionsButton = MakeTwoLineButton(this, "moreOptionsButton", 519, 4, "&More\noptions");
   m_moreOptionsButton->setToolTip(
       QStringLiteral("Output format, result name, further languages, wrapping, 16:9, forced subtitles and every other "
                      "option of quillcraft-cli convert"));

@@ -100,6 +100,7 @@ class TOptionsWindowTest : public QObject {
 private slots:
   void EveryConvertOptionHasARowWithItsDefault();
   void OptionsOfAnotherFormatAreGreyed();
+  void OptionsThatDoNotGoTogetherAreTold();
   void OptionSetsGiveTheCommandLinesBytes();
   void TwoTracksGiveTheCommandLinesPair();
   void RefusedTrackNamesItsFile();
@@ -143,6 +144,24 @@ void TOptionsWindowTest::EveryConvertOptionHasARowWithItsDefault() {
   QVERIFY(window.Form().JobWords(true) ==
           std::vector<std::string>({"--fps", "25000", "--font", "Arial", "--size", "22", "--charset", "DEFAULT",
                                     "--style", "Normal", "--outline", "2", "--offset", "30", "--line-gap", "-4"}));
+}
+
+// Options that do not go together are told as the command line tells them, and nothing is written.
+void TOptionsWindowTest::OptionsThatDoNotGoTogetherAreTold() {
+  TScratchDir dir;
+  const fs::path film = dir.Write("film.srt", kFilm);
+  TWindowUnderTest window;
+  Choose(window.Form().OptionsWindow(), "--format", "sup");
+  Choose(window.Form().OptionsWindow(), "--aspect", "16:9");
+  window.m_picker.m_answers.push_back(film.string());
+  window.Form().m_loadButton->click();
+  window.m_sink.m_messages.clear();
+  window.Form().m_generateButton->click();
+  QVERIFY(!window.Form().JobRunning());
+  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+  QVERIFY2(window.m_sink.m_messages.front().find("--aspect 16:9 squeezes the text") != std::string::npos,
+           window.m_sink.m_messages.front().c_str());
+  QCOMPARE(NamesIn(dir.Path()), std::set<std::string>{"film.srt"});
 }
 
 void TOptionsWindowTest::OptionsOfAnotherFormatAreGreyed() {
@@ -263,25 +282,41 @@ void TOptionsWindowTest::TwoTracksGiveTheCommandLinesPair() {
   QVERIFY(FilesIn(dir.Path(), inputs) == fromWindow);
 }
 
-// A further track is fitted on its own: one too wide for the frame refuses the job, naming its
-// file and entry, and nothing is written.
+// A further track is read and fitted on its own: one too wide for the frame, one no reader takes,
+// or one with a language code that is none refuses the job naming its file (and the entry), and
+// nothing is written.
 void TOptionsWindowTest::RefusedTrackNamesItsFile() {
-  TScratchDir dir;
-  const fs::path first = dir.Write("film.srt", kFilm);
-  const fs::path wide = dir.Write("film.de.srt", std::string(kLongEntry));
-  TWindowUnderTest window;
-  window.Form().OptionsWindow().AddExtraTracks({wide.string()});
-  window.Form().show();
-  QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
-  window.m_picker.m_answers.push_back(first.string());
-  window.Form().m_loadButton->click();
-  window.m_sink.m_messages.clear();
-  window.Form().m_generateButton->click();
-  QVERIFY(!window.Form().JobRunning());
-  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
-  const std::string &said = window.m_sink.m_messages.front();
-  QVERIFY2(said.find(wide.string()) != std::string::npos && said.find("entry 1 (") != std::string::npos, said.c_str());
-  QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", "film.de.srt"}));
+  struct TCase {
+    const char *name;
+    std::string bytes;
+    const char *lang; // typed into the list; null: as its name gives it
+    const char *said; // in the message, after the file's name
+  };
+  const TCase cases[] = {
+      {"film.de.srt", kLongEntry, nullptr, ": entry 1 ("},
+      {"film.de.txt", "no subtitle here\r\n", nullptr, "Unsupported Subtitle Format"},
+      {"film.de.srt", kFilm, "EN", "'EN' is given"},
+  };
+  for (const TCase &test : cases) {
+    TScratchDir dir;
+    const fs::path first = dir.Write("film.srt", kFilm);
+    const fs::path track = dir.Write(test.name, test.bytes);
+    TWindowUnderTest window;
+    TOptionsWindow &options = window.Form().OptionsWindow();
+    options.AddExtraTracks({track.string()});
+    if (test.lang != nullptr) {
+      options.m_tracksTable->item(0, 1)->setText(QString::fromLatin1(test.lang));
+    }
+    window.m_picker.m_answers.push_back(first.string());
+    window.Form().m_loadButton->click();
+    window.m_sink.m_messages.clear();
+    window.Form().m_generateButton->click();
+    QVERIFY(!window.Form().JobRunning());
+    QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+    const std::string &said = window.m_sink.m_messages.front();
+    QVERIFY2(said.find(track.string()) != std::string::npos && said.find(test.said) != std::string::npos, said.c_str());
+    QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", test.name}));
+  }
 }
 
 // Three files dropped together are converted one after the other with the choices made, each
