@@ -243,7 +243,7 @@ void TMainWindow::showEvent(QShowEvent *event) {
     m_optionsWindow->ShowChoices();
     if (!m_optionChoices.Words().empty()) {
       // The sample in the restored options, over the frame picture that the first activation loads.
-      ShowSubtitlePicture(::PreviewSubtitle(*this, kSampleLine1, kSampleLine2, CurrentRenderSettings()).subtitle);
+      PreviewLines(kSampleLine1, kSampleLine2, false);
     }
   }
 }

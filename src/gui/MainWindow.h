@@ -206,7 +206,8 @@ private:
   void LayoutPreview();  // MainWindowLayout.cpp: the frame and subtitle pictures at the preview's scale
   std::vector<TControlKey> ControlKeys() const;
   void ShowSubtitlePicture(const TSubtitlePicture &subtitle);
-  void PreviewLines(const std::string &line1, const std::string &line2);
+  // withBackground false: the frame picture stays as it is (before the first activation loads it).
+  void PreviewLines(const std::string &line1, const std::string &line2, bool withBackground = true);
   void ShowBluRayPicture(const std::string &line1, const std::string &line2, const TRenderSettings &settings,
                          const TSupFrame &frame);
   // A picture drawn for a frame of another size, shown scaled into the preview's DVD frame.

@@ -481,6 +481,7 @@ void TMainWindow::SetJobControlsEnabled(bool enabled) {
            m_coloursButton, m_honourTagsBox, m_moreOptionsButton}) {
     control->setEnabled(enabled);
   }
+  m_optionsWindow->SetChoicesEnabled(enabled);
 }
 
 std::string TMainWindow::FpsText() const {

@@ -60,8 +60,10 @@ void TMainWindow::ShowSubtitlePicture(const TSubtitlePicture &subtitle) {
   LayoutPreview();
 }
 
-void TMainWindow::PreviewLines(const std::string &line1, const std::string &line2) {
-  LoadPreviewBackground();
+void TMainWindow::PreviewLines(const std::string &line1, const std::string &line2, bool withBackground) {
+  if (withBackground) {
+    LoadPreviewBackground();
+  }
   const TRenderSettings settings = CurrentRenderSettings();
   const TPreviewResult result = ::PreviewSubtitle(*this, line1, line2, settings);
   const std::string format = m_optionChoices.Value("--format");

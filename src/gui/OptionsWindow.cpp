@@ -65,6 +65,7 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
 
   // The options of the result first, then those of the drawing, each in the table's order.
   auto *rows = new QWidget;
+  m_rows = rows;
   auto *rowsColumn = new QVBoxLayout(rows);
   auto *resultBox = new QGroupBox(QStringLiteral("Result"));
   auto *drawingBox = new QGroupBox(QStringLiteral("Drawing"));
@@ -250,6 +251,12 @@ void TOptionsWindow::EnableApplying() {
   if (m_tracksGroup != nullptr) {
     m_tracksGroup->setEnabled(m_choices.Value("--format") == "vobsub");
   }
+}
+
+void TOptionsWindow::SetChoicesEnabled(bool enabled) {
+  m_rows->setEnabled(enabled);
+  m_convertSeveralButton->setEnabled(enabled);
+  m_tracksGroup->setEnabled(enabled && m_choices.Value("--format") == "vobsub");
 }
 
 QWidget *TOptionsWindow::Control(const std::string &name) const {

@@ -30,6 +30,8 @@ public:
 
   // Every control shows the choices again (after the settings were restored or reset).
   void ShowChoices();
+  // While a job runs nothing that would change it can be chosen; the queue's states stay readable.
+  void SetChoicesEnabled(bool enabled);
   // The control of an option: "--format" gives the list of formats.
   QWidget *Control(const std::string &name) const;
 
@@ -54,6 +56,7 @@ public:
   QPushButton *m_chooseOutputButton = nullptr;
   QPushButton *m_besideInputButton = nullptr;
   QWidget *m_tracksGroup = nullptr; // offered with a VobSub pair only
+  QWidget *m_rows = nullptr;        // the options' rows and the result's name
   QTableWidget *m_tracksTable = nullptr;
   QPushButton *m_addTracksButton = nullptr;
   QPushButton *m_removeTrackButton = nullptr;

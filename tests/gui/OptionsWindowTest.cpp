@@ -384,6 +384,9 @@ void TOptionsWindowTest::StopEndsTheQueueAfterTheCurrentFile() {
   form.OptionsWindow().m_convertSeveralButton->click();
   QVERIFY(form.JobRunning());
   QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Stop"));
+  // Nothing that would change the queue's work can be chosen meanwhile.
+  QVERIFY(!form.OptionsWindow().Control("--format")->isEnabled());
+  QVERIFY(!form.OptionsWindow().m_convertSeveralButton->isEnabled());
   QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
   QVERIFY(finished.wait(60000));
   QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"a.srt", "b.srt", "c.srt"}));
@@ -393,6 +396,7 @@ void TOptionsWindowTest::StopEndsTheQueueAfterTheCurrentFile() {
   QVERIFY(states->item(0)->text().endsWith(QStringLiteral(": stopped; what it had written was removed")));
   QVERIFY(states->item(2)->text().endsWith(QStringLiteral(": stopped before it started")));
   QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
+  QVERIFY(form.OptionsWindow().Control("--format")->isEnabled());
 }
 
 // The choices go into the settings file's own section and come back at the next start; a file
