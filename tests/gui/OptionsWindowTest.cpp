@@ -209,6 +209,12 @@ void TOptionsWindowTest::OptionSetsGiveTheCommandLinesBytes() {
       {"keep", {{"--markup", "keep"}}, {"--markup", "keep"}, false, ""},
       {"wrap", {{"--wrap", "1"}}, {"--wrap"}, true, ""},
       {"top left", {{"--align", "7"}, {"--margin-h", "40"}}, {"--align", "7", "--margin-h", "40"}, false, ""},
+      {"BDN drop-frame NTSC",
+       {{"--fps", "29970"}, {"--format", "bdn"}, {"--drop-frame", "1"}},
+       {"--fps", "29970", "--format", "bdn", "--drop-frame"},
+       false,
+       ""},
+      {"job folder", {{"--keep-job-folder", "1"}}, {"--keep-job-folder"}, false, ""},
       {"named", {{"--format", "sup"}}, {"--format", "sup", "--out", "film"}, false, "film.sup"},
   };
   for (const TCase &test : cases) {
@@ -219,7 +225,11 @@ void TOptionsWindowTest::OptionSetsGiveTheCommandLinesBytes() {
       TWindowUnderTest window;
       TOptionsWindow &options = window.Form().OptionsWindow();
       for (const auto &[name, value] : test.choices) {
-        Choose(options, name, value);
+        if (name == "--fps") {
+          Pick(window.Form().m_frameRateList, QString::fromStdString(value)); // the main window's own list
+        } else {
+          Choose(options, name, value);
+        }
       }
       window.Form().show();
       QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
