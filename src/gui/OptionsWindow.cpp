@@ -6,18 +6,21 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/subtitle/LanguageCodes.h"
@@ -161,7 +164,9 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   column->addWidget(tracks);
   column->addWidget(batch);
   column->addWidget(note);
-  resize(600, 780);
+  // As tall as the rows want, within the screen; the rows scroll on a smaller one.
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  resize(600, screen != nullptr ? std::min(780, screen->availableGeometry().height() - 80) : 780);
 
   connect(m_chooseOutputButton, &QPushButton::clicked, this, [this] { OnChooseOutputClicked(); });
   connect(m_besideInputButton, &QPushButton::clicked, this, [this] { SetOutputBase({}); });
