@@ -2,6 +2,7 @@
 #include "gui/OptionChoices.h"
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <string_view>
 
@@ -68,7 +69,10 @@ bool TOptionChoices::SetValue(const std::string &name, const std::string &value)
   }
   std::string taken;
   if (option->values == TOptionValues::None) {
-    taken = value.empty() || value == "0" ? "" : "1";
+    // "1" as written, and the words the settings file takes for true elsewhere; anything else is off.
+    std::string word = value;
+    std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::toupper(c); });
+    taken = word == "1" || word == "TRUE" || word == "YES" || word == "Y" ? "1" : "";
   } else if (value.empty() && option->defaultValue.empty()) {
     taken = ""; // absent, as when the option is not given
   } else if (const std::optional<std::string> allowed = AllowedValue(*option, value)) {

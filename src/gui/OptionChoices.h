@@ -26,7 +26,8 @@ public:
   // table's default unless another value was chosen ("" for an option without a default: absent).
   std::string Value(const std::string &name) const;
   // Sets a value; one the option's list or range does not hold (a settings file of another
-  // version) is ignored. Returns true when the value changed.
+  // version) is ignored. A flag is set by "1" (or TRUE, YES, Y), any other value clears it.
+  // Returns true when the value changed.
   bool SetValue(const std::string &name, const std::string &value);
   // True when the option counts with the other choices (onlyWith of the table).
   bool Applies(const TOptionDeclaration &option) const;

@@ -439,6 +439,18 @@ void TOptionsWindowTest::ChoicesAreKeptAndTodaysFilesStillLoad() {
            (std::vector<std::string>{"--wrap", "--markup", "honour", "--format", "sup", "--resolution", "576"}));
   QCOMPARE(qobject_cast<QComboBox *>(window.Form().OptionsWindow().Control("--format"))->currentText(),
            QStringLiteral("sup"));
+  window.Form().close();
+  // Values no option takes are left aside, each option keeping what it had.
+  std::string garbled = ReadBytes(ini);
+  for (const auto &[from, to] : {std::pair{"format=sup", "format=dvd"}, std::pair{"resolution=576", "resolution=999"},
+                                 std::pair{"wrap=1", "wrap=no"}, std::pair{"forced=0", "forced=yes"}}) {
+    garbled.replace(garbled.find(from), std::string(from).size(), to);
+  }
+  dir.Write(TSettingsStore::kFileName, garbled);
+  TSettingsStore garbledStore(ini);
+  TWindowUnderTest again(&garbledStore);
+  again.Form().show();
+  QCOMPARE(again.Form().OptionChoices().Words(), (std::vector<std::string>{"--markup", "honour", "--forced"}));
 }
 
 // The sample is drawn as the job would draw it: squeezed to three quarters for 16:9, at the top
