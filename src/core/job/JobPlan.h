@@ -35,6 +35,9 @@ struct TPlannedEntry {
   std::vector<int> shown;
 };
 
+// The settings a planned picture was laid out with (those of its first block when it shows several).
+const TRenderSettings &PlannedSettings(const TPlannedEntry &entry);
+
 // "entry 4 (times)" or "entries 4 and 5 (times)" of a picture, for messages.
 std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate);
 
@@ -50,6 +53,7 @@ struct TJobPlan {
   int frameHeight = 0;
   TFrameRate frameRate;
   bool forced = false;
+  TLookColours looks;
   std::vector<TTrackPlan> tracks;
   // What the rules changed, one message per rule and track, naming the entries.
   std::vector<TJobMessage> warnings;
@@ -71,6 +75,9 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
 // and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
 
+// The DVD contrast (0 to 15) of a box `opacity` per cent opaque, rounded to the nearest step.
+int BoxContrast(int opacity);
+
 // The limit a format puts on a whole document, checked before any work on its entries: "" when
 // `entries` fit, else why not (a VobSub pair holds at most 200000 sub-pictures).
 std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
@@ -91,6 +98,7 @@ std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
 // Checks the job's stop request once per entry.
 TJobPlan PlanJob(const TJobRequest &request);
 
-// The picture of a planned entry, its display rectangle its place on the target frame. Safe to
-// call on several threads at once.
+// The picture of a planned entry, its display rectangle its place on the target frame, in the
+// inks of the settings' box (InksOfBox; a block box reaches over the whole picture of entries
+// stacked together). Safe to call on several threads at once.
 TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry);

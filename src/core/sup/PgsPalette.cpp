@@ -40,3 +40,16 @@ std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, 
           PgsPaletteEntry(kPgsIdText, text, 255, standard), PgsPaletteEntry(kPgsIdAntialias, antialias, 255, standard),
           PgsPaletteEntry(kPgsIdOutline, outline, 255, standard)};
 }
+
+std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
+                                                 TColourStandard standard, TBoxMode box, TColor boxColour,
+                                                 std::uint8_t boxAlpha) {
+  std::vector<TPgsPaletteEntry> palette = SubtitlePgsPalette(text, antialias, outline, standard);
+  if (box != TBoxMode::None) {
+    palette[kPgsIdBackground] = PgsPaletteEntry(kPgsIdBackground, boxColour, boxAlpha, standard);
+  }
+  if (box == TBoxMode::Line) {
+    palette[kPgsIdAntialias] = PgsPaletteEntry(kPgsIdAntialias, ColorFromRGB(0, 0, 0), 0, standard);
+  }
+  return palette;
+}

@@ -120,9 +120,10 @@ QImage DrawSupPart(const TSupPart &part, TSupLook look) {
 }
 
 std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
-                                         TColourStandard standard) {
+                                         TColourStandard standard, TBoxMode box, TColor boxColour,
+                                         std::uint8_t boxAlpha) {
   if (look == TSupLook::FourColours) {
-    return SubtitlePgsPalette(text, antialias, outline, standard);
+    return SubtitlePgsPalette(text, antialias, outline, standard, box, boxColour, boxAlpha);
   }
   std::vector<TPgsPaletteEntry> palette;
   palette.reserve(kSmoothShadeCount);
@@ -142,11 +143,13 @@ std::uint32_t SupEndTicks(std::int64_t endFrame, const TFrameRate &rate) {
 std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours, TSupLook look,
                                             const std::string &supPath, IJobSink &sink,
                                             std::vector<TJobMessage> &warnings) {
-  const std::vector<TPgsPaletteEntry> palette =
-      SupPalette(look, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
-                 ColourStandardForHeight(plan.frameHeight));
   const TTrackPlan &track = plan.tracks.front();
   const std::vector<TPlannedEntry> &entries = track.entries;
+  const TBoxMode box = entries.empty() ? TBoxMode::None : PlannedSettings(entries.front()).box;
+  const std::vector<TPgsPaletteEntry> palette =
+      SupPalette(look, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
+                 ColourStandardForHeight(plan.frameHeight), box, plan.looks.box,
+                 static_cast<std::uint8_t>((plan.looks.boxOpacity * 255 + 50) / 100));
   const int total = static_cast<int>(entries.size());
   sink.Progress(0, total);
   struct TCodedPart {
