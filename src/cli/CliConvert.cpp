@@ -109,6 +109,25 @@ std::string JobMessageText(const TJobMessage &message, const std::string &input)
   return ConsolePlacedText(message.text, detail, input);
 }
 
+// The shadow's and the box's colours and the box's opacity; any RRGGBB.
+TLookColours LookColourOptions(const TCliOptions &options) {
+  const auto colour = [&options](const char *name) {
+    const std::string text = options.Checked(name);
+    const std::optional<TColor> parsed = ParseRRGGBB(text);
+    if (!parsed) {
+      throw TUsageError(std::string("option ") + name + ": '" + text + "' is not a colour; give six hex digits RRGGBB");
+    }
+    return *parsed;
+  };
+  TLookColours looks;
+  if (options.Has("--shadow-color")) {
+    looks.shadow = colour("--shadow-color");
+  }
+  looks.box = colour("--box-color");
+  looks.boxOpacity = options.CheckedNumber("--box-opacity");
+  return looks;
+}
+
 // One colour option: the method's default, or the given RRGGBB when the method's list has it.
 TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
   if (!options.Has(name)) {
@@ -430,7 +449,8 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
 // for the one its name gives (langGivenBy: what gave it); extraTracks: the streams after the
 // input's own (--track), each fitted on its own; progressLabel: before the input on the bar.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
-               const std::string &langGivenBy, const TFixedColourChoice &colours, const TCliTarget &target,
+               const std::string &langGivenBy, const TFixedColourChoice &colours, const TLookColours &looks,
+               const TCliTarget &target,
                const std::vector<TCliTrack> &extraTracks, const std::string &progressLabel) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
@@ -467,6 +487,7 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   request.render = render.settings;
   request.frameRate = TFrameRate::FromThousandths(render.fpsThousandths);
   request.colours = colours;
+  request.looks = looks;
   request.format = target.format;
   request.supFrame = target.supFrame;
   request.supLook = target.supLook;
@@ -546,6 +567,7 @@ int CliConvert(const CliArgs &args) {
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
                                    ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
                                    ColourOption(options, "--outline-color", *method, ColourRole::Outline));
+  const TLookColours looks = LookColourOptions(options);
   CheckResultNames(inputs, target);
   if (!target.outDir.empty()) {
     std::error_code error;
@@ -564,7 +586,7 @@ int CliConvert(const CliArgs &args) {
         inputs.size() > 1 ? "(" + std::to_string(index + 1) + " of " + std::to_string(inputs.size()) + ") " : "";
     int status = kExitRefused;
     try {
-      status = ConvertOne(input, render, lang, langGivenBy, colours, target, extraTracks, label);
+      status = ConvertOne(input, render, lang, langGivenBy, colours, looks, target, extraTracks, label);
     } catch (const TStopRequested &) {
       throw; // a signal ends the whole run
     } catch (const std::exception &error) {

@@ -43,6 +43,16 @@ TCliRenderOptions ParseRenderOptions(const TCliOptions &options) {
   result.settings.alignment = options.CheckedNumber("--align");
   result.settings.marginH = options.CheckedNumber("--margin-h");
   result.wrap = options.Has("--wrap");
+  if (options.Has("--max-lines") && !result.wrap) {
+    throw TUsageError("option --max-lines sets how many lines --wrap re-flows an entry into; give --wrap with it");
+  }
+  result.settings.maxLines = result.wrap ? options.CheckedNumber("--max-lines") : 2;
+  result.settings.shadowOffset = options.CheckedNumber("--shadow");
+  if (options.Has("--box")) {
+    result.settings.box = options.Checked("--box") == "line" ? TBoxMode::Line : TBoxMode::Block;
+  }
+  result.settings.boxPadding = options.CheckedNumber("--box-padding");
+  result.settings.exactPixelAspect = options.Checked("--pixel-aspect") == "exact";
   result.fpsGiven = options.Has("--fps");
   // The table's markup names are the ones MarkupModeFromName knows.
   MarkupModeFromName(options.Checked("--markup"), result.settings.markup);

@@ -308,6 +308,8 @@ TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameH
   scaled.fontPixelSize = std::max(1, static_cast<int>(std::lround(dvdPixels * scale)));
   scaled.bottomOffset = static_cast<int>(std::lround(settings.bottomOffset * scale));
   scaled.marginH = static_cast<int>(std::lround(settings.marginH * scale));
+  scaled.shadowOffset = static_cast<int>(std::lround(settings.shadowOffset * scale));
+  scaled.boxPadding = static_cast<int>(std::lround(settings.boxPadding * scale));
   return scaled;
 }
 

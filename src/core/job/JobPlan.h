@@ -70,9 +70,9 @@ TSupFrame TargetFrameOf(const TJobRequest &request);
 TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document);
 
 // The settings drawn on a frame of frameHeight lines so that a subtitle takes the share of the
-// screen it takes on the PAL DVD frame (576 lines), at every frame rate: the font's pixel size
-// and the bottom offset scale with the height, rounded to the nearest pixel; the outline width
-// and the line gap stay as set.
+// screen it takes on the PAL DVD frame (576 lines), at every frame rate: the font's pixel size,
+// the bottom offset, the side margin, the shadow's offset and the box's padding scale with the
+// height, rounded to the nearest pixel; the outline width and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
 
 // The DVD contrast (0 to 15) of a box `opacity` per cent opaque, rounded to the nearest step.

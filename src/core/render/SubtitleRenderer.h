@@ -79,6 +79,7 @@ inline constexpr QChar kTabGlyph = QChar(0xFDD0);
 struct TLineWidths {
   int line1 = 0;
   int line2 = 0;
+  int line3 = 0; // a re-flowed entry's third line (settings.maxLines 3); else 0
 };
 TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2, const TRenderSettings &settings);
 
