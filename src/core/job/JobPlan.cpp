@@ -317,7 +317,10 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
   const TRenderSettings settings =
       request.render.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
   if (IsBluRayFormat(request.format)) {
-    return ScaledRenderSettings(settings, request.supFrame.height);
+    TRenderSettings scaled = ScaledRenderSettings(settings, request.supFrame.height);
+    // High-definition frames have square pixels.
+    scaled.exactPixelAspect = scaled.exactPixelAspect && request.supFrame.height <= kPalFrameHeight;
+    return scaled;
   }
   return settings;
 }

@@ -1,0 +1,201 @@
+// The shadow and the box as independent readers show them: FFmpeg lays the VobSub pair and the
+// Blu-ray stream over a coloured frame, spuunmux gives back the pictures spumux muxed, and every
+// pixel is the colour (and, for the box, the transparency) its key index says.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/render/BmpWriter.h"
+#include "support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const kSubRip = "1\n00:00:01,000 --> 00:00:03,000\nHello there\nWorld\n\n";
+
+// The pc method's default colours and the box's.
+constexpr QRgb kText = qRgb(255, 255, 255);
+constexpr QRgb kAntialias = qRgb(128, 128, 128);
+constexpr QRgb kOutline = qRgb(0, 0, 0);
+constexpr QRgb kBox = qRgb(0x20, 0x40, 0xA0);
+constexpr int kBoxOpacity = 60;
+// 60 per cent: contrast 9 of 15 on a DVD (alpha 9 x 17), alpha 153 of 255 on Blu-ray.
+constexpr int kDvdBoxAlpha = 153;
+constexpr int kSupBoxAlpha = 153;
+
+struct TKeyPicture {
+  QImage picture; // the key indices render draws with the same options
+  int left = 0;
+  int top = 0;
+};
+
+TKeyPicture RenderKey(const qctest::TScratchDir &dir, const std::string &srt, const std::vector<std::string> &looks) {
+  std::vector<std::string> args = {"render", srt, "--entry", "1", "--out", (dir.Path() / "key.bmp").string()};
+  args.insert(args.end(), looks.begin(), looks.end());
+  const qctest::TRunResult run = qctest::RunCli(args);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  TKeyPicture key;
+  key.picture = QImage(QString::fromStdString((dir.Path() / "key.bmp").string()));
+  int right = 0;
+  int bottom = 0;
+  EXPECT_EQ(std::sscanf(run.out.c_str(), "Display_Area (%d %d %d %d)", &key.left, &key.top, &right, &bottom), 4)
+      << run.out;
+  return key;
+}
+
+int Mixed(int over, int under, int alpha) {
+  return (over * alpha + under * (255 - alpha) + 127) / 255;
+}
+
+// What a key index shows over `under` when the box is `boxAlpha` opaque; lineBoxes: index 0 holds
+// the clear pixels (the ring is drawn in the outline's index).
+QRgb Expected(int index, QRgb under, int boxAlpha, bool lineBoxes) {
+  switch (index) {
+  case kIndexText:
+    return kText;
+  case kIndexOutline:
+    return kOutline;
+  case kIndexAntialias:
+    return lineBoxes ? under : kAntialias;
+  default:
+    return qRgb(Mixed(qRed(kBox), qRed(under), boxAlpha), Mixed(qGreen(kBox), qGreen(under), boxAlpha),
+                Mixed(qBlue(kBox), qBlue(under), boxAlpha));
+  }
+}
+
+bool Near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Frame 50 (2 s) of FFmpeg's overlay of the stream on a green frame of width x height.
+QImage OverlayFrame(const qctest::TScratchDir &dir, const fs::path &stream, int width, int height) {
+  const fs::path frame = dir.Path() / "frame.png";
+  const qctest::TRunResult run = qctest::RunProgram(
+      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                 "color=c=0x30A030:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25:d=3", "-i",
+                 stream.string(), "-filter_complex", "[0:v]format=rgb24[b];[b][1:s]overlay=format=rgb,select='eq(n\\,50)'",
+                 "-vsync", "0", "-frames:v", "1", frame.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  return QImage(QString::fromStdString(frame.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(LooksCli, FfmpegShowsTheShadowAndTheSeeThroughBoxInEveryPixel) {
+  if (!qctest::HaveProgram("ffmpeg")) {
+    GTEST_SKIP() << "ffmpeg missing";
+  }
+  const std::vector<std::string> colours = {"--box-color", "2040A0", "--box-opacity", std::to_string(kBoxOpacity)};
+  const struct {
+    const char *name;
+    std::vector<std::string> looks;
+    std::vector<std::string> format;
+    const char *extension;
+    int boxAlpha;
+    int tolerance; // the Blu-ray palette is YCbCr: its colours come back within a few steps
+  } cases[] = {
+      {"block box and shadow, VobSub", {"--box", "block", "--shadow", "4"}, {}, ".idx", kDvdBoxAlpha, 3},
+      {"line boxes, VobSub", {"--box", "line", "--box-padding", "6"}, {}, ".idx", kDvdBoxAlpha, 3},
+      {"block box and shadow, Blu-ray",
+       {"--box", "block", "--shadow", "4"},
+       {"--format", "sup", "--resolution", "576"},
+       ".sup",
+       kSupBoxAlpha,
+       6},
+      {"line boxes and shadow, Blu-ray",
+       {"--box", "line", "--shadow", "2"},
+       {"--format", "sup", "--resolution", "576"},
+       ".sup",
+       kSupBoxAlpha,
+       6},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    qctest::TScratchDir dir;
+    const std::string srt = dir.Write("film.srt", kSubRip).string();
+    const TKeyPicture key = RenderKey(dir, srt, c.looks);
+    ASSERT_FALSE(key.picture.isNull());
+    std::vector<std::string> args = {"convert", srt, "--out", (dir.Path() / "film").string()};
+    for (const auto *part : {&c.looks, &c.format, &colours}) {
+      args.insert(args.end(), part->begin(), part->end());
+    }
+    const qctest::TRunResult convert = qctest::RunCli(args);
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    const QImage frame = OverlayFrame(dir, dir.Path() / (std::string("film") + c.extension), 720, 576);
+    ASSERT_EQ(frame.height(), 576);
+    const QRgb under = frame.pixel(5, 5);
+    const bool lineBoxes = c.looks[1] == "line";
+    int mismatches = 0;
+    int boxPixels = 0;
+    for (int y = 0; y < key.picture.height(); ++y) {
+      for (int x = 0; x < key.picture.width(); ++x) {
+        const int index = key.picture.pixelIndex(x, y);
+        const QRgb want = Expected(index, under, c.boxAlpha, lineBoxes);
+        const QRgb got = frame.pixel(key.left + x, key.top + y);
+        boxPixels += index == kIndexBackground;
+        if (!Near(got, want, c.tolerance) && ++mismatches <= 3) {
+          ADD_FAILURE() << "picture pixel (" << x << ", " << y << ") of index " << index << " is " << std::hex << got
+                        << ", expected " << want;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_GT(boxPixels, 1000);
+    // Nothing is drawn outside the picture.
+    EXPECT_TRUE(Near(frame.pixel(key.left - 1, key.top + 5), under, 2));
+    EXPECT_TRUE(Near(frame.pixel(key.left + key.picture.width(), key.top + 5), under, 2));
+  }
+}
+
+// spumux reads the box's transparency from the PNG's alpha and writes it as the sub-picture's
+// contrast; spuunmux gives it back as alpha.
+TEST(LooksCli, SpumuxKeepsTheBoxContrastAndSpuunmuxGivesItBack) {
+  for (const char *tool : {"spumux", "spuunmux", "ffmpeg"}) {
+    if (!qctest::HaveProgram(tool)) {
+      GTEST_SKIP() << tool << " missing";
+    }
+  }
+  qctest::TScratchDir dir;
+  const std::string srt = dir.Write("film.srt", kSubRip).string();
+  const std::vector<std::string> looks = {"--box", "block", "--shadow", "3"};
+  const TKeyPicture key = RenderKey(dir, srt, looks);
+  const std::string base = (dir.Path() / "film").string();
+  std::vector<std::string> args = {"convert",     srt,      "--format",      "spumux", "--out", base, "--box-color",
+                                   "2040A0",      "--box-opacity", std::to_string(kBoxOpacity)};
+  args.insert(args.end(), looks.begin(), looks.end());
+  const qctest::TRunResult convert = qctest::RunCli(args);
+  ASSERT_EQ(convert.exitCode, 0) << convert.err;
+  const std::string blank = (dir.Path() / "blank.mpg").string();
+  const qctest::TRunResult make =
+      qctest::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=black:s=720x576:r=25", "-t", "4",
+                                    "-c:v", "mpeg2video", "-b:v", "200k", "-f", "dvd", "-y", blank});
+  ASSERT_EQ(make.exitCode, 0) << make.err;
+  const std::string muxed = (dir.Path() / "muxed.mpg").string();
+  const qctest::TRunResult mux =
+      qctest::RunProgram("sh", {"-c", "spumux -s0 '" + base + ".xml' <'" + blank + "' >'" + muxed + "'"});
+  ASSERT_EQ(mux.exitCode, 0) << mux.err;
+  const std::string unmuxed = (dir.Path() / "unmuxed").string();
+  ASSERT_EQ(qctest::RunProgram("spuunmux", {"-o", unmuxed, muxed}).exitCode, 0);
+  const QImage decoded =
+      QImage(QString::fromStdString(unmuxed + "00000.png")).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(decoded.size(), key.picture.size());
+  int mismatches = 0;
+  for (int y = 0; y < decoded.height(); ++y) {
+    for (int x = 0; x < decoded.width(); ++x) {
+      const int index = key.picture.pixelIndex(x, y);
+      const QRgb got = decoded.pixel(x, y);
+      const bool box = index == kIndexBackground;
+      const QRgb want = box ? kBox : index == kIndexText ? kText : index == kIndexOutline ? kOutline : kAntialias;
+      if ((!Near(got, want, 0) || qAlpha(got) != (box ? kDvdBoxAlpha : 255)) && ++mismatches <= 3) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") of index " << index << " is " << std::hex << got;
+      }
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+} // namespace
