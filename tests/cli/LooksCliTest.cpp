@@ -73,11 +73,13 @@ bool Near(QRgb a, QRgb b, int tolerance) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
-// Frame 50 (2 s) of FFmpeg's overlay of the stream on a green frame of width x height.
+// Frame 50 (2 s) of FFmpeg's overlay of the stream on a green frame of width x height (-copyts:
+// a Blu-ray stream's first decoding time is before its first picture, which FFmpeg would
+// otherwise take as the stream's start).
 QImage OverlayFrame(const qctest::TScratchDir &dir, const fs::path &stream, int width, int height) {
   const fs::path frame = dir.Path() / "frame.png";
   const qctest::TRunResult run = qctest::RunProgram(
-      "ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+      "ffmpeg", {"-v", "error", "-y", "-copyts", "-f", "lavfi", "-i",
                  "color=c=0x30A030:s=" + std::to_string(width) + "x" + std::to_string(height) + ":r=25:d=3", "-i",
                  stream.string(), "-filter_complex", "[0:v]format=rgb24[b];[b][1:s]overlay=format=rgb,select='eq(n\\,50)'",
                  "-vsync", "0", "-frames:v", "1", frame.string()});
@@ -102,13 +104,13 @@ TEST(LooksCli, FfmpegShowsTheShadowAndTheSeeThroughBoxInEveryPixel) {
       {"line boxes, VobSub", {"--box", "line", "--box-padding", "6"}, {}, ".idx", kDvdBoxAlpha, 3},
       {"block box and shadow, Blu-ray",
        {"--box", "block", "--shadow", "4"},
-       {"--format", "sup", "--resolution", "576"},
+       {"--format", "sup", "--resolution", "576", "--colours", "4"},
        ".sup",
        kSupBoxAlpha,
        6},
       {"line boxes and shadow, Blu-ray",
        {"--box", "line", "--shadow", "2"},
-       {"--format", "sup", "--resolution", "576"},
+       {"--format", "sup", "--resolution", "576", "--colours", "4"},
        ".sup",
        kSupBoxAlpha,
        6},
@@ -182,20 +184,99 @@ TEST(LooksCli, SpumuxKeepsTheBoxContrastAndSpuunmuxGivesItBack) {
   ASSERT_EQ(qctest::RunProgram("spuunmux", {"-o", unmuxed, muxed}).exitCode, 0);
   const QImage decoded =
       QImage(QString::fromStdString(unmuxed + "00000.png")).convertToFormat(QImage::Format_ARGB32);
-  ASSERT_EQ(decoded.size(), key.picture.size());
+  // spuunmux gives back whole pairs of lines and columns: one more of each for an odd size.
+  ASSERT_EQ(decoded.width(), (key.picture.width() + 1) / 2 * 2);
+  ASSERT_EQ(decoded.height(), (key.picture.height() + 1) / 2 * 2);
   int mismatches = 0;
-  for (int y = 0; y < decoded.height(); ++y) {
-    for (int x = 0; x < decoded.width(); ++x) {
+  for (int y = 0; y < key.picture.height(); ++y) {
+    for (int x = 0; x < key.picture.width(); ++x) {
       const int index = key.picture.pixelIndex(x, y);
       const QRgb got = decoded.pixel(x, y);
       const bool box = index == kIndexBackground;
-      const QRgb want = box ? kBox : index == kIndexText ? kText : index == kIndexOutline ? kOutline : kAntialias;
+      // spumux keeps a colour for clear pixels, so the ring around a block box shows the outline's.
+      const QRgb want = box ? kBox : index == kIndexText ? kText : kOutline;
       if ((!Near(got, want, 0) || qAlpha(got) != (box ? kDvdBoxAlpha : 255)) && ++mismatches <= 3) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") of index " << index << " is " << std::hex << got;
       }
     }
   }
   EXPECT_EQ(mismatches, 0);
+}
+
+// The anti-aliased Blu-ray look draws the box and the shadow in colours of their own: in the
+// stream (read back by FFmpeg over a green frame) and in BDN pictures of both kinds.
+TEST(LooksCli, TheSmoothLookShowsTheSeeThroughBoxAndTheShadowInTheirOwnColours) {
+  constexpr QRgb kShadow = qRgb(255, 0, 0);
+  const std::vector<std::string> looks = {"--box",          "block",  "--shadow",      "3",
+                                          "--shadow-color", "FF0000", "--box-color",   "2040A0",
+                                          "--box-opacity",  std::to_string(kBoxOpacity)};
+  // Counts a picture's box, shadow and text pixels; `under` is what a clear pixel shows.
+  struct TCounts {
+    int box = 0;
+    int shadow = 0;
+    int text = 0;
+    int outsideBox = 0; // pixels not `under` beyond the box's bounds
+  };
+  const auto count = [](const QImage &image, QRgb under, bool seeThrough) {
+    TCounts counts;
+    QRect box;
+    const QRgb boxShown = seeThrough ? qRgba(qRed(kBox), qGreen(kBox), qBlue(kBox), kSupBoxAlpha)
+                                     : qRgb(Mixed(qRed(kBox), qRed(under), kSupBoxAlpha),
+                                            Mixed(qGreen(kBox), qGreen(under), kSupBoxAlpha),
+                                            Mixed(qBlue(kBox), qBlue(under), kSupBoxAlpha));
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        if (Near(pixel, boxShown, 6) && (!seeThrough || std::abs(qAlpha(pixel) - kSupBoxAlpha) <= 2)) {
+          ++counts.box;
+          box |= QRect(x, y, 1, 1);
+        }
+        counts.shadow += Near(pixel, kShadow, 6) && qAlpha(pixel) == 255;
+        counts.text += Near(pixel, kText, 6) && qAlpha(pixel) == 255;
+      }
+    }
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb pixel = image.pixel(x, y);
+        const bool clear = seeThrough ? qAlpha(pixel) == 0 : Near(pixel, under, 2);
+        counts.outsideBox += !clear && !box.contains(x, y);
+      }
+    }
+    return counts;
+  };
+  const auto expectLooks = [](const TCounts &counts) {
+    EXPECT_GT(counts.box, 5000);
+    EXPECT_GT(counts.shadow, 300);
+    EXPECT_GT(counts.text, 300);
+    EXPECT_EQ(counts.outsideBox, 0);
+  };
+  qctest::TScratchDir dir;
+  const std::string srt = dir.Write("film.srt", kSubRip).string();
+  {
+    SCOPED_TRACE("sup at 1080 lines");
+    std::vector<std::string> args = {"convert", srt, "--format", "sup", "--out", (dir.Path() / "film").string()};
+    args.insert(args.end(), looks.begin(), looks.end());
+    const qctest::TRunResult convert = qctest::RunCli(args);
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    if (qctest::HaveProgram("ffmpeg")) {
+      const QImage frame = OverlayFrame(dir, dir.Path() / "film.sup", 1920, 1080);
+      ASSERT_EQ(frame.height(), 1080);
+      expectLooks(count(frame, frame.pixel(5, 5), false));
+    }
+    EXPECT_EQ(qctest::RunCli({"verify", (dir.Path() / "film.sup").string()}).exitCode, 0);
+  }
+  for (const char *png : {"8", "32"}) {
+    SCOPED_TRACE(std::string("BDN pictures --png ") + png);
+    const fs::path base = dir.Path() / (std::string("bdn") + png);
+    std::vector<std::string> args = {"convert", srt, "--format", "bdn", "--png", png, "--out", base.string()};
+    args.insert(args.end(), looks.begin(), looks.end());
+    const qctest::TRunResult convert = qctest::RunCli(args);
+    ASSERT_EQ(convert.exitCode, 0) << convert.err;
+    const QImage picture =
+        QImage(QString::fromStdString(base.string() + "-pngs/0001.png")).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    expectLooks(count(picture, 0, true));
+  }
 }
 
 } // namespace

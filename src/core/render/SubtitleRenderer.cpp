@@ -634,8 +634,9 @@ QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   painter.setFont(entry.font);
   painter.setPen(QColor(0, 0, 0, 255));
   const int w = prepared.settings.outlineWidth;
-  DrawTextAt(painter, entry, entry.line1, layout.line1Left + w, w);
-  DrawTextAt(painter, entry, entry.line2, layout.line2Left + w, layout.line2Top + w);
+  for (const TPlacedLine &line : PlacedLines(entry)) {
+    DrawTextAt(painter, entry, line.text, line.left + w, line.top + w);
+  }
   painter.end();
   return coverage;
 }

@@ -108,11 +108,20 @@ std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
 }
 
 QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline,
-                     const TPictureInks &inks, TColor boxColour, int boxContrast) {
+                     const TPictureInks &inks, TColor boxColour, int boxContrast, bool clearColour) {
   QImage picture = keyPicture.copy();
+  const int ring = inks.IndexOf(TInk::Antialias);
+  const int ringInto = inks.IndexOf(TInk::Outline);
+  const bool foldRing = clearColour && inks.IndexOf(TInk::Box) >= 0 && ring >= 0 && ringInto >= 0;
+  if (foldRing) {
+    for (int y = 0; y < picture.height(); ++y) {
+      uchar *row = picture.scanLine(y);
+      std::replace(row, row + picture.width(), static_cast<uchar>(ring), static_cast<uchar>(ringInto));
+    }
+  }
   QList<QRgb> table(4);
   for (std::size_t index = 0; index < 4; ++index) {
-    const TInk ink = inks.of[index];
+    const TInk ink = foldRing && static_cast<int>(index) == ring ? TInk::Clear : inks.of[index];
     const RGBBytes box = ColorToRGBBytes(boxColour);
     table[static_cast<qsizetype>(index)] = ink == TInk::Antialias ? Opaque(antialias)
                                            : ink == TInk::Outline ? Opaque(outline)
@@ -219,7 +228,7 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IC
         QBuffer buffer(&coded.png);
         buffer.open(QIODevice::WriteOnly);
         if (!SpumuxPicture(coded.rendered.picture, text, antialias, outline, coded.rendered.inks, plan.looks.box,
-                           BoxContrast(plan.looks.boxOpacity))
+                           BoxContrast(plan.looks.boxOpacity), true)
                  .save(&buffer, "PNG")) {
           throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" +
                            PictureName(static_cast<int>(index) + 1) + "\". The picture could not be coded.");

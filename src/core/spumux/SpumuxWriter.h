@@ -43,9 +43,12 @@ std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal);
 // The key-colour picture as a 4-colour indexed picture: the ring, outline and text in the
 // given colours, opaque; the background transparent. A picture with a box (inks) shows it in
 // boxColour with the alpha of its DVD contrast (contrast x 17), which spumux turns back into that
-// contrast.
+// contrast. spumux keeps one of a sub-picture's four colours for the clear pixels, so with
+// clearColour a picture whose box leaves none clear (a block box) shows its antialias ring in
+// the outline's colour.
 QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline,
-                     const TPictureInks &inks = {}, TColor boxColour = 0, int boxContrast = 15);
+                     const TPictureInks &inks = {}, TColor boxColour = 0, int boxContrast = 15,
+                     bool clearColour = false);
 
 // Why the script could not name the pictures of this folder, or "": the script is UTF-8 XML read
 // line by line, so the folder's whole path must be UTF-8 without control characters (a line

@@ -53,3 +53,15 @@ std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, 
   }
   return palette;
 }
+
+std::vector<TPgsPaletteEntry> PgsPaletteOfColours(const std::vector<TQuantisedColour> &colours,
+                                                  TColourStandard standard) {
+  std::vector<TPgsPaletteEntry> palette;
+  palette.reserve(colours.size());
+  for (std::size_t id = 0; id < colours.size(); ++id) {
+    const TQuantisedColour &colour = colours[id];
+    palette.push_back(PgsPaletteEntry(static_cast<std::uint8_t>(id), ColorFromRGB(colour.red, colour.green, colour.blue),
+                                      colour.alpha, standard));
+  }
+  return palette;
+}

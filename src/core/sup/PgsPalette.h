@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "core/ass/PictureQuantiser.h"
+
 #include "core/colour/ColourConversions.h"
 #include "core/render/SubtitleLayout.h"
 #include "core/sup/PgsSegments.h"
@@ -28,3 +30,9 @@ std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, 
 std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
                                                  TColourStandard standard, TBoxMode box, TColor boxColour,
                                                  std::uint8_t boxAlpha);
+
+// Palette ids 0..254 for pictures of many colours: id 255 is left free as some decoders reserve it.
+inline constexpr int kPgsPaletteColours = 255;
+// A palette of quantised colours as stream entries, id i for colour i.
+std::vector<TPgsPaletteEntry> PgsPaletteOfColours(const std::vector<TQuantisedColour> &colours,
+                                                  TColourStandard standard);
