@@ -279,4 +279,60 @@ TEST(LooksCli, TheSmoothLookShowsTheSeeThroughBoxAndTheShadowInTheirOwnColours) 
   }
 }
 
+// mpv, a real player, shows a see-through VobSub box as see-through: the video shows through it.
+TEST(LooksCli, MpvShowsTheVobSubBoxSeeThrough) {
+  for (const char *tool : {"mpv", "ffmpeg"}) {
+    if (!qctest::HaveProgram(tool)) {
+      GTEST_SKIP() << tool << " missing";
+    }
+  }
+  qctest::TScratchDir dir;
+  const std::string srt = dir.Write("film.srt", kSubRip).string();
+  const std::vector<std::string> looks = {"--box", "block"};
+  const TKeyPicture key = RenderKey(dir, srt, looks);
+  const std::string base = (dir.Path() / "film").string();
+  std::vector<std::string> args = {"convert",   srt, "--out", base, "--box-color", "2040A0", "--box-opacity",
+                                   std::to_string(kBoxOpacity)};
+  args.insert(args.end(), looks.begin(), looks.end());
+  const qctest::TRunResult convert = qctest::RunCli(args);
+  ASSERT_EQ(convert.exitCode, 0) << convert.err;
+  const std::string video = (dir.Path() / "green.mkv").string();
+  ASSERT_EQ(qctest::RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=0x30A030:s=720x576:r=25", "-t",
+                                          "3", "-c:v", "ffv1", video})
+                .exitCode,
+            0);
+  const fs::path shots = dir.Path() / "shots";
+  fs::create_directories(shots);
+  const qctest::TRunResult play = qctest::RunProgram(
+      "mpv", {"--no-config", "--really-quiet", "--no-audio", "--vo=image", "--vo-image-format=png",
+              "--vo-image-outdir=" + shots.string(), "--sub-file=" + base + ".idx", "--start=2", "--frames=1", video});
+  ASSERT_EQ(play.exitCode, 0) << play.err;
+  const QImage frame =
+      QImage(QString::fromStdString((shots / "00000001.png").string())).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(frame.height(), 576);
+  const QRgb under = frame.pixel(5, 5);
+  const QRgb want = Expected(kIndexBackground, under, kDvdBoxAlpha, false);
+  // Box pixels two or more pixels away from the text and the picture's edge (the player smooths
+  // edges).
+  int inside = 0;
+  int matching = 0;
+  for (int y = 2; y + 2 < key.picture.height(); ++y) {
+    for (int x = 2; x + 2 < key.picture.width(); ++x) {
+      bool allBox = true;
+      for (int dy = -2; dy <= 2 && allBox; ++dy) {
+        for (int dx = -2; dx <= 2 && allBox; ++dx) {
+          allBox = key.picture.pixelIndex(x + dx, y + dy) == kIndexBackground;
+        }
+      }
+      if (allBox) {
+        ++inside;
+        matching += Near(frame.pixel(key.left + x, key.top + y), want, 8);
+      }
+    }
+  }
+  EXPECT_GT(inside, 1000);
+  EXPECT_GE(matching * 100, inside * 98) << std::hex << "under " << under << ", box shown as "
+                                         << frame.pixel(key.left + 4, key.top + 4) << ", expected " << want;
+}
+
 } // namespace

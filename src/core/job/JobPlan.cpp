@@ -360,7 +360,9 @@ TJobPlan PlanJob(const TJobRequest &request) {
   plan.frameRate = request.frameRate;
   plan.forced = request.forced;
   plan.looks = request.looks;
-  if (request.render.shadowOffset > 0 && request.looks.shadow &&
+  // Only the anti-aliased Blu-ray look has colours to spare for a shadow of its own.
+  const bool fourColours = !IsBluRayFormat(request.format) || request.supLook == TSupLook::FourColours;
+  if (fourColours && request.render.shadowOffset > 0 && request.looks.shadow &&
       *request.looks.shadow != request.colours.OutlineColor()) {
     TJobMessage warning;
     warning.text = "The shadow is drawn in the outline colour " + ColorToRGBHex(request.colours.OutlineColor()) +

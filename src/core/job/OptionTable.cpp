@@ -190,15 +190,16 @@ std::vector<TOptionDeclaration> BuildTable() {
        .commands = kRenderCommands,
        .group = TOptionGroup::Render,
        .help = "a copy of the text and its outline this many pixels down and right, under them (in the outline's "
-               "colour slot of the four colours)"},
+               "colour slot of the four colours, in colours of its own on the anti-aliased Blu-ray look)"},
       {.name = "--box",
        .values = TOptionValues::List,
        .allowed = {"line", "block"},
        .defaultNote = "no box",
        .commands = kRenderCommands,
        .group = TOptionGroup::Render,
-       .help = "a box behind each line or behind the whole entry, shown as the sub-picture's background (the "
-               "antialias ring takes the outline colour with line)"},
+       .help = "a box behind each line or behind the whole entry, shown as the sub-picture's background in the "
+               "four colours (the antialias ring then takes the outline colour with line, and with block in "
+               "spumux) and as a colour of its own on the anti-aliased Blu-ray look"},
       {.name = "--box-padding",
        .values = TOptionValues::Range,
        .min = 0,
@@ -360,8 +361,9 @@ std::vector<TOptionDeclaration> BuildTable() {
        .values = TOptionValues::Text,
        .defaultNote = "the outline colour",
        .commands = kConvert,
-       .help = "shadow colour, with --shadow; every format draws the shadow in the outline colour, so another one "
-               "is warned about"},
+       .help = "shadow colour, with --shadow: the anti-aliased Blu-ray stream and BDN pictures draw it; the "
+               "four colours of VobSub, spumux and --colours 4 draw the shadow in the outline colour, so another "
+               "one is warned about"},
       {.name = "--box-color",
        .placeholder = "RRGGBB",
        .values = TOptionValues::Text,
