@@ -299,8 +299,8 @@ std::vector<TOptionDeclaration> BuildTable() {
        .allowed = {"smooth", "4"},
        .defaultValue = "smooth",
        .commands = kConvert,
-       .help = "with --format sup or bdn: smooth anti-aliased text in up to 220 colours with transparency, or the "
-               "four colours of the DVD look"},
+       .help = "with --format sup or bdn: smooth anti-aliased text in up to 220 colours with transparency (a "
+               "picture with a shadow or a box in up to 255 of its own), or the four colours of the DVD look"},
       {.name = "--png",
        .values = TOptionValues::List,
        .allowed = {"8", "32"},
