@@ -203,11 +203,7 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   std::vector<std::uint8_t> &text = scratch.text;
   text.resize(w * h);
   for (int y = 0; y < height; ++y) {
-    const QRgb *__restrict pixels = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
-    std::uint8_t *__restrict row = text.data() + static_cast<std::size_t>(y) * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      row[x] = static_cast<std::uint8_t>(pixels[x] >> 24);
-    }
+    std::memcpy(text.data() + static_cast<std::size_t>(y) * w, coverage.constScanLine(y), w);
   }
   // Ring and outline grow from the same widened rows.
   const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);

@@ -626,7 +626,7 @@ QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   TPreparedEntry entry = WithFont(prepared);
   entry.font.setStyleStrategy(QFont::PreferAntialias);
   const TSubtitleLayout &layout = entry.layout;
-  QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_Alpha8);
   coverage.fill(0);
   QPainter painter(&coverage);
   painter.setRenderHint(QPainter::TextAntialiasing, true);

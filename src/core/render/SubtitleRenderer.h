@@ -103,9 +103,9 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
 TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMethod method = TDrawMethod::Fast);
 
 // The text layer of a prepared entry drawn anti-aliased where the fast and literal drawings put
-// it: a QImage::Format_ARGB32_Premultiplied picture of the layout's size (black, drawn there as the
-// painter's fastest target) whose alpha is the share of each pixel that the glyphs cover (the ring and outline are
-// grown from it, SmoothPicture.h). Safe to call on several threads at once.
+// it: a QImage::Format_Alpha8 picture of the layout's size whose bytes are the share of each pixel
+// that the glyphs cover (the ring and outline are grown from it, SmoothPicture.h). Safe to call on
+// several threads at once.
 QImage DrawTextCoverage(const TPreparedSubtitle &prepared);
 
 // Draws the entry: lays out, fills white, draws the boxes and every line's shadow, then line
