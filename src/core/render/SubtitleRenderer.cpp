@@ -628,12 +628,29 @@ QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   const TSubtitleLayout &layout = entry.layout;
   QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_Alpha8);
   coverage.fill(0);
+  const int w = prepared.settings.outlineWidth;
+  // From the kept glyphs where they can vouch for every run, else with the painter.
+  bool stamped = true;
+  for (const TPlacedLine &line : PlacedLines(entry)) {
+    int x = line.left + w;
+    const int baseline = line.top + w + entry.ascent;
+    for (const TMarkupRun &run : line.text.runs) {
+      const QFont font = run.style == 0 ? entry.font : RunFont(entry.font, run.style);
+      stamped = stamped && StampGlyphCoverageOfText(font, ShownText(run.text), x, baseline, coverage);
+      if (line.text.runs.size() > 1) {
+        x += MeasureLineOnce(font, run.text).width;
+      }
+    }
+  }
+  if (stamped) {
+    return coverage;
+  }
+  coverage.fill(0);
   QPainter painter(&coverage);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setFont(entry.font);
   painter.setPen(QColor(0, 0, 0, 255));
-  const int w = prepared.settings.outlineWidth;
   for (const TPlacedLine &line : PlacedLines(entry)) {
     DrawTextAt(painter, entry, line.text, line.left + w, line.top + w);
   }
