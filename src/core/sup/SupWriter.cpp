@@ -301,9 +301,8 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
   };
   struct TCodedEntry {
     std::vector<TCodedPart> parts;
-    // A picture with a shadow or a box has a palette of its own, the colours shown in the window too.
+    // A picture with a shadow or a box has a palette of its own (its picture carries its colours).
     std::vector<TPgsPaletteEntry> palette;
-    QList<QRgb> shownColours;
   };
   const TSmoothInks inks = SmoothInksOf(colours, plan.looks);
   const TColourStandard standard = ColourStandardForHeight(plan.frameHeight);
@@ -335,7 +334,6 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
           }
           TQuantisedParts quantised = QuantiseParts(drawn, kPgsPaletteColours);
           coded.palette = PgsPaletteOfColours(quantised.palette, standard);
-          coded.shownColours = quantised.pictures.front().colorTable();
           for (std::size_t i = 0; i < parts.size(); ++i) {
             TCodedPart codedPart;
             codedPart.place = parts[i].place;
@@ -389,10 +387,10 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
         }
         sink.Progress(static_cast<int>(index) + 1, total);
         TSubtitlePicture shown;
-        shown.picture = coded.parts.front().picture;
-        if (!coded.shownColours.isEmpty()) {
-          shown.picture.setColorTable(coded.shownColours);
-        } else if (look == TSupLook::Smooth) {
+        // Taken, not shared, so that its colours change without a copy of its pixels; a picture
+        // quantised with a palette of its own has its colours already.
+        shown.picture = std::move(coded.parts.front().picture);
+        if (coded.palette.empty() && look == TSupLook::Smooth) {
           shown.picture.setColorTable(shownColours);
         }
         shown.displayRect = coded.parts.front().place;
