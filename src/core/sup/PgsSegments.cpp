@@ -143,6 +143,12 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
     int x = 0;
     while (x < width) {
       const uchar value = line[x];
+      // A lone coloured pixel, as anti-aliased edges have many, is its own code.
+      if (x + 1 < width && line[x + 1] != value && idOf[value] != 0) {
+        *at++ = idOf[value];
+        ++x;
+        continue;
+      }
       int end = x + 1;
       // Eight pixels at a time: whole words through a long run (the background between and
       // around words), and in the word that ends it, its first other pixel without a loop (the
