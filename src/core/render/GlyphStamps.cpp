@@ -84,32 +84,54 @@ struct TGlyphKeyHash {
 constexpr std::size_t kMostKeptGlyphs = 50000;
 thread_local std::unordered_map<TGlyphKey, TGlyphPixels, TGlyphKeyHash> tKeptGlyphs;
 
+// One glyph drawn alone by the painter at (fractionX, fractionY) / 64 past a whole-pixel origin,
+// on a mask with `pad` pixels of room around the glyph's box: white on black without
+// antialiasing (QImage::Format_RGB32), or its coverage (QImage::Format_Alpha8). (left, top) is
+// the mask's top-left against the origin; a null mask when it cannot be made.
+QImage DrawGlyphMask(const TGlyphKey &key, int pad, bool antialiased, int &left, int &top) {
+  const QRectF box = key.font.boundingRect(key.glyph);
+  left = qFloor(box.left()) - pad;
+  top = qFloor(box.top()) - pad;
+  const int width = qCeil(box.right()) + pad - left + 1;
+  const int height = qCeil(box.bottom()) + pad - top + 1;
+  QImage mask(width, height, antialiased ? QImage::Format_Alpha8 : QImage::Format_RGB32);
+  if (mask.isNull()) {
+    return mask;
+  }
+  mask.fill(antialiased ? 0u : qRgb(0, 0, 0));
+  QPainter painter(&mask);
+  painter.setRenderHint(QPainter::TextAntialiasing, antialiased);
+  painter.setRenderHint(QPainter::Antialiasing, antialiased);
+  painter.setPen(antialiased ? QColor(0, 0, 0, 255) : QColor(255, 255, 255));
+  QGlyphRun run;
+  run.setRawFont(key.font);
+  run.setGlyphIndexes({key.glyph});
+  run.setPositions({QPointF(key.fractionX / 64.0 - left, key.fractionY / 64.0 - top)});
+  painter.drawGlyphRun(QPointF(0, 0), run);
+  painter.end();
+  return mask;
+}
+
+// The first room tried around a glyph; a glyph whose pixels reach the mask's edge is drawn again
+// with four times the room, up to kMostPad.
+int FirstPad(const TGlyphKey &key) {
+  return 4 + static_cast<int>(key.font.pixelSize()) / 4;
+}
+constexpr int kMostPad = 4096;
+
 // The painter's own pixels of one glyph drawn alone at (fractionX, fractionY) / 64 past a
 // whole-pixel origin, on a mask that leaves room around the glyph's box; a glyph whose pixels
 // reach the mask's edge is drawn again on a larger one.
 TGlyphPixels DrawGlyphAlone(const TGlyphKey &key) {
-  const QRectF box = key.font.boundingRect(key.glyph);
-  for (int pad = 4 + static_cast<int>(key.font.pixelSize()) / 4; pad <= 4096; pad *= 4) {
-    const int left = qFloor(box.left()) - pad;
-    const int top = qFloor(box.top()) - pad;
-    const int width = qCeil(box.right()) + pad - left + 1;
-    const int height = qCeil(box.bottom()) + pad - top + 1;
-    QImage mask(width, height, QImage::Format_RGB32);
+  for (int pad = FirstPad(key); pad <= kMostPad; pad *= 4) {
+    int left = 0;
+    int top = 0;
+    const QImage mask = DrawGlyphMask(key, pad, false, left, top);
     if (mask.isNull()) {
       break;
     }
-    mask.fill(qRgb(0, 0, 0));
-    {
-      QPainter painter(&mask);
-      painter.setRenderHint(QPainter::TextAntialiasing, false);
-      painter.setRenderHint(QPainter::Antialiasing, false);
-      painter.setPen(QColor(255, 255, 255));
-      QGlyphRun run;
-      run.setRawFont(key.font);
-      run.setGlyphIndexes({key.glyph});
-      run.setPositions({QPointF(key.fractionX / 64.0 - left, key.fractionY / 64.0 - top)});
-      painter.drawGlyphRun(QPointF(0, 0), run);
-    }
+    const int width = mask.width();
+    const int height = mask.height();
     TGlyphPixels pixels;
     bool atEdge = false;
     for (int v = 0; v < height && !atEdge; ++v) {
@@ -136,15 +158,22 @@ TGlyphPixels DrawGlyphAlone(const TGlyphKey &key) {
   return {};
 }
 
-const TGlyphPixels &KeptGlyph(const TGlyphKey &key) {
-  const auto found = tKeptGlyphs.find(key);
-  if (found != tKeptGlyphs.end()) {
+// The kept drawing of a glyph, drawn by `draw` the first time; the oldest are let go all at once
+// past kMostKeptGlyphs.
+template <typename TKept, typename TDraw>
+const TKept &Kept(std::unordered_map<TGlyphKey, TKept, TGlyphKeyHash> &kept, const TGlyphKey &key, TDraw draw) {
+  const auto found = kept.find(key);
+  if (found != kept.end()) {
     return found->second;
   }
-  if (tKeptGlyphs.size() >= kMostKeptGlyphs) {
-    tKeptGlyphs.clear();
+  if (kept.size() >= kMostKeptGlyphs) {
+    kept.clear();
   }
-  return tKeptGlyphs.emplace(key, DrawGlyphAlone(key)).first->second;
+  return kept.emplace(key, draw(key)).first->second;
+}
+
+const TGlyphPixels &KeptGlyph(const TGlyphKey &key) {
+  return Kept(tKeptGlyphs, key, DrawGlyphAlone);
 }
 
 void SetBits(std::uint64_t *row, int x0, int x1) {
@@ -259,28 +288,15 @@ thread_local std::unordered_map<TGlyphKey, TGlyphCoverage, TGlyphKeyHash> tKeptC
 
 // The painter's own anti-aliased coverage of one glyph drawn alone, as DrawGlyphAlone draws it.
 TGlyphCoverage DrawGlyphCoverageAlone(const TGlyphKey &key) {
-  const QRectF box = key.font.boundingRect(key.glyph);
-  for (int pad = 4 + static_cast<int>(key.font.pixelSize()) / 4; pad <= 4096; pad *= 4) {
-    const int left = qFloor(box.left()) - pad;
-    const int top = qFloor(box.top()) - pad;
-    const int width = qCeil(box.right()) + pad - left + 1;
-    const int height = qCeil(box.bottom()) + pad - top + 1;
-    QImage mask(width, height, QImage::Format_Alpha8);
+  for (int pad = FirstPad(key); pad <= kMostPad; pad *= 4) {
+    int left = 0;
+    int top = 0;
+    const QImage mask = DrawGlyphMask(key, pad, true, left, top);
     if (mask.isNull()) {
       break;
     }
-    mask.fill(0);
-    {
-      QPainter painter(&mask);
-      painter.setRenderHint(QPainter::TextAntialiasing, true);
-      painter.setRenderHint(QPainter::Antialiasing, true);
-      painter.setPen(QColor(0, 0, 0, 255));
-      QGlyphRun run;
-      run.setRawFont(key.font);
-      run.setGlyphIndexes({key.glyph});
-      run.setPositions({QPointF(key.fractionX / 64.0 - left, key.fractionY / 64.0 - top)});
-      painter.drawGlyphRun(QPointF(0, 0), run);
-    }
+    const int width = mask.width();
+    const int height = mask.height();
     int x0 = width;
     int x1 = 0;
     int y0 = height;
@@ -343,14 +359,7 @@ void BlendCoverage(const std::uint8_t *__restrict from, uchar *__restrict to, in
 }
 
 const TGlyphCoverage &KeptCoverage(const TGlyphKey &key) {
-  const auto found = tKeptCoverages.find(key);
-  if (found != tKeptCoverages.end()) {
-    return found->second;
-  }
-  if (tKeptCoverages.size() >= kMostKeptGlyphs) {
-    tKeptCoverages.clear();
-  }
-  return tKeptCoverages.emplace(key, DrawGlyphCoverageAlone(key)).first->second;
+  return Kept(tKeptCoverages, key, DrawGlyphCoverageAlone);
 }
 
 } // namespace
