@@ -55,8 +55,9 @@ const TCommandText kCommandTexts[] = {
     {TOptionCommand::Verify,
      "verify",
      {"FILE...", nullptr},
-     "Checks each Blu-ray subtitle stream (.sup) or VobSub pair (.idx with its .sub) against its\n"
-     "format's rules, whoever wrote it; prints every finding with its time. Exit 0: clean, 1: findings.\n"},
+     "Checks each Blu-ray subtitle stream (.sup), VobSub pair (.idx with its .sub) or BDN XML script\n"
+     "(.xml with its pictures) against its format's rules, whoever wrote it; prints every finding with\n"
+     "its time. Exit 0: clean, 1: findings.\n"},
 };
 
 // Whether a form names the option ("--entry" in "(FILE --entry N | --sample)").

@@ -83,9 +83,12 @@ TEST(SpumuxCli, SpumuxMuxesThePicturesAndSpuunmuxGivesThemBack) {
     std::size_t pictures;
     const char *firstStart;
     const char *firstEnd;
+    double firstEntryEnd; // seconds
   } cases[] = {
-      {"film.srt", kSubRip, 2, "00:00:00.20", "00:00:01.00"},
-      {"film.ass", qctest::ReadBytes(qctest::DataDir() / "ass" / "styled.ass"), 7, "00:00:01.00", "00:00:02.00"},
+      // 0.80 s is 70.3 steps of 1024/90000 s, shown for 70 (0.7964 s): the end stays. 1.00 s
+      // is 87.9 steps, shown for 88 (1.0013 s): the end is taken back to 1.99.
+      {"film.srt", kSubRip, 2, "00:00:00.20", "00:00:01.00", 1.0},
+      {"film.ass", qctest::ReadBytes(qctest::DataDir() / "ass" / "styled.ass"), 7, "00:00:01.00", "00:00:01.99", 2.0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -117,6 +120,14 @@ TEST(SpumuxCli, SpumuxMuxesThePicturesAndSpuunmuxGivesThemBack) {
     ASSERT_EQ(unmux.exitCode, 0) << unmux.err;
     const std::vector<TSpu> decoded = ReadSpus(qctest::ReadBytes(unmuxed + ".xml"));
     ASSERT_EQ(decoded.size(), written.size()) << qctest::ReadBytes(unmuxed + ".xml");
+    // FFmpeg reads how long spumux shows the first sub-picture: it is gone by the entry's end.
+    const qctest::TRunResult probe =
+        qctest::RunProgram("ffprobe", {"-v", "error", "-select_streams", "s", "-show_entries",
+                                       "subtitle=end_display_time", "-of", "csv=p=0", muxed});
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    const double shownMs = std::stod(probe.out);
+    EXPECT_LE(Seconds(written[0].start) + shownMs / 1000, c.firstEntryEnd) << probe.out;
+    EXPECT_GT(Seconds(written[0].start) + shownMs / 1000, c.firstEntryEnd - 0.02) << probe.out;
     for (std::size_t i = 0; i < written.size(); ++i) {
       EXPECT_NEAR(Seconds(decoded[i].start), Seconds(written[i].start), 0.02) << "entry " << i + 1;
       EXPECT_NEAR(Seconds(decoded[i].end), Seconds(written[i].end), 0.05) << "entry " << i + 1;

@@ -46,10 +46,11 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfAssScript(const std::string &script
     std::snprintf(name, sizeof name, "%04zu.png", i + 1);
     pending->WritePicture(name, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     TSpumuxEntry spu;
-    // To hundredths: a start to the nearest, an end rounded down, so that no picture outlasts its
+    // To hundredths: a start to the nearest, an end that spumux's rounding keeps within its
     // stretch.
-    spu.start = SpumuxTime((place.startMs + 5) / 10);
-    spu.end = SpumuxTime(place.endMs / 10);
+    const std::int64_t start = (place.startMs + 5) / 10;
+    spu.start = SpumuxTime(start);
+    spu.end = SpumuxTime(SpumuxEndHundredths(start, place.endMs * 90));
     spu.image = pending->FinalPicturePath(name);
     spu.xoffset = place.area.left;
     spu.yoffset = place.area.top;

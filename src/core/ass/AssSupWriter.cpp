@@ -14,8 +14,6 @@
 
 namespace {
 
-// Palette ids 0..254: id 255 is left free as some decoders reserve it.
-constexpr int kPgsColours = 255;
 // A millisecond is 90 ticks of the 90 kHz clock.
 constexpr std::int64_t kTicksPerMs = 90;
 // The stream's 32-bit clock: about 13 hours 15 minutes.
@@ -58,14 +56,8 @@ std::unique_ptr<TOutputFile> WriteSupOfAssScript(const std::string &script, cons
     ThrowIfStopRequested();
     const std::uint32_t start = ticksOf(picture.startMs);
     const std::uint32_t end = ticksOf(picture.endMs);
-    const TQuantisedPicture quantised = QuantisePicture(picture.picture, kPgsColours);
-    std::vector<TPgsPaletteEntry> palette;
-    palette.reserve(quantised.palette.size());
-    for (std::size_t id = 0; id < quantised.palette.size(); ++id) {
-      const TQuantisedColour &colour = quantised.palette[id];
-      palette.push_back(PgsPaletteEntry(static_cast<std::uint8_t>(id),
-                                        ColorFromRGB(colour.red, colour.green, colour.blue), colour.alpha, standard));
-    }
+    const TQuantisedPicture quantised = QuantisePicture(picture.picture, kPgsPaletteColours);
+    const std::vector<TPgsPaletteEntry> palette = PgsPaletteOfColours(quantised.palette, standard);
     TPgsObject object;
     object.x = picture.left;
     object.y = picture.top;

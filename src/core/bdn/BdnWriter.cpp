@@ -134,6 +134,7 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
     const RGBBytes rgb = ColorToRGBBytes(colour.colour);
     smoothColours.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
   }
+  const TSmoothInks inks = SmoothInksOf(colours, plan.looks);
   const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
   const int total = static_cast<int>(entries.size());
   sink.Progress(0, total);
@@ -151,10 +152,19 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
         for (const TSupPart &part : SupPartsOf(entries[index])) {
           TBdnGraphic graphic;
           graphic.place = part.place;
-          const QImage drawn = DrawSupPart(part, options.look);
-          QImage picture = options.look == TSupLook::Smooth ? drawn : SpumuxPicture(drawn, text, antialias, outline);
-          if (options.look == TSupLook::Smooth) {
+          QImage picture;
+          if (options.look == TSupLook::Smooth && HasShadowOrBox(entries[index])) {
+            picture = DrawSmoothLookedPart(part, inks);
+            if (!options.truecolour) {
+              picture = std::move(QuantiseParts({picture}, 256).pictures.front());
+            }
+          } else if (options.look == TSupLook::Smooth) {
+            picture = DrawSupPart(part, options.look);
             picture.setColorTable(smoothColours);
+          } else {
+            const TRenderSettings &settings = PlannedSettings(entries[index]);
+            picture = SpumuxPicture(DrawSupPart(part, options.look), text, antialias, outline, InksOfBox(settings.box),
+                                    plan.looks.box, BoxContrast(plan.looks.boxOpacity));
           }
           if (options.truecolour) {
             picture = picture.convertToFormat(QImage::Format_ARGB32);

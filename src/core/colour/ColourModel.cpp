@@ -13,7 +13,8 @@ NamedColour SafeColour(int r, int g, int b) {
   return {value, ColorToRGBHex(value)};
 }
 
-// RRGGBB text (either case) to a colour value; none unless exactly six hex digits.
+} // namespace
+
 std::optional<TColor> ParseRRGGBB(const std::string &text) {
   if (text.size() != 6 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); })) {
     return std::nullopt;
@@ -21,8 +22,6 @@ std::optional<TColor> ParseRRGGBB(const std::string &text) {
   const unsigned long rgb = std::stoul(text, nullptr, 16);
   return ColorFromRGB(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8), static_cast<int>(rgb));
 }
-
-} // namespace
 
 const std::vector<NamedColour> &StandardColours() {
   static const std::vector<NamedColour> kColours = {

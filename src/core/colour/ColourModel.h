@@ -46,6 +46,8 @@ inline TColor DefaultOutlineColor(ColourMethod method) {
   return DefaultColour(method, ColourRole::Outline);
 }
 
+// RRGGBB text (either case) to a colour value; none unless exactly six hex digits.
+std::optional<TColor> ParseRRGGBB(const std::string &text);
 // The colour of a box's list whose RRGGBB text (six hex digits, either case) is rrggbb; none
 // when the text is malformed or the colour is not in the list.
 std::optional<TColor> FindColour(ColourMethod method, ColourRole role, const std::string &rrggbb);

@@ -213,9 +213,10 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     options.idxPath = base + ".idx";
     options.keptFolder = jobFolder ? jobFolder->Path() : std::string();
     const TFixedColourChoice &colours = request.colours;
-    options.finishIndex = [&colours](std::string idx) {
-      return RewriteIdxText(idx, colours.Method(), colours.TextColor(), colours.AntialiasColor(),
-                            colours.OutlineColor());
+    const TIdxBox box{InksOfBox(request.render.box), request.looks.box};
+    options.finishIndex = [&colours, box](std::string idx) {
+      return RewriteIdxText(idx, colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
+                            box);
     };
     TPendingVobSub pending = WriteVobSubOfPlan(plan, request.colours, options, sink, outcome.messages);
     CommitVobSubPair(pending);

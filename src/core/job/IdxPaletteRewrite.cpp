@@ -6,6 +6,7 @@
 
 #include "core/common/FileReading.h"
 #include "core/common/FileWriting.h"
+#include "core/vobsub/SpuEncoder.h"
 
 namespace {
 
@@ -19,21 +20,34 @@ std::string RewrittenIndex(const std::string &indexPath, const IColourChoice &ch
 
 } // namespace
 
-std::string YCrCbPaletteLine(TColor text, TColor antialias, TColor outline) {
+std::string YCrCbPaletteLine(TColor text, TColor antialias, TColor outline, const TIdxBox &box) {
   std::string line = "palette: " + ColorToYCrCbHex(text).Joined() + ", " + ColorToYCrCbHex(antialias).Joined() + ", " +
-                     ColorToYCrCbHex(outline).Joined();
-  for (int entry = 0; entry < 13; ++entry) {
+                     ColorToYCrCbHex(outline).Joined() + ", " +
+                     (box.inks.IndexOf(TInk::Box) >= 0 ? ColorToYCrCbHex(box.colour).Joined() : "000000");
+  for (int entry = 0; entry < 12; ++entry) {
     line += ", 000000";
   }
   return line;
 }
 
-std::string CustomColoursLine(TColor text, TColor antialias, TColor outline) {
-  return "custom colors: ON, tridx: 0001, colors: " + ColorToRGBHex(outline) + ", " + ColorToRGBHex(antialias) + ", " +
-         ColorToRGBHex(text) + ", 0000FF";
+std::string CustomColoursLine(TColor text, TColor antialias, TColor outline, const TIdxBox &box) {
+  std::string clear;
+  std::string colours;
+  for (const std::uint8_t pictureIndex : kSpuValueOfPictureIndex) {
+    const TInk ink = box.inks.of[pictureIndex];
+    clear += ink == TInk::Clear ? '1' : '0';
+    const TColor colour = ink == TInk::Outline     ? outline
+                          : ink == TInk::Antialias ? antialias
+                          : ink == TInk::Text      ? text
+                          : ink == TInk::Box       ? box.colour
+                                                   : ColorFromRGB(0, 0, 255);
+    colours += (colours.empty() ? "" : ", ") + ColorToRGBHex(colour);
+  }
+  return "custom colors: ON, tridx: " + clear + ", colors: " + colours;
 }
 
-std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias, TColor outline) {
+std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor text, TColor antialias, TColor outline,
+                           const TIdxBox &box) {
   const bool replacePalette = method == ColourMethod::DvdOnly || method == ColourMethod::TwoPalettes;
   const bool replaceCustom = method == ColourMethod::TwoPalettes;
   std::string out;
@@ -51,9 +65,9 @@ std::string RewriteIdxText(const std::string &idx, ColourMethod method, TColor t
     const std::string_view line(idx.data() + start, end - start);
     const std::string_view key = line.substr(0, 8);
     if (replacePalette && key == "palette:") {
-      out += YCrCbPaletteLine(text, antialias, outline);
+      out += YCrCbPaletteLine(text, antialias, outline, box);
     } else if (replaceCustom && key == "custom c") {
-      out += CustomColoursLine(text, antialias, outline);
+      out += CustomColoursLine(text, antialias, outline, box);
     } else {
       out += line;
     }

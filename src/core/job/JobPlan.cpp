@@ -115,7 +115,7 @@ std::string FormatLimitReason(const TJobPlan &plan, const TPlannedEntry &entry, 
 }
 
 bool HasText(const TPreparedSubtitle &prepared) {
-  return !prepared.line1.runs.empty() || !prepared.line2.runs.empty();
+  return !prepared.line1.runs.empty() || !prepared.line2.runs.empty() || !prepared.line3.runs.empty();
 }
 
 // True when an entry starts while an earlier one is still on screen (entries in start order).
@@ -169,6 +169,10 @@ std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> 
 }
 
 } // namespace
+
+const TRenderSettings &PlannedSettings(const TPlannedEntry &entry) {
+  return entry.blocks.empty() ? entry.prepared.settings : entry.blocks.front().prepared.settings;
+}
 
 std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate) {
   std::vector<TNamedEntry> named;
@@ -304,6 +308,8 @@ TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameH
   scaled.fontPixelSize = std::max(1, static_cast<int>(std::lround(dvdPixels * scale)));
   scaled.bottomOffset = static_cast<int>(std::lround(settings.bottomOffset * scale));
   scaled.marginH = static_cast<int>(std::lround(settings.marginH * scale));
+  scaled.shadowOffset = static_cast<int>(std::lround(settings.shadowOffset * scale));
+  scaled.boxPadding = static_cast<int>(std::lround(settings.boxPadding * scale));
   return scaled;
 }
 
@@ -311,9 +317,16 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
   const TRenderSettings settings =
       request.render.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
   if (IsBluRayFormat(request.format)) {
-    return ScaledRenderSettings(settings, request.supFrame.height);
+    TRenderSettings scaled = ScaledRenderSettings(settings, request.supFrame.height);
+    // High-definition frames have square pixels.
+    scaled.exactPixelAspect = scaled.exactPixelAspect && request.supFrame.height <= kPalFrameHeight;
+    return scaled;
   }
   return settings;
+}
+
+int BoxContrast(int opacity) {
+  return (std::clamp(opacity, 0, 100) * 15 + 50) / 100;
 }
 
 std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format) {
@@ -346,6 +359,17 @@ TJobPlan PlanJob(const TJobRequest &request) {
   plan.frameHeight = frame.height;
   plan.frameRate = request.frameRate;
   plan.forced = request.forced;
+  plan.looks = request.looks;
+  // Only the anti-aliased Blu-ray look has colours to spare for a shadow of its own.
+  const bool fourColours = !IsBluRayFormat(request.format) || request.supLook == TSupLook::FourColours;
+  if (fourColours && request.render.shadowOffset > 0 && request.looks.shadow &&
+      *request.looks.shadow != request.colours.OutlineColor()) {
+    TJobMessage warning;
+    warning.text = "The shadow is drawn in the outline colour " + ColorToRGBHex(request.colours.OutlineColor()) +
+                   ", not in " + ColorToRGBHex(*request.looks.shadow) +
+                   ": a picture of four colours gives it the outline's";
+    plan.warnings.push_back(std::move(warning));
+  }
   const std::string frameText = std::to_string(frame.width) + " x " + std::to_string(frame.height);
   std::size_t subpictures = 0;
   for (const TJobTrack &track : request.tracks) {
@@ -379,7 +403,7 @@ TJobPlan PlanJob(const TJobRequest &request) {
         entry.startFrame = 0;
       }
       const SubtitleLine line = document.GetLine(n);
-      entry.prepared = PrepareSubtitle(line.Text1, line.Text2, settings);
+      entry.prepared = PrepareSubtitle(line.Text1, line.Text2, settings, line.Text3);
       const TSubtitleLayout &layout = entry.prepared.layout;
       const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
                                               settings.bottomOffset, settings.marginH, layout.alignment);
@@ -479,10 +503,13 @@ TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry) {
   // Every block drawn alone, then its ink put at its place in one picture around them all.
   const int width = entry.place.right - entry.place.left + 1;
   const int height = entry.place.bottom - entry.place.top + 1;
+  const TPictureInks inks = InksOfBox(PlannedSettings(entry).box);
+  const int clear = inks.FillIndex();
   TSubtitlePicture stacked;
+  stacked.inks = inks;
   stacked.picture = QImage(width, height, QImage::Format_Indexed8);
   stacked.picture.setColorTable(KeyColourTable());
-  stacked.picture.fill(kIndexBackground);
+  stacked.picture.fill(clear);
   for (const TPlannedBlock &block : entry.blocks) {
     const TSubtitlePicture part = DrawPreparedSubtitle(block.prepared);
     const int left = block.place.left - entry.place.left;
@@ -491,7 +518,7 @@ TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry) {
       const uchar *from = part.picture.constScanLine(y);
       uchar *to = stacked.picture.scanLine(top + y) + left;
       for (int x = 0; x < part.picture.width(); ++x) {
-        if (from[x] != kIndexBackground) {
+        if (from[x] != clear) {
           to[x] = from[x];
         }
       }

@@ -35,6 +35,9 @@ struct TPlannedEntry {
   std::vector<int> shown;
 };
 
+// The settings a planned picture was laid out with (those of its first block when it shows several).
+const TRenderSettings &PlannedSettings(const TPlannedEntry &entry);
+
 // "entry 4 (times)" or "entries 4 and 5 (times)" of a picture, for messages.
 std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate);
 
@@ -50,6 +53,7 @@ struct TJobPlan {
   int frameHeight = 0;
   TFrameRate frameRate;
   bool forced = false;
+  TLookColours looks;
   std::vector<TTrackPlan> tracks;
   // What the rules changed, one message per rule and track, naming the entries.
   std::vector<TJobMessage> warnings;
@@ -66,10 +70,13 @@ TSupFrame TargetFrameOf(const TJobRequest &request);
 TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle &document);
 
 // The settings drawn on a frame of frameHeight lines so that a subtitle takes the share of the
-// screen it takes on the PAL DVD frame (576 lines), at every frame rate: the font's pixel size
-// and the bottom offset scale with the height, rounded to the nearest pixel; the outline width
-// and the line gap stay as set.
+// screen it takes on the PAL DVD frame (576 lines), at every frame rate: the font's pixel size,
+// the bottom offset, the side margin, the shadow's offset and the box's padding scale with the
+// height, rounded to the nearest pixel; the outline width and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
+
+// The DVD contrast (0 to 15) of a box `opacity` per cent opaque, rounded to the nearest step.
+int BoxContrast(int opacity);
 
 // The limit a format puts on a whole document, checked before any work on its entries: "" when
 // `entries` fit, else why not (a VobSub pair holds at most 200000 sub-pictures).
@@ -91,6 +98,7 @@ std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
 // Checks the job's stop request once per entry.
 TJobPlan PlanJob(const TJobRequest &request);
 
-// The picture of a planned entry, its display rectangle its place on the target frame. Safe to
-// call on several threads at once.
+// The picture of a planned entry, its display rectangle its place on the target frame, in the
+// inks of the settings' box (InksOfBox; a block box reaches over the whole picture of entries
+// stacked together). Safe to call on several threads at once.
 TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry);

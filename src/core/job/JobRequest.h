@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct TSupFrame {
 // or in the four colours of the DVD look.
 enum class TSupLook { Smooth, FourColours };
 
+// The colours of the shadow and of the box, and how opaque the box is.
+struct TLookColours {
+  std::optional<TColor> shadow; // the outline colour when none is chosen
+  TColor box = ColorFromRGB(0, 0, 0);
+  int boxOpacity = 100; // per cent
+};
+
 struct TJobRequest {
   // Track 0 first; a VobSub pair holds up to 32, the other formats one.
   std::vector<TJobTrack> tracks;
@@ -51,6 +59,7 @@ struct TJobRequest {
   TRenderSettings render;
   TFrameRate frameRate = TFrameRate::FromThousandths(25000);
   TFixedColourChoice colours;
+  TLookColours looks;
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame;                  // Sup and Bdn
   TSupLook supLook = TSupLook::Smooth; // Sup and Bdn

@@ -2,6 +2,9 @@
 #include "core/job/RequestOptions.h"
 
 #include <filesystem>
+#include <optional>
+
+#include "core/colour/ColourModel.h"
 
 #include "core/render/NameTables.h"
 #include "core/sup/SupWriter.h"
@@ -34,14 +37,43 @@ TRenderOptions ParseRenderOptions(const TCommandOptions &options) {
   result.settings.alignment = options.CheckedNumber("--align");
   result.settings.marginH = options.CheckedNumber("--margin-h");
   result.wrap = options.Has("--wrap");
+  if (options.Has("--max-lines") && !result.wrap) {
+    throw TUsageError("option --max-lines sets how many lines --wrap re-flows an entry into; give --wrap with it");
+  }
+  result.settings.maxLines = result.wrap ? options.CheckedNumber("--max-lines") : 2;
+  result.settings.shadowOffset = options.CheckedNumber("--shadow");
+  if (options.Has("--box")) {
+    result.settings.box = options.Checked("--box") == "line" ? TBoxMode::Line : TBoxMode::Block;
+  }
+  result.settings.boxPadding = options.CheckedNumber("--box-padding");
+  result.settings.exactPixelAspect = options.Checked("--pixel-aspect") == "exact";
   result.fpsGiven = options.Has("--fps");
   // The table's markup names are the ones MarkupModeFromName knows.
   MarkupModeFromName(options.Checked("--markup"), result.settings.markup);
   return result;
 }
 
+TLookColours ReadLookColours(const TCommandOptions &options) {
+  const auto colour = [&options](const char *name) {
+    const std::string text = options.Checked(name);
+    const std::optional<TColor> parsed = ParseRRGGBB(text);
+    if (!parsed) {
+      throw TUsageError(std::string("option ") + name + ": '" + text + "' is not a colour; give six hex digits RRGGBB");
+    }
+    return *parsed;
+  };
+  TLookColours looks;
+  if (options.Has("--shadow-color")) {
+    looks.shadow = colour("--shadow-color");
+  }
+  looks.box = colour("--box-color");
+  looks.boxOpacity = options.CheckedNumber("--box-opacity");
+  return looks;
+}
+
 TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount) {
   TJobTarget target;
+  target.looks = ReadLookColours(options);
   const std::string format = options.Checked("--format");
   if (format == "sup") {
     target.format = TOutputFormat::Sup;
@@ -153,4 +185,5 @@ void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, con
   request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : JobResultBase(target, input);
   request.forced = target.forced;
   request.keepJobFolder = target.keepJobFolder;
+  request.looks = target.looks;
 }

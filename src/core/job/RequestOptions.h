@@ -28,7 +28,7 @@ TRenderOptions ParseRenderOptions(const TCommandOptions &options);
 int FrameRateOption(const TCommandOptions &options);
 
 // What convert writes and where, from --format, its options, --out, --name-after-input, --out-dir,
-// --forced and --keep-job-folder.
+// --forced, --keep-job-folder and the looks' colours.
 struct TJobTarget {
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
@@ -40,19 +40,24 @@ struct TJobTarget {
   std::string outDir;           // --out-dir: where results named after their inputs go; empty: beside them
   bool keepJobFolder = false;   // VobSub: every picture written into the job folder, which stays
   bool forced = false;          // every sub-picture shown also to players that show forced ones only
+  TLookColours looks;           // the shadow's and the box's colours and the box's opacity
   // What the reading changed and the user should hear ("--out film.idx is taken as the base film").
   std::vector<std::string> notes;
 };
 
-// Reads the target options for inputCount inputs; TUsageError for options that do not go
-// together, TFileError when --out's folder is not there.
+// The shadow's and the box's colours (any RRGGBB) and the box's opacity: --shadow-color,
+// --box-color, --box-opacity; TUsageError for a colour that is not six hex digits.
+TLookColours ReadLookColours(const TCommandOptions &options);
+
+// Reads the target options for inputCount inputs (the looks' colours among them); TUsageError for options that do not
+// go together, TFileError when --out's folder is not there.
 TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount);
 
 // The result's base path without extension: --out BASE; the input's name without its extension,
 // beside it or in --out-dir; or "Converted" in the input's folder.
 std::string JobResultBase(const TJobTarget &target, const std::string &input);
 
-// The request's format, frame, look, naming and flags as the target says, for the input whose
+// The request's format, frame, look, looks' colours, naming and flags as the target says, for the input whose
 // results are to be written (track 0's file); the rendering as `render` says.
 void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, const std::string &input,
                      TJobRequest &request);

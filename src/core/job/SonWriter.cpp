@@ -79,22 +79,21 @@ std::string SonHeader(bool isPal, bool forced) {
   return header;
 }
 
-std::string SpfPaletteBytes(TColor text, TColor antialias, TColor outline) {
+std::string SpfPaletteBytes(TColor text, TColor antialias, TColor outline, TColor fourth) {
   std::string bytes(64, '\0');
-  const TColor inks[] = {text, antialias, outline};
-  for (int entry = 0; entry < 3; ++entry) {
+  const TColor inks[] = {text, antialias, outline, fourth};
+  for (int entry = 0; entry < 4; ++entry) {
     const RGBBytes rgb = ColorToRGBBytes(inks[entry]);
     bytes[4 * entry + 0] = static_cast<char>(rgb.R);
     bytes[4 * entry + 1] = static_cast<char>(rgb.G);
     bytes[4 * entry + 2] = static_cast<char>(rgb.B);
   }
-  bytes[14] = static_cast<char>(255); // entry 3: pure blue, shown nowhere (contrast 0)
   return bytes;
 }
 
-void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TColor outline) {
+void WriteSpfPalette(const std::string &path, TColor text, TColor antialias, TColor outline, TColor fourth) {
   TJobOutputFile file(path);
-  file.Write(SpfPaletteBytes(text, antialias, outline));
+  file.Write(SpfPaletteBytes(text, antialias, outline, fourth));
   file.Close();
 }
 
@@ -105,11 +104,27 @@ TSonScriptWriter::TSonScriptWriter(const std::string &path, bool isPal, bool for
 
 void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
                                    const std::string &endTimecode) {
+  AppendEntry(n, left, top, right, bottom, startTimecode, endTimecode, {1, 2, 0, 3}, m_contrast);
+}
+
+void TSonScriptWriter::AppendEntry(int n, int left, int top, int right, int bottom, const std::string &startTimecode,
+                                   const std::string &endTimecode, const std::array<std::uint8_t, 4> &color,
+                                   const std::array<std::uint8_t, 4> &contrast) {
+  const auto numbers = [](const char *keyword, const std::array<std::uint8_t, 4> &values) {
+    return std::string(keyword) + " (" + std::to_string(values[0]) + " " + std::to_string(values[1]) + " " +
+           std::to_string(values[2]) + " " + std::to_string(values[3]) + ")";
+  };
   m_file.WriteLine(SonDisplayAreaLine(left, top, right, bottom));
-  if (!m_colourWritten) {
-    // Picture index 0 antialias -> entry 1, 1 outline -> 2, 2 text -> 0, 3 background -> 3.
-    m_file.WriteLine(std::string(kSonColorLine));
+  if (!m_colourWritten || color != m_color) {
+    // Without a box: picture index 0 antialias -> entry 1, 1 outline -> 2, 2 text -> 0, 3
+    // background -> 3 (kSonColorLine).
+    m_file.WriteLine(numbers("Color", color));
+    m_color = color;
     m_colourWritten = true;
+  }
+  if (contrast != m_contrast) {
+    m_file.WriteLine(numbers("Contrast", contrast));
+    m_contrast = contrast;
   }
   m_file.WriteLine(SonEntryLine(n, startTimecode, endTimecode, m_pictureStem));
 }

@@ -42,6 +42,9 @@ std::string TooWideReason(const TLineWidths &widths) {
   if (widths.line2 >= kFitCheckLimit) {
     reason += (reason.empty() ? "" : ", ") + lineText(2, widths.line2);
   }
+  if (widths.line3 >= kFitCheckLimit) {
+    reason += (reason.empty() ? "" : ", ") + lineText(3, widths.line3);
+  }
   return reason + "; every line must be narrower than " + std::to_string(kFitCheckLimit);
 }
 
@@ -80,10 +83,14 @@ std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const T
       static_cast<std::size_t>(subtitle.Count()), kEntriesPerHandOver,
       [&](std::size_t index) {
         const SubtitleLine entry = subtitle.GetLine(static_cast<int>(index) + 1);
-        return MeasureLineWidths(entry.Text1, entry.Text2, settings);
+        TLineWidths widths = MeasureLineWidths(entry.Text1, entry.Text2, settings);
+        if (settings.maxLines >= 3 && !entry.Text3.empty()) {
+          widths.line3 = MeasureLineWidths(entry.Text3, std::string(), settings).line1;
+        }
+        return widths;
       },
       [&](std::size_t index, TLineWidths &&widths) {
-        if (widths.line1 >= kFitCheckLimit || widths.line2 >= kFitCheckLimit) {
+        if (widths.line1 >= kFitCheckLimit || widths.line2 >= kFitCheckLimit || widths.line3 >= kFitCheckLimit) {
           found.push_back({static_cast<int>(index) + 1, widths});
         }
       });

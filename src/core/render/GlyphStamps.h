@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -23,3 +24,9 @@ struct TBitRows {
 // a line that takes its glyphs from more than one font, and underlined, overlined or struck-out
 // fonts. The caller then draws it with the painter.
 bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows);
+
+// Lays the anti-aliased coverage of QPainter::drawText(QPoint(x, baseline), text) into `coverage`
+// (QImage::Format_Alpha8) as an opaque pen's painter lays it, from each distinct glyph's coverage
+// at each sub-pixel place drawn once by the painter and kept; clipped to the picture. Returns
+// false, having changed nothing, for the texts StampGlyphsOfText declines.
+bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage);

@@ -80,34 +80,36 @@ bool NeedsWrap(const std::string &text1, const std::string &text2, const std::st
   return !text3.empty() || widthOf(text1) >= limit || widthOf(text2) >= limit;
 }
 
-TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &text2, const std::string &text3,
-                                  const TLineWidthFunction &widthOf) {
-  const std::vector<std::string> words = Words(text1, text2, text3);
-  if (words.size() < 2) {
-    return {words.empty() ? std::string() : words.front(), std::string()};
+namespace {
+
+// Words [from, words.size()) broken into two lines as BalanceIntoTwoLines breaks them.
+TWrappedLines BalanceWords(const std::vector<std::string> &words, std::size_t from, const TLineWidthFunction &widthOf) {
+  const std::size_t count = words.size() - from;
+  if (count < 2) {
+    return {count == 0 ? std::string() : words[from], std::string(), std::string()};
   }
-  // Line 1 takes words [0, split); the lower line the rest. The upper line only grows and the
+  // Line 1 takes words [from, split); the lower line the rest. The upper line only grows and the
   // lower only shrinks as the split moves right, so the wider of the two is narrowest where they
   // cross: found by halving (a few measurements, not one per word), then the splits around it
   // are compared as a full search would compare them.
-  std::size_t low = 1;
+  std::size_t low = from + 1;
   std::size_t high = words.size() - 1;
   while (low < high) {
     const std::size_t split = low + (high - low) / 2;
-    if (widthOf(Join(words, 0, split)) >= widthOf(Join(words, split, words.size()))) {
+    if (widthOf(Join(words, from, split)) >= widthOf(Join(words, split, words.size()))) {
       high = split;
     } else {
       low = split + 1;
     }
   }
   constexpr std::size_t kAround = 2;
-  const std::size_t first = low > kAround ? low - kAround : 1;
+  const std::size_t first = low > from + kAround ? low - kAround : from + 1;
   const std::size_t last = std::min(words.size() - 1, low + kAround);
   TWrappedLines best;
   int bestWidest = 0;
   bool lowerIsLonger = false;
   for (std::size_t split = first; split <= last; ++split) {
-    TWrappedLines candidate{Join(words, 0, split), Join(words, split, words.size())};
+    TWrappedLines candidate{Join(words, from, split), Join(words, split, words.size()), std::string()};
     const int upper = widthOf(candidate.line1);
     const int lower = widthOf(candidate.line2);
     const int widest = std::max(upper, lower);
@@ -120,6 +122,61 @@ TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &t
     }
   }
   return best;
+}
+
+} // namespace
+
+TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &text2, const std::string &text3,
+                                  const TLineWidthFunction &widthOf) {
+  return BalanceWords(Words(text1, text2, text3), 0, widthOf);
+}
+
+TWrappedLines BalanceIntoThreeLines(const std::string &text1, const std::string &text2, const std::string &text3,
+                                    const TLineWidthFunction &widthOf) {
+  const std::vector<std::string> words = Words(text1, text2, text3);
+  if (words.size() < 3) {
+    return BalanceWords(words, 0, widthOf);
+  }
+  // Line 1 takes words [0, split), the other two the rest balanced. Line 1 only grows and the
+  // wider of the other two only shrinks as the split moves right: halving finds where they
+  // cross, and the splits around it are compared.
+  struct TCandidate {
+    TWrappedLines lines;
+    int upper = 0;
+    int widest = 0;
+  };
+  const auto candidateAt = [&](std::size_t split) {
+    TCandidate candidate;
+    const TWrappedLines rest = BalanceWords(words, split, widthOf);
+    candidate.lines = {Join(words, 0, split), rest.line1, rest.line2};
+    candidate.upper = widthOf(candidate.lines.line1);
+    candidate.widest = std::max({candidate.upper, widthOf(rest.line1), widthOf(rest.line2)});
+    return candidate;
+  };
+  std::size_t low = 1;
+  std::size_t high = words.size() - 2;
+  while (low < high) {
+    const std::size_t split = low + (high - low) / 2;
+    const TCandidate candidate = candidateAt(split);
+    if (candidate.upper >= candidate.widest) {
+      high = split;
+    } else {
+      low = split + 1;
+    }
+  }
+  constexpr std::size_t kAround = 2;
+  const std::size_t first = low > kAround ? low - kAround : 1;
+  const std::size_t last = std::min(words.size() - 2, low + kAround);
+  TCandidate best;
+  for (std::size_t split = first; split <= last; ++split) {
+    TCandidate candidate = candidateAt(split);
+    // On a tie the shorter first line leaves the lower lines the longer.
+    if (split == first || candidate.widest < best.widest ||
+        (candidate.widest == best.widest && candidate.upper < best.upper)) {
+      best = std::move(candidate);
+    }
+  }
+  return best.lines;
 }
 
 std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
@@ -139,8 +196,11 @@ std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRender
       wrapped->AddLine(entry.StartFrame, entry.EndFrame, entry.Text1, entry.Text2, entry.Text3);
       continue;
     }
-    const TWrappedLines lines = BalanceIntoTwoLines(entry.Text1, entry.Text2, entry.Text3, widthOf);
-    wrapped->AddLine(entry.StartFrame, entry.EndFrame, lines.line1, lines.line2, std::string());
+    TWrappedLines lines = BalanceIntoTwoLines(entry.Text1, entry.Text2, entry.Text3, widthOf);
+    if (settings.maxLines >= 3 && (widthOf(lines.line1) >= kFitCheckLimit || widthOf(lines.line2) >= kFitCheckLimit)) {
+      lines = BalanceIntoThreeLines(entry.Text1, entry.Text2, entry.Text3, widthOf);
+    }
+    wrapped->AddLine(entry.StartFrame, entry.EndFrame, lines.line1, lines.line2, lines.line3);
     ++count;
   }
   if (changed != nullptr) {

@@ -15,6 +15,7 @@ using TLineWidthFunction = std::function<int(const std::string &)>;
 struct TWrappedLines {
   std::string line1;
   std::string line2;
+  std::string line3; // BalanceIntoThreeLines only
   bool operator==(const TWrappedLines &) const = default;
 };
 
@@ -31,8 +32,16 @@ bool NeedsWrap(const std::string &text1, const std::string &text2, const std::st
 TWrappedLines BalanceIntoTwoLines(const std::string &text1, const std::string &text2, const std::string &text3,
                                   const TLineWidthFunction &widthOf);
 
+// The same into three lines: the widest of the three as narrow as possible; among breaks that
+// give the same widest line, the one whose lower lines are the longer wins (line 1 shortest,
+// then line 2). Fewer than three words give what BalanceIntoTwoLines gives.
+TWrappedLines BalanceIntoThreeLines(const std::string &text1, const std::string &text2, const std::string &text3,
+                                    const TLineWidthFunction &widthOf);
+
 // The document with every entry that NeedsWrap at the fit check's limit re-flowed by
-// BalanceIntoTwoLines, measured in the settings' font; other entries as they were. changed, when
-// given, receives the number of entries re-flowed.
+// BalanceIntoTwoLines, measured in the settings' font; other entries as they were. With
+// settings.maxLines 3, an entry whose two lines would still reach the limit is re-flowed by
+// BalanceIntoThreeLines instead, its third line in Text3. changed, when given, receives the
+// number of entries re-flowed.
 std::unique_ptr<TSubtitle> WrapSubtitle(const TSubtitle &subtitle, const TRenderSettings &settings,
                                         int *changed = nullptr);

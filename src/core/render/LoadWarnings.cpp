@@ -93,7 +93,7 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
       warnings.push_back({i, when,
                           "holds a SubRip time line as text: the blank line after this entry is missing, so the "
                           "entry that starts there was read as part of this one"});
-    } else if (!entry.Text3.empty()) {
+    } else if (!entry.Text3.empty() && settings.maxLines < 3) {
       warnings.push_back(
           {i, when, "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
     }

@@ -61,6 +61,9 @@ constexpr int kDefaultLineGap = -4;
 constexpr int kLineGapMin = -14;
 constexpr int kLineGapMax = 10;
 constexpr int kDefaultFrameRate = 25000;
+constexpr int kShadowOffsetMax = 20;
+constexpr int kDefaultBoxPadding = 4;
+constexpr int kBoxPaddingMax = 50;
 
 // The sample lines of the style preview.
 constexpr const char *kSampleLine1 = "Rethymno Crete";

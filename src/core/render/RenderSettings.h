@@ -6,6 +6,7 @@
 
 #include "core/render/MarkupMode.h"
 #include "core/render/NameTables.h"
+#include "core/render/SubtitleLayout.h"
 
 struct TRenderSettings {
   std::string fontName = kDefaultFontName;
@@ -26,6 +27,18 @@ struct TRenderSettings {
   // A 16:9 frame stored anamorphic (squeezed into 720 pixels): the text is drawn at three
   // quarters of its width, so that it has the font's proportions once the player stretches it.
   bool isWidescreen = false;
+  // The frame's real pixel shape instead of square pixels: a DVD pixel is 16:15 (PAL) or 8:9
+  // (NTSC) on a 4:3 screen and 64:45 or 32:27 on a 16:9 one, so the text is drawn that much
+  // narrower or wider and looks as the font draws it once the player shows the frame.
+  bool exactPixelAspect = false;
+  // A copy of the text and its outline this many pixels down and right, under them; 0 for none.
+  int shadowOffset = 0;
+  TBoxMode box = TBoxMode::None;
+  // Pixels between a line's character cell and its box's edge (never less than the outline and
+  // the shadow reach).
+  int boxPadding = kDefaultBoxPadding;
+  // The most lines an entry is drawn with: 2, or 3 when the entry was re-flowed into three.
+  int maxLines = 2;
   // The loaded file's text encoding as iconv names it (TTextEncoding::textEncoding); empty for
   // ASCII text or when unknown.
   std::string textEncoding;

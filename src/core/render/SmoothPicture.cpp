@@ -122,6 +122,17 @@ void MaxInto(std::uint8_t *__restrict out, const std::uint8_t *__restrict in, st
   }
 }
 
+void MaxOfThree(std::uint8_t *__restrict out, const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
+                std::size_t width) {
+  std::size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    Store16(out + x, Max16(Max16(Load16(a + x), Load16(b + x)), Load16(c + x)));
+  }
+  for (; x < width; ++x) {
+    out[x] = std::max(std::max(a[x], b[x]), c[x]);
+  }
+}
+
 // The plane's rows widened by 1..radius pixels to either side into widened[1..radius]: each holds
 // the largest value within that many pixels on the row (the plane itself stands for 0).
 std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t width, std::size_t height, int radius,
@@ -143,16 +154,27 @@ std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t w
 void Disc(const std::vector<const std::uint8_t *> &widened, std::size_t width, std::size_t height, int radius,
           std::vector<std::uint8_t> &result) {
   result.resize(width * height);
-  // The pixel's own row reaches the whole radius.
-  std::memcpy(result.data(), widened[static_cast<std::size_t>(radius)], width * height);
   const double reach = (radius + 0.5) * (radius + 0.5);
   const auto rows = static_cast<std::ptrdiff_t>(height);
+  const auto halfWidthAt = [&](int dy) {
+    return std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
+  };
+  // The pixel's own row reaches the whole radius; the rows one above and below are taken with it
+  // in one pass.
+  const std::uint8_t *own = widened[static_cast<std::size_t>(radius)];
+  const std::uint8_t *near = widened[static_cast<std::size_t>(halfWidthAt(1))];
+  for (std::ptrdiff_t y = 0; y < rows; ++y) {
+    std::uint8_t *out = result.data() + static_cast<std::size_t>(y) * width;
+    const std::uint8_t *row = own + static_cast<std::size_t>(y) * width;
+    const std::uint8_t *above = y > 0 ? near + static_cast<std::size_t>(y - 1) * width : row;
+    const std::uint8_t *below = y + 1 < rows ? near + static_cast<std::size_t>(y + 1) * width : row;
+    MaxOfThree(out, row, above, below, width);
+  }
   for (int dy = -radius; dy <= radius; ++dy) {
-    if (dy == 0) {
+    if (dy >= -1 && dy <= 1) {
       continue;
     }
-    const int halfWidth = std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
-    const std::uint8_t *source = widened[static_cast<std::size_t>(halfWidth)];
+    const std::uint8_t *source = widened[static_cast<std::size_t>(halfWidthAt(dy))];
     for (std::ptrdiff_t y = std::max<std::ptrdiff_t>(0, -dy); y < rows && y + dy < rows; ++y) {
       MaxInto(result.data() + static_cast<std::size_t>(y) * width, source + static_cast<std::size_t>(y + dy) * width,
               width);
@@ -203,11 +225,7 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   std::vector<std::uint8_t> &text = scratch.text;
   text.resize(w * h);
   for (int y = 0; y < height; ++y) {
-    const QRgb *__restrict pixels = reinterpret_cast<const QRgb *>(coverage.constScanLine(y));
-    std::uint8_t *__restrict row = text.data() + static_cast<std::size_t>(y) * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      row[x] = static_cast<std::uint8_t>(pixels[x] >> 24);
-    }
+    std::memcpy(text.data() + static_cast<std::size_t>(y) * w, coverage.constScanLine(y), w);
   }
   // Ring and outline grow from the same widened rows.
   const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);

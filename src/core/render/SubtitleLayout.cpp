@@ -71,6 +71,87 @@ TSubtitleLayout LayoutAlignedSubtitle(const TLineMetrics &line1, const TLineMetr
   return layout;
 }
 
+namespace {
+
+TDisplayRect Grown(const TDisplayRect &rect, int left, int top, int right, int bottom) {
+  return {rect.left - left, rect.top - top, rect.right + right, rect.bottom + bottom};
+}
+
+TDisplayRect Around(const TDisplayRect &a, const TDisplayRect &b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+TDisplayRect Shifted(const TDisplayRect &rect, int dx, int dy) {
+  return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+// The left edge of a line of `width` in a picture of pictureWidth at the alignment's column.
+int LineLeft(int pictureWidth, int width, int alignment) {
+  const int column = (alignment - 1) % 3;
+  return column == 0 ? 5 : column == 2 ? pictureWidth - width - 5 : HalfRoundedToEven(pictureWidth - width);
+}
+
+} // namespace
+
+TSubtitleLayout LayoutEntryLines(const std::array<TLineMetrics, 3> &lines, bool hasLine2, bool hasLine3, int lineGap,
+                                 int marginV, int marginH, int alignment, bool isPal, const TLayoutLooks &looks) {
+  TSubtitleLayout layout =
+      LayoutAlignedSubtitle(lines[0], lines[1], hasLine2, lineGap, marginV, marginH, alignment, isPal);
+  hasLine3 = hasLine3 && hasLine2;
+  if (hasLine3) {
+    layout.hasLine3 = true;
+    layout.pictureWidth = std::max(layout.pictureWidth, lines[2].width + 10);
+    layout.line1Left = LineLeft(layout.pictureWidth, lines[0].width, alignment);
+    layout.line2Left = LineLeft(layout.pictureWidth, lines[1].width, alignment);
+    layout.line3Left = LineLeft(layout.pictureWidth, lines[2].width, alignment);
+    layout.line3Top = layout.line2Top + lines[1].height + lineGap;
+    layout.pictureHeight = layout.line3Top + lines[2].height + 10;
+  }
+  const int w = looks.outlineWidth;
+  const int n = looks.shadowOffset;
+  TDisplayRect bounds{0, 0, layout.pictureWidth - 1 + n, layout.pictureHeight - 1 + n};
+  if (looks.box != TBoxMode::None) {
+    // Each line's character cell: its text starts W pixels into its drawing block.
+    const int lineCount = hasLine3 ? 3 : hasLine2 ? 2 : 1;
+    const int lefts[3] = {layout.line1Left, layout.line2Left, layout.line3Left};
+    const int tops[3] = {layout.line1Top, layout.line2Top, layout.line3Top};
+    const int near = std::max(looks.boxPadding, w);
+    const int far = std::max(looks.boxPadding, w + n);
+    layout.boxCount = 0;
+    for (int i = 0; i < lineCount; ++i) {
+      const TDisplayRect cell{lefts[i] + w, tops[i] + w, lefts[i] + w + lines[i].width - 1,
+                              tops[i] + w + lines[i].height - 1};
+      const TDisplayRect box = Grown(cell, near, near, far, far);
+      if (looks.box == TBoxMode::Line || layout.boxCount == 0) {
+        layout.boxes[layout.boxCount++] = box;
+      } else {
+        layout.boxes[0] = Around(layout.boxes[0], box);
+      }
+    }
+    bounds = layout.boxes[0];
+    for (int i = 1; i < layout.boxCount; ++i) {
+      bounds = Around(bounds, layout.boxes[i]);
+    }
+  }
+  // Everything moves so that the picture starts at (0, 0).
+  const int dx = -bounds.left;
+  const int dy = -bounds.top;
+  layout.line1Left += dx;
+  layout.line2Left += dx;
+  layout.line3Left += dx;
+  layout.line1Top += dy;
+  layout.line2Top += dy;
+  layout.line3Top += dy;
+  for (int i = 0; i < layout.boxCount; ++i) {
+    layout.boxes[i] = Shifted(layout.boxes[i], dx, dy);
+  }
+  layout.pictureWidth = bounds.right - bounds.left + 1;
+  layout.pictureHeight = bounds.bottom - bounds.top + 1;
+  layout.displayRect = PlaceAligned(layout.pictureWidth, layout.pictureHeight, kFrameWidth, FrameHeight(isPal), marginV,
+                                    marginH, alignment);
+  return layout;
+}
+
 TDisplayRect KeepInsideFrame(const TDisplayRect &rect, int frameWidth, int frameHeight) {
   const int width = rect.right - rect.left + 1;
   const int height = rect.bottom - rect.top + 1;

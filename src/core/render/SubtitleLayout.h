@@ -2,6 +2,8 @@
 // the frame. Pure integer functions, no fonts.
 #pragma once
 
+#include <array>
+
 #include "core/common/FrameSize.h"
 
 int FrameHeight(bool isPal);
@@ -27,6 +29,17 @@ struct TLineMetrics {
   int height = 0;
 };
 
+// A box behind the text: none, one behind each line, or one behind the whole entry.
+enum class TBoxMode { None, Line, Block };
+
+// What a picture shows around its lines besides the outline.
+struct TLayoutLooks {
+  int outlineWidth = 0; // W, pixels
+  int shadowOffset = 0; // the shadow's distance down and right, pixels; 0 for none
+  TBoxMode box = TBoxMode::None;
+  int boxPadding = 0; // pixels between a line's character cell and its box's edge
+};
+
 struct TSubtitleLayout {
   int pictureWidth = 0;     // P_w = max(w1, w2) + 10
   int pictureHeight = 0;    // P_h = h1 + gap + h2 + 10, or h1 + 10 without a second line
@@ -36,6 +49,14 @@ struct TSubtitleLayout {
   TDisplayRect displayRect; // (x0, y0, x0 + P_w - 1, y0 + P_h - 1), never clamped
   bool atTop = false;       // placed from the frame's top edge (PlaceOnFrame)
   int alignment = 2;        // as TRenderSettings::alignment
+  int line1Top = 0;         // top of line 1's drawing block (above 0 only where a box or shadow moves it)
+  bool hasLine3 = false;    // a third line, of a re-flowed entry
+  int line3Left = 0;
+  int line3Top = 0;
+  // The boxes behind the text in picture pixels (right and bottom inclusive), one per line or
+  // one for the entry; boxCount of them are used.
+  std::array<TDisplayRect, 3> boxes{};
+  int boxCount = 0;
 };
 
 // A picture of width x height on a frame, placed as alignment (1-9, a numeric keypad) says:
@@ -61,3 +82,10 @@ TSubtitleLayout LayoutSubtitle(const TLineMetrics &line1, const TLineMetrics &li
 // alignments of that side, the picture placed by PlaceAligned.
 TSubtitleLayout LayoutAlignedSubtitle(const TLineMetrics &line1, const TLineMetrics &line2, bool hasLine2, int lineGap,
                                       int marginV, int marginH, int alignment, bool isPal);
+// The same for up to three lines (line 3 below line 2, lineGap between them, only when
+// hasLine3), with the looks: the picture grows to hold the shadow (its right and bottom edge
+// moved out by the offset) or becomes the union of the boxes, each box a line's character cell
+// (or, for a block box, the cells' union) grown by the padding but never by less than the
+// outline (W) and the shadow (W + offset on the right and bottom) reach; every place moves with it.
+TSubtitleLayout LayoutEntryLines(const std::array<TLineMetrics, 3> &lines, bool hasLine2, bool hasLine3, int lineGap,
+                                 int marginV, int marginH, int alignment, bool isPal, const TLayoutLooks &looks);

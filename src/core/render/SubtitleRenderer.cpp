@@ -24,10 +24,13 @@ struct TPreparedEntry {
   QFont font;
   TMarkedLine line1;
   TMarkedLine line2;
+  TMarkedLine line3;
   TSubtitleLayout layout;
   int line1Width = 0;
   int line2Width = 0;
   int ascent = 0;
+  int outlineWidth = 0;
+  int shadowOffset = 0;
 };
 
 // MeasureLine through the run's cache: the fit check's measurement serves the layout again.
@@ -77,10 +80,13 @@ TPreparedEntry WithFont(const TPreparedSubtitle &prepared) {
   entry.font = MakeSubtitleFont(prepared.settings);
   entry.line1 = prepared.line1;
   entry.line2 = prepared.line2;
+  entry.line3 = prepared.line3;
   entry.layout = prepared.layout;
   entry.line1Width = prepared.line1Width;
   entry.line2Width = prepared.line2Width;
   entry.ascent = QFontMetrics(entry.font).ascent();
+  entry.outlineWidth = prepared.settings.outlineWidth;
+  entry.shadowOffset = prepared.settings.shadowOffset;
   return entry;
 }
 
@@ -88,8 +94,9 @@ TPreparedEntry PrepareEntry(const std::string &text1, const std::string &text2, 
   return WithFont(PrepareSubtitle(text1, text2, settings));
 }
 
-TSubtitlePicture MakeResult(const TPreparedEntry &entry, QImage picture) {
+TSubtitlePicture MakeResult(const TPreparedEntry &entry, QImage picture, const TPictureInks &inks) {
   TSubtitlePicture result;
+  result.inks = inks;
   result.picture = std::move(picture);
   result.layout = entry.layout;
   result.displayRect = entry.layout.displayRect;
@@ -98,11 +105,28 @@ TSubtitlePicture MakeResult(const TPreparedEntry &entry, QImage picture) {
   return result;
 }
 
-QImage BackgroundPicture(const TSubtitleLayout &layout) {
+QImage BackgroundPicture(const TSubtitleLayout &layout, const TPictureInks &inks) {
   QImage picture(layout.pictureWidth, layout.pictureHeight, QImage::Format_Indexed8);
   picture.setColorTable(KeyColourTable());
-  picture.fill(kIndexBackground);
+  picture.fill(inks.FillIndex());
   return picture;
+}
+
+// A line of the entry with its drawing block's top-left in the picture.
+struct TPlacedLine {
+  const TMarkedLine &text;
+  int left;
+  int top;
+};
+
+std::vector<TPlacedLine> PlacedLines(const TPreparedEntry &entry) {
+  const TSubtitleLayout &layout = entry.layout;
+  std::vector<TPlacedLine> lines = {{entry.line1, layout.line1Left, layout.line1Top},
+                                    {entry.line2, layout.line2Left, layout.line2Top}};
+  if (layout.hasLine3) {
+    lines.push_back({entry.line3, layout.line3Left, layout.line3Top});
+  }
+  return lines;
 }
 
 void PreparePainter(QPainter &painter, const QFont &font) {
@@ -128,28 +152,41 @@ void DrawTextAt(QPainter &painter, const TPreparedEntry &entry, const TMarkedLin
   painter.setFont(entry.font);
 }
 
-// The reference drawing: every copy of the text drawn with the painter, in the layers' order.
-QImage DrawLiteral(const TPreparedEntry &entry, int outlineWidth) {
+// The reference drawing: every copy of the text drawn with the painter, in the layers' order:
+// the boxes, every line's shadow, then each line's outline, ring and text.
+QImage DrawLiteral(const TPreparedEntry &entry, const TPictureInks &inks) {
   const TSubtitleLayout &layout = entry.layout;
+  const QList<QRgb> &keys = KeyColourTable();
   QImage picture(layout.pictureWidth, layout.pictureHeight, QImage::Format_RGB32);
-  picture.fill(qRgb(255, 255, 255));
+  picture.fill(keys[inks.FillIndex()]);
   {
     QPainter painter(&picture);
     PreparePainter(painter, entry.font);
-    const int w = outlineWidth;
-    const struct {
-      const TMarkedLine &text;
-      int left;
-      int top;
-    } lines[2] = {{entry.line1, layout.line1Left, 0}, {entry.line2, layout.line2Left, layout.line2Top}};
-    for (const auto &line : lines) {
-      painter.setPen(QColor(0, 0, 0));
+    for (int i = 0; i < layout.boxCount; ++i) {
+      const TDisplayRect &box = layout.boxes[i];
+      painter.fillRect(QRect(box.left, box.top, box.right - box.left + 1, box.bottom - box.top + 1),
+                       QColor(keys[inks.IndexOf(TInk::Box)]));
+    }
+    const int w = entry.outlineWidth;
+    const int n = entry.shadowOffset;
+    const std::vector<TPlacedLine> lines = PlacedLines(entry);
+    const auto drawBlock = [&](const TPlacedLine &line, int shift) {
       for (int dx = 0; dx <= 2 * w; ++dx) {
         for (int dy = 0; dy <= 2 * w; ++dy) {
-          DrawTextAt(painter, entry, line.text, line.left + dx, line.top + dy);
+          DrawTextAt(painter, entry, line.text, line.left + dx + shift, line.top + dy + shift);
         }
       }
-      painter.setPen(QColor(255, 0, 0));
+    };
+    painter.setPen(QColor(0, 0, 0));
+    for (const TPlacedLine &line : lines) {
+      if (n > 0) {
+        drawBlock(line, n);
+      }
+    }
+    for (const TPlacedLine &line : lines) {
+      painter.setPen(QColor(0, 0, 0));
+      drawBlock(line, 0);
+      painter.setPen(QColor(keys[inks.IndexOf(TInk::Antialias)]));
       for (int dx = w - 1; dx <= w + 1; ++dx) {
         for (int dy = w - 1; dy <= w + 1; ++dy) {
           DrawTextAt(painter, entry, line.text, line.left + dx, line.top + dy);
@@ -350,12 +387,19 @@ constexpr TByteLanes MakeByteLanes() {
 
 constexpr TByteLanes kByteLanes = MakeByteLanes();
 
+// The indices the three layers of a line are stamped in.
+struct TLayerIndices {
+  std::uint8_t text = kIndexText;
+  std::uint8_t ring = kIndexAntialias;
+  std::uint8_t outline = kIndexOutline;
+};
+
 // Writes one 8-pixel group: covered pixels take text, ring or outline, the rest keep theirs.
-void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned covered) {
+void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned covered, const TLayerIndices &indices) {
   const std::uint64_t *lanes = kByteLanes.ofBits;
   const std::uint64_t keep = ~(lanes[covered] * 0xFF);
-  const std::uint64_t value =
-      lanes[glyph] * kIndexText | lanes[ring & ~glyph] * kIndexAntialias | lanes[covered & ~ring] * kIndexOutline;
+  const std::uint64_t value = lanes[glyph] * indices.text | lanes[ring & ~glyph] * indices.ring |
+                              lanes[covered & ~ring] * indices.outline;
   if (count == 8) {
     std::uint64_t pixels;
     std::memcpy(&pixels, out, sizeof pixels);
@@ -365,7 +409,7 @@ void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned c
   }
   for (int k = 0; k < count; ++k) {
     if ((covered >> k) & 1) {
-      out[k] = glyph >> k & 1 ? kIndexText : ring >> k & 1 ? kIndexAntialias : kIndexOutline;
+      out[k] = glyph >> k & 1 ? indices.text : ring >> k & 1 ? indices.ring : indices.outline;
     }
   }
 }
@@ -373,7 +417,7 @@ void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned c
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
 // ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
 void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &text, int left, int top,
-               int outlineWidth) {
+               int outlineWidth, const TLayerIndices &indices) {
   if (text.runs.empty()) {
     return;
   }
@@ -406,17 +450,35 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &
         }
         const unsigned inPicture = (1u << std::min(8, width - x)) - 1;
         StampGroup(out + x, std::min(8, width - x), GroupBits(glyphRow[word], group) & inPicture,
-                   GroupBits(ringRow[word], group) & inPicture, covered & inPicture);
+                   GroupBits(ringRow[word], group) & inPicture, covered & inPicture, indices);
       }
     }
   }
 }
 
-QImage DrawFast(const TPreparedEntry &entry, int outlineWidth) {
+QImage DrawFast(const TPreparedEntry &entry, const TPictureInks &inks) {
   const TSubtitleLayout &layout = entry.layout;
-  QImage picture = BackgroundPicture(layout);
-  StampLine(picture, entry, entry.line1, layout.line1Left, 0, outlineWidth);
-  StampLine(picture, entry, entry.line2, layout.line2Left, layout.line2Top, outlineWidth);
+  QImage picture = BackgroundPicture(layout, inks);
+  const auto boxIndex = static_cast<uchar>(inks.IndexOf(TInk::Box));
+  for (int i = 0; i < layout.boxCount; ++i) {
+    const TDisplayRect &box = layout.boxes[i];
+    for (int y = std::max(0, box.top); y <= std::min(layout.pictureHeight - 1, box.bottom); ++y) {
+      uchar *row = picture.scanLine(y);
+      std::fill(row + std::max(0, box.left), row + std::min(layout.pictureWidth, box.right + 1), boxIndex);
+    }
+  }
+  const std::vector<TPlacedLine> lines = PlacedLines(entry);
+  const int w = entry.outlineWidth;
+  if (entry.shadowOffset > 0) {
+    const TLayerIndices shadow{kIndexOutline, kIndexOutline, kIndexOutline};
+    for (const TPlacedLine &line : lines) {
+      StampLine(picture, entry, line.text, line.left + entry.shadowOffset, line.top + entry.shadowOffset, w, shadow);
+    }
+  }
+  const TLayerIndices layers{kIndexText, static_cast<std::uint8_t>(inks.IndexOf(TInk::Antialias)), kIndexOutline};
+  for (const TPlacedLine &line : lines) {
+    StampLine(picture, entry, line.text, line.left, line.top, w, layers);
+  }
   return picture;
 }
 
@@ -438,13 +500,49 @@ QFont MakeSubtitleFont(const TRenderSettings &settings) {
   font.setUnderline((settings.style & kStyleUnderline) != 0);
   font.setStrikeOut((settings.style & kStyleStrikeOut) != 0);
   font.setStyleStrategy(QFont::NoAntialias);
-  if (settings.isWidescreen) {
+  const int stretch = FontStretchOf(settings);
+  if (stretch != 100) {
     // Asked for a narrower width, the font matcher would take a condensed face of the family
     // where there is one; the face of the full width, squeezed, keeps the design's shapes.
     font.setStyleName(QFontInfo(font).styleName());
-    font.setStretch(kWidescreenStretch);
+    font.setStretch(stretch);
   }
   return font;
+}
+
+int FontStretchOf(const TRenderSettings &settings) {
+  if (!settings.exactPixelAspect) {
+    return settings.isWidescreen ? kWidescreenStretch : 100;
+  }
+  // The pixel's width over its height, as a fraction; the text is drawn at its inverse.
+  const int across = settings.isWidescreen ? (settings.isPal ? 64 : 32) : (settings.isPal ? 16 : 8);
+  const int down = settings.isWidescreen ? (settings.isPal ? 45 : 27) : (settings.isPal ? 15 : 9);
+  return (200 * down + across) / (2 * across);
+}
+
+int TPictureInks::IndexOf(TInk ink) const {
+  for (int index = 0; index < 4; ++index) {
+    if (of[static_cast<std::size_t>(index)] == ink) {
+      return index;
+    }
+  }
+  return ink == TInk::Antialias ? kIndexOutline : -1;
+}
+
+int TPictureInks::FillIndex() const {
+  const int clear = IndexOf(TInk::Clear);
+  return clear >= 0 ? clear : IndexOf(TInk::Box);
+}
+
+TPictureInks InksOfBox(TBoxMode box) {
+  TPictureInks inks;
+  if (box != TBoxMode::None) {
+    inks.of[kIndexBackground] = TInk::Box;
+  }
+  if (box == TBoxMode::Line) {
+    inks.of[kIndexAntialias] = TInk::Clear;
+  }
+  return inks;
 }
 
 TLineMetrics MeasureLine(const QFont &font, const QString &text) {
@@ -487,47 +585,75 @@ TLineWidths MeasureLineWidths(const std::string &text1, const std::string &text2
   return widths;
 }
 
-TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &text2, const TRenderSettings &settings) {
+TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &text2, const TRenderSettings &settings,
+                                  const std::string &text3) {
   TPreparedSubtitle prepared;
   prepared.settings = settings;
   const QFont font = MakeSubtitleFont(settings);
   TMarkedEntry marked = DecodeEntry(text1, text2, settings, font);
   prepared.line1 = std::move(marked.line1);
   prepared.line2 = std::move(marked.line2);
-  const TLineMetrics metrics1 = MeasureMarkedLine(font, prepared.line1);
-  const TLineMetrics metrics2 = MeasureMarkedLine(font, prepared.line2);
+  const bool drawsLine3 = settings.maxLines >= 3 && !text3.empty();
+  if (drawsLine3) {
+    prepared.line3 = ParseMarkupLine(DecodeSubtitleText(text3, settings.charset, &font, settings.textEncoding),
+                                     settings.markup);
+  }
+  const std::array<TLineMetrics, 3> metrics = {MeasureMarkedLine(font, prepared.line1),
+                                               MeasureMarkedLine(font, prepared.line2),
+                                               MeasureMarkedLine(font, prepared.line3)};
   // Markup alone makes no second line.
   const bool hasLine2 = settings.markup == TMarkupMode::Keep ? !text2.empty() : !prepared.line2.runs.empty();
+  const bool hasLine3 = drawsLine3 && (settings.markup == TMarkupMode::Keep || !prepared.line3.runs.empty());
   // An entry's own {\anN} places it instead of the settings.
   const int alignment = marked.alignment != 0 ? marked.alignment : settings.alignment;
-  prepared.layout = LayoutAlignedSubtitle(metrics1, metrics2, hasLine2, settings.lineGap, settings.bottomOffset,
-                                          settings.marginH, alignment, settings.isPal);
-  prepared.line1Width = metrics1.width;
-  prepared.line2Width = metrics2.width;
+  const TLayoutLooks looks{settings.outlineWidth, settings.shadowOffset, settings.box, settings.boxPadding};
+  prepared.layout = LayoutEntryLines(metrics, hasLine2, hasLine3, settings.lineGap, settings.bottomOffset,
+                                     settings.marginH, alignment, settings.isPal, looks);
+  prepared.line1Width = metrics[0].width;
+  prepared.line2Width = metrics[1].width;
+  prepared.line3Width = hasLine3 ? metrics[2].width : 0;
   return prepared;
 }
 
 TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMethod method) {
+  const TPictureInks inks = InksOfBox(prepared.settings.box);
   const TPreparedEntry entry = WithFont(prepared);
-  const int outlineWidth = prepared.settings.outlineWidth;
-  QImage picture = method == TDrawMethod::Fast ? DrawFast(entry, outlineWidth) : DrawLiteral(entry, outlineWidth);
-  return MakeResult(entry, std::move(picture));
+  QImage picture = method == TDrawMethod::Fast ? DrawFast(entry, inks) : DrawLiteral(entry, inks);
+  return MakeResult(entry, std::move(picture), inks);
 }
 
 QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   TPreparedEntry entry = WithFont(prepared);
   entry.font.setStyleStrategy(QFont::PreferAntialias);
   const TSubtitleLayout &layout = entry.layout;
-  QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_ARGB32_Premultiplied);
+  QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_Alpha8);
+  coverage.fill(0);
+  const int w = prepared.settings.outlineWidth;
+  // From the kept glyphs where they can vouch for every run, else with the painter.
+  bool stamped = true;
+  for (const TPlacedLine &line : PlacedLines(entry)) {
+    int x = line.left + w;
+    const int baseline = line.top + w + entry.ascent;
+    for (const TMarkupRun &run : line.text.runs) {
+      const QFont font = run.style == 0 ? entry.font : RunFont(entry.font, run.style);
+      stamped = stamped && StampGlyphCoverageOfText(font, ShownText(run.text), x, baseline, coverage);
+      if (line.text.runs.size() > 1) {
+        x += MeasureLineOnce(font, run.text).width;
+      }
+    }
+  }
+  if (stamped) {
+    return coverage;
+  }
   coverage.fill(0);
   QPainter painter(&coverage);
   painter.setRenderHint(QPainter::TextAntialiasing, true);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setFont(entry.font);
   painter.setPen(QColor(0, 0, 0, 255));
-  const int w = prepared.settings.outlineWidth;
-  DrawTextAt(painter, entry, entry.line1, layout.line1Left + w, w);
-  DrawTextAt(painter, entry, entry.line2, layout.line2Left + w, layout.line2Top + w);
+  for (const TPlacedLine &line : PlacedLines(entry)) {
+    DrawTextAt(painter, entry, line.text, line.left + w, line.top + w);
+  }
   painter.end();
   return coverage;
 }
@@ -540,7 +666,8 @@ TSubtitlePicture DrawSubtitlePicture(const std::string &text1, const std::string
 TSubtitlePicture BlankSubtitlePicture(const std::string &text1, const std::string &text2,
                                       const TRenderSettings &settings) {
   const TPreparedEntry entry = PrepareEntry(text1, text2, settings);
-  return MakeResult(entry, BackgroundPicture(entry.layout));
+  const TPictureInks inks = InksOfBox(settings.box);
+  return MakeResult(entry, BackgroundPicture(entry.layout, inks), inks);
 }
 
 TSubtitlePicture RenderSubtitleBitmap(const std::string &text1, const std::string &text2,

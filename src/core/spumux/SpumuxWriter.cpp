@@ -81,6 +81,21 @@ std::string SpumuxTime(long long hundredths) {
   return text;
 }
 
+std::int64_t SpumuxEndHundredths(std::int64_t startHundredths, std::int64_t endTicks) {
+  constexpr std::int64_t kTicksPerHundredth = 900;
+  constexpr std::int64_t kStepTicks = 1024;
+  // Where spumux ends a sub-picture whose script says `end`; an exact half step taken upwards.
+  const auto shownUntil = [startHundredths](std::int64_t end) {
+    const std::int64_t duration = (end - startHundredths) * kTicksPerHundredth;
+    return startHundredths * kTicksPerHundredth + (duration + kStepTicks / 2) / kStepTicks * kStepTicks;
+  };
+  std::int64_t end = endTicks / kTicksPerHundredth;
+  while (end > startHundredths + 1 && shownUntil(end) > endTicks) {
+    --end;
+  }
+  return end;
+}
+
 std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
   std::string xml = std::string("<subpictures format=\"") + (isPal ? "PAL" : "NTSC") + "\">\n  <stream>\n";
   for (const TSpumuxEntry &entry : entries) {
@@ -92,13 +107,28 @@ std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
   return xml;
 }
 
-QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline) {
+QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline,
+                     const TPictureInks &inks, TColor boxColour, int boxContrast, bool clearColour) {
   QImage picture = keyPicture.copy();
+  const int ring = inks.IndexOf(TInk::Antialias);
+  const int ringInto = inks.IndexOf(TInk::Outline);
+  const bool foldRing = clearColour && inks.IndexOf(TInk::Box) >= 0 && ring >= 0 && ringInto >= 0;
+  if (foldRing) {
+    for (int y = 0; y < picture.height(); ++y) {
+      uchar *row = picture.scanLine(y);
+      std::replace(row, row + picture.width(), static_cast<uchar>(ring), static_cast<uchar>(ringInto));
+    }
+  }
   QList<QRgb> table(4);
-  table[kIndexAntialias] = Opaque(antialias);
-  table[kIndexOutline] = Opaque(outline);
-  table[kIndexText] = Opaque(text);
-  table[kIndexBackground] = qRgba(0, 0, 0, 0);
+  for (std::size_t index = 0; index < 4; ++index) {
+    const TInk ink = foldRing && static_cast<int>(index) == ring ? TInk::Clear : inks.of[index];
+    const RGBBytes box = ColorToRGBBytes(boxColour);
+    table[static_cast<qsizetype>(index)] = ink == TInk::Antialias ? Opaque(antialias)
+                                           : ink == TInk::Outline ? Opaque(outline)
+                                           : ink == TInk::Text    ? Opaque(text)
+                                           : ink == TInk::Box     ? qRgba(box.R, box.G, box.B, boxContrast * 17)
+                                                                  : qRgba(0, 0, 0, 0);
+  }
   picture.setColorTable(table);
   return picture;
 }
@@ -181,8 +211,11 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IC
   auto pending = std::make_unique<TPendingSpumux>(xmlBase);
   std::vector<TSpumuxEntry> spus;
   spus.reserve(entries.size());
-  std::vector<std::int64_t> ends;
-  ends.reserve(entries.size());
+  // Each sub-picture's start in hundredths and the 90 kHz tick it must be gone by.
+  std::vector<std::int64_t> starts;
+  std::vector<std::int64_t> endTicks;
+  starts.reserve(entries.size());
+  endTicks.reserve(entries.size());
   struct TCodedPicture {
     TSubtitlePicture rendered;
     QByteArray png;
@@ -194,7 +227,9 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IC
         coded.rendered = DrawPlannedEntry(entries[index]);
         QBuffer buffer(&coded.png);
         buffer.open(QIODevice::WriteOnly);
-        if (!SpumuxPicture(coded.rendered.picture, text, antialias, outline).save(&buffer, "PNG")) {
+        if (!SpumuxPicture(coded.rendered.picture, text, antialias, outline, coded.rendered.inks, plan.looks.box,
+                           BoxContrast(plan.looks.boxOpacity), true)
+                 .save(&buffer, "PNG")) {
           throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" +
                            PictureName(static_cast<int>(index) + 1) + "\". The picture could not be coded.");
         }
@@ -204,9 +239,8 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IC
         ThrowIfStopRequested();
         const TPlannedEntry &entry = entries[index];
         const std::int64_t start = FrameToHundredths(entry.startFrame, plan.frameRate, THundredthsRounding::Nearest);
-        const std::int64_t end = FrameToHundredths(entry.endFrame, plan.frameRate, THundredthsRounding::Down);
-        if (!ends.empty() && ends.back() > start) {
-          ends.back() = start;
+        if (!endTicks.empty()) {
+          endTicks.back() = std::min(endTicks.back(), start * 900);
         }
         const std::string name = PictureName(static_cast<int>(index) + 1);
         pending->WritePicture(name, std::string(coded.png.constData(), static_cast<std::size_t>(coded.png.size())));
@@ -217,12 +251,13 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IC
         spu.forced = plan.forced;
         spu.start = SpumuxTime(start);
         spus.push_back(std::move(spu));
-        ends.push_back(end);
+        starts.push_back(start);
+        endTicks.push_back(FrameToTicks(entry.endFrame, plan.frameRate));
         sink.Progress(static_cast<int>(index) + 1, total);
         sink.PictureDrawn(coded.rendered);
       });
   for (std::size_t i = 0; i < spus.size(); ++i) {
-    spus[i].end = SpumuxTime(ends[i]);
+    spus[i].end = SpumuxTime(SpumuxEndHundredths(starts[i], endTicks[i]));
   }
   pending->SetScript(SpumuxXml(spus, plan.frameHeight == kPalFrameHeight));
   return pending;

@@ -27,14 +27,28 @@ struct TSpumuxEntry {
 // A time in hundredths of a second as spumux reads it: "HH:MM:SS.hh" (hours grow past 99).
 std::string SpumuxTime(long long hundredths);
 
+// The latest end, in hundredths, that a script may give a sub-picture starting at
+// startHundredths so that it is gone by endTicks (90 kHz). spumux keeps the start as it is
+// written but turns the end into a display time of whole 1024/90000 s steps after the start,
+// rounded to the nearest step (3.00 s after a start of 1.00 s becomes 2.0025 s), so a written end
+// may grow by up to half a step: the end is taken back a hundredth when that growth would pass
+// endTicks. Never before startHundredths + 1 when endTicks leaves that much.
+std::int64_t SpumuxEndHundredths(std::int64_t startHundredths, std::int64_t endTicks);
+
 // The script: <subpictures format="PAL|NTSC"><stream> and one <spu start end image xoffset
 // yoffset/> per entry (with force="yes" when forced), attribute values escaped for XML, every
 // line ended by LF.
 std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal);
 
 // The key-colour picture as a 4-colour indexed picture: the ring, outline and text in the
-// given colours, opaque; the background transparent.
-QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline);
+// given colours, opaque; the background transparent. A picture with a box (inks) shows it in
+// boxColour with the alpha of its DVD contrast (contrast x 17), which spumux turns back into that
+// contrast. spumux keeps one of a sub-picture's four colours for the clear pixels, so with
+// clearColour a picture whose box leaves none clear (a block box) shows its antialias ring in
+// the outline's colour.
+QImage SpumuxPicture(const QImage &keyPicture, TColor text, TColor antialias, TColor outline,
+                     const TPictureInks &inks = {}, TColor boxColour = 0, int boxContrast = 15,
+                     bool clearColour = false);
 
 // Why the script could not name the pictures of this folder, or "": the script is UTF-8 XML read
 // line by line, so the folder's whole path must be UTF-8 without control characters (a line
@@ -76,7 +90,8 @@ private:
 // too) and makes the script for xmlBase + ".xml" naming the pictures by absolute path, so that
 // spumux finds them from any folder. A sub-picture still on screen when the next starts ends
 // there (the plan gives entries on screen together one picture per stretch, so only rounding
-// makes two meet); a start is written to the nearest hundredth, an end rounded down.
+// makes two meet); a start is written to the nearest hundredth, an end as SpumuxEndHundredths
+// gives it.
 std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
                                                   const std::string &xmlBase, IJobSink &sink);
 

@@ -40,3 +40,28 @@ std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, 
           PgsPaletteEntry(kPgsIdText, text, 255, standard), PgsPaletteEntry(kPgsIdAntialias, antialias, 255, standard),
           PgsPaletteEntry(kPgsIdOutline, outline, 255, standard)};
 }
+
+std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
+                                                 TColourStandard standard, TBoxMode box, TColor boxColour,
+                                                 std::uint8_t boxAlpha) {
+  std::vector<TPgsPaletteEntry> palette = SubtitlePgsPalette(text, antialias, outline, standard);
+  if (box != TBoxMode::None) {
+    palette[kPgsIdBackground] = PgsPaletteEntry(kPgsIdBackground, boxColour, boxAlpha, standard);
+  }
+  if (box == TBoxMode::Line) {
+    palette[kPgsIdAntialias] = PgsPaletteEntry(kPgsIdAntialias, ColorFromRGB(0, 0, 0), 0, standard);
+  }
+  return palette;
+}
+
+std::vector<TPgsPaletteEntry> PgsPaletteOfColours(const std::vector<TQuantisedColour> &colours,
+                                                  TColourStandard standard) {
+  std::vector<TPgsPaletteEntry> palette;
+  palette.reserve(colours.size());
+  for (std::size_t id = 0; id < colours.size(); ++id) {
+    const TQuantisedColour &colour = colours[id];
+    palette.push_back(PgsPaletteEntry(static_cast<std::uint8_t>(id), ColorFromRGB(colour.red, colour.green, colour.blue),
+                                      colour.alpha, standard));
+  }
+  return palette;
+}

@@ -4,7 +4,10 @@
 
 #include <vector>
 
+#include "core/ass/PictureQuantiser.h"
+
 #include "core/colour/ColourConversions.h"
+#include "core/render/SubtitleLayout.h"
 #include "core/sup/PgsSegments.h"
 
 enum class TColourStandard { Bt601, Bt709 };
@@ -22,3 +25,14 @@ TPgsPaletteEntry PgsPaletteEntry(std::uint8_t id, TColor colour, std::uint8_t al
 // (ids 1, 2, 3) opaque.
 std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
                                                  TColourStandard standard);
+// The same for pictures with a box: the background's entry shows the box's colour at boxAlpha,
+// and with line boxes the antialias entry, which then holds the clear pixels, is transparent.
+std::vector<TPgsPaletteEntry> SubtitlePgsPalette(TColor text, TColor antialias, TColor outline,
+                                                 TColourStandard standard, TBoxMode box, TColor boxColour,
+                                                 std::uint8_t boxAlpha);
+
+// Palette ids 0..254 for pictures of many colours: id 255 is left free as some decoders reserve it.
+inline constexpr int kPgsPaletteColours = 255;
+// A palette of quantised colours as stream entries, id i for colour i.
+std::vector<TPgsPaletteEntry> PgsPaletteOfColours(const std::vector<TQuantisedColour> &colours,
+                                                  TColourStandard standard);

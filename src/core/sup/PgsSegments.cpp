@@ -2,6 +2,7 @@
 #include "core/sup/PgsSegments.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -142,19 +143,32 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
     int x = 0;
     while (x < width) {
       const uchar value = line[x];
+      // A lone coloured pixel, as anti-aliased edges have many, is its own code.
+      if (x + 1 < width && line[x + 1] != value && idOf[value] != 0) {
+        *at++ = idOf[value];
+        ++x;
+        continue;
+      }
       int end = x + 1;
-      // Eight pixels at a time through a long run (the background between and around words).
+      // Eight pixels at a time: whole words through a long run (the background between and
+      // around words), and in the word that ends it, its first other pixel without a loop (the
+      // short runs of anti-aliased edges).
       const std::uint64_t eight = 0x0101010101010101ULL * value;
-      while (end + 8 <= width) {
+      for (;;) {
+        if (end + 8 > width) {
+          while (end < width && line[end] == value) {
+            ++end;
+          }
+          break;
+        }
         std::uint64_t word;
         std::memcpy(&word, line + end, sizeof word);
-        if (word != eight) {
+        if (const std::uint64_t differs = word ^ eight; differs != 0) {
+          static_assert(std::endian::native == std::endian::little);
+          end += std::countr_zero(differs) / 8;
           break;
         }
         end += 8;
-      }
-      while (end < width && line[end] == value) {
-        ++end;
       }
       at = PutRun(at, idOf[value], static_cast<unsigned>(end - x));
       x = end;

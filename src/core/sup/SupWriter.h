@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/common/FileWriting.h"
+#include "core/ass/PictureQuantiser.h"
 #include "core/job/JobPlan.h"
 #include "core/render/SmoothPicture.h"
 #include "core/sup/PgsPalette.h"
@@ -33,9 +34,39 @@ std::vector<TSupPart> SupPartsOf(const TPlannedEntry &entry);
 // A part drawn in the look: Format_Indexed8 of palette ids (SmoothShades() ids for Smooth,
 // 0 background, 1 text, 2 ring, 3 outline for FourColours).
 QImage DrawSupPart(const TSupPart &part, TSupLook look);
-// The palette of the look in the three colours of the colour choice.
+// The palette of the look in the three colours of the colour choice; for FourColours with a box,
+// the box's entry in boxColour at boxAlpha (SubtitlePgsPalette).
 std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
-                                         TColourStandard standard);
+                                         TColourStandard standard, TBoxMode box = TBoxMode::None,
+                                         TColor boxColour = 0, std::uint8_t boxAlpha = 255);
+
+// The colours of the anti-aliased look with a shadow or a box.
+struct TSmoothInks {
+  TColor text = 0;
+  TColor antialias = 0;
+  TColor outline = 0;
+  TColor shadow = 0; // drawn as opaque as the outline it copies
+  TColor box = 0;
+  std::uint8_t boxAlpha = 255;
+};
+// The inks of the colour choice and the job's looks (the shadow in the outline's colour unless
+// chosen, the box opacity in per cent as an alpha).
+TSmoothInks SmoothInksOf(const IColourChoice &colours, const TLookColours &looks);
+// Whether the entry is drawn with a shadow or a box, which the fixed shades of the anti-aliased
+// look cannot show: such a picture is drawn in full colour (DrawSmoothLookedPart) and gets a
+// palette of its own.
+bool HasShadowOrBox(const TPlannedEntry &entry);
+// A part drawn anti-aliased in full colour (QImage::Format_RGBA8888, not premultiplied): each
+// block's boxes, then its shadow (the outline's coverage moved down and right by the offset, in
+// the shadow colour), then its text, ring and outline, each laid over what is under it.
+QImage DrawSmoothLookedPart(const TSupPart &part, const TSmoothInks &inks);
+// Full-colour pictures (Format_RGBA8888) reduced to one palette of at most maxColours colours
+// with transparency, entry 0 clear: Format_Indexed8 pictures whose colour tables are that palette.
+struct TQuantisedParts {
+  std::vector<QImage> pictures;
+  std::vector<TQuantisedColour> palette;
+};
+TQuantisedParts QuantiseParts(const std::vector<QImage> &pictures, int maxColours);
 
 // The 90 kHz tick an entry's end is written at: its end frame's time rounded down to the hundredth
 // of a second, as the VobSub pair writes it, so that no frame after the entry's end shows it (an

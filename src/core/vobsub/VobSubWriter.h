@@ -32,3 +32,12 @@ TPendingVobSub WriteVobSubOfPlan(const TJobPlan &plan, const IColourChoice &colo
 // 2 text -> 0, 3 background -> 3) and contrast (ink opaque, background transparent).
 inline constexpr std::array<std::uint8_t, 4> kSonEntryColor = {1, 2, 0, 3};
 inline constexpr std::array<std::uint8_t, 4> kSonEntryContrast = {15, 15, 15, 0};
+
+// The palette entry and contrast of each picture index for the picture's inks: text, antialias
+// and outline as above; a box shows palette entry 3 (the box's colour) at boxContrast, clear
+// pixels show it at 0.
+struct TSonInks {
+  std::array<std::uint8_t, 4> color{};
+  std::array<std::uint8_t, 4> contrast{};
+};
+TSonInks SonInksOf(const TPictureInks &inks, int boxContrast);

@@ -1,7 +1,9 @@
 // Re-flowing an entry into two balanced lines: break points, ties, words wider than the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/render/FitCheck.h"
 #include "core/render/LineWrap.h"
@@ -65,6 +67,46 @@ TEST(LineWrap, BreaksWhereTheWiderLineIsNarrowest) {
     EXPECT_EQ(wrapped.line1, c.line1) << c.name;
     EXPECT_EQ(wrapped.line2, c.line2) << c.name;
   }
+}
+
+// Three lines: the widest as narrow as any break of the words gives it (every pair of breaks
+// tried), for texts of words of many lengths; on a tie the lower lines are the longer.
+TEST(LineWrap, ThreeLinesAreAsNarrowAsTheBestBreaks) {
+  unsigned seed = 7;
+  for (int text = 0; text < 200; ++text) {
+    std::vector<std::string> words;
+    const int count = 3 + text % 17;
+    for (int w = 0; w < count; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      words.push_back(std::string(1 + (seed >> 16) % 9, (seed >> 8) % 4 == 0 ? 'W' : 'a'));
+    }
+    std::string joined;
+    for (const std::string &word : words) {
+      joined += (joined.empty() ? "" : " ") + word;
+    }
+    const auto join = [&](std::size_t from, std::size_t to) {
+      std::string line;
+      for (std::size_t i = from; i < to; ++i) {
+        line += (i == from ? "" : " ") + words[i];
+      }
+      return line;
+    };
+    int best = 1 << 30;
+    for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+      for (std::size_t j = i + 1; j < words.size(); ++j) {
+        best = std::min(best, std::max({TableWidth(join(0, i)), TableWidth(join(i, j)), TableWidth(join(j, words.size()))}));
+      }
+    }
+    const TWrappedLines lines = BalanceIntoThreeLines(joined, "", "", TableWidth);
+    EXPECT_FALSE(lines.line3.empty()) << joined;
+    EXPECT_EQ(std::max({TableWidth(lines.line1), TableWidth(lines.line2), TableWidth(lines.line3)}), best) << joined;
+    EXPECT_EQ(lines.line1 + " " + lines.line2 + " " + lines.line3, joined);
+  }
+  // "aa bb cc dd": (20, 20, 50), (20, 50, 20), (50, 20, 20) tie on 50: the lower lines the longer.
+  const TWrappedLines tie = BalanceIntoThreeLines("aa bb cc dd", "", "", TableWidth);
+  EXPECT_EQ(tie, (TWrappedLines{"aa", "bb", "cc dd"}));
+  // Fewer than three words: what two lines give.
+  EXPECT_EQ(BalanceIntoThreeLines("aa bb", "", "", TableWidth), (TWrappedLines{"aa", "bb", ""}));
 }
 
 TEST(LineWrap, OnlyTooWideOrThreeLineEntriesNeedIt) {

@@ -2,8 +2,11 @@
 // colours, and a drawn entry with its blends along the glyph edges.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <set>
 
+#include "core/render/GlyphStamps.h"
 #include "core/render/SmoothPicture.h"
 
 namespace {
@@ -82,6 +85,68 @@ TEST(SmoothPicture, AnEntryHasBlendsAlongItsEdgesAndSolidCentres) {
   for (int x = 0; x < picture.width(); ++x) {
     EXPECT_EQ(picture.pixelIndex(x, 0), 0);
     EXPECT_EQ(picture.pixelIndex(x, picture.height() - 1), 0);
+  }
+}
+
+// The kept glyphs lay exactly the coverage the painter draws, overlapping glyphs and the picture's
+// edges included; texts they cannot vouch for are declined and left to the painter.
+TEST(SmoothPicture, KeptGlyphsLayTheCoverageThePainterDraws) {
+  const struct {
+    const char *text;
+    const char *font;
+    int pixels;
+    bool bold;
+    bool italic;
+    int x; // where the text starts; negative or near the right edge to clip it
+  } cases[] = {
+      {"Rethymno Crete", "Arial", 29, false, false, 5},
+      {"fjord jiggly Qypj", "DejaVu Serif", 48, true, true, 3},
+      {"AVATAR Wavy ffi fl", "Liberation Serif", 96, false, false, -20},
+      {"\xC3\x89t\xC3\xA9 \xC3\x85ngstr\xC3\xB6m \xE2\x82\xAC", "Liberation Sans", 61, false, true, 150},
+      {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 e\xCC\x81", "DejaVu Sans", 37, false, false, 8},
+  };
+  for (const auto &c : cases) {
+    QFont font(QString::fromLatin1(c.font));
+    font.setPixelSize(c.pixels);
+    font.setBold(c.bold);
+    font.setItalic(c.italic);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    const QString text = QString::fromUtf8(c.text);
+    const int baseline = c.pixels;
+    QImage painted(400, 2 * c.pixels, QImage::Format_Alpha8);
+    painted.fill(0);
+    {
+      QPainter painter(&painted);
+      painter.setRenderHint(QPainter::TextAntialiasing, true);
+      painter.setRenderHint(QPainter::Antialiasing, true);
+      painter.setFont(font);
+      painter.setPen(QColor(0, 0, 0, 255));
+      painter.drawText(QPoint(c.x, baseline), text);
+    }
+    QImage stamped(painted.size(), QImage::Format_Alpha8);
+    stamped.fill(0);
+    ASSERT_TRUE(StampGlyphCoverageOfText(font, text, c.x, baseline, stamped)) << c.text;
+    int differences = 0;
+    int covered = 0;
+    for (int y = 0; y < painted.height(); ++y) {
+      for (int x = 0; x < painted.width(); ++x) {
+        differences += painted.constScanLine(y)[x] != stamped.constScanLine(y)[x];
+        covered += painted.constScanLine(y)[x] != 0;
+      }
+    }
+    EXPECT_GT(covered, 100) << c.text;
+    EXPECT_EQ(differences, 0) << c.text << " " << c.font << " " << c.pixels;
+  }
+  // Right-to-left text is declined, and nothing is laid.
+  QFont font(QStringLiteral("DejaVu Sans"));
+  font.setPixelSize(30);
+  QImage untouched(200, 60, QImage::Format_Alpha8);
+  untouched.fill(0);
+  EXPECT_FALSE(StampGlyphCoverageOfText(font, QString::fromUtf8("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), 5, 30, untouched));
+  for (int y = 0; y < untouched.height(); ++y) {
+    for (int x = 0; x < untouched.width(); ++x) {
+      ASSERT_EQ(untouched.constScanLine(y)[x], 0);
+    }
   }
 }
 

@@ -25,6 +25,25 @@ TEST(SpumuxTimes, HundredthsOfASecond) {
   EXPECT_EQ(SpumuxTime(360000LL * 123 + 1), "123:00:00.01");
 }
 
+// spumux shows a sub-picture for whole 1024/90000 s steps after its start, the nearest number of
+// steps to what the script says; the end written is the latest whose steps end by the entry's end.
+TEST(SpumuxTimes, EndsSurviveSpumuxRoundingToItsSteps) {
+  const struct {
+    std::int64_t start;    // hundredths
+    std::int64_t endTicks; // 90 kHz
+    std::int64_t end;      // hundredths written
+  } cases[] = {
+      {100, 270000, 299}, // 2.00 s is 175.8 steps: 176 end 3.0025 s; 1.99 s, 174.9 steps: 175 end 2.9911 s
+      {120, 360000, 400}, // 2.80 s is 246.1 steps: 246 end 3.9991 s
+      {100, 94500, 105},  // 0.05 s is 4.39 steps: 4 end 1.0455 s, before 1.05 s
+      {100, 90900, 101},  // one hundredth at least, whatever the steps say
+      {0, 899, 0},        // nothing to show: not past the end
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(SpumuxEndHundredths(c.start, c.endTicks), c.end) << c.start << " " << c.endTicks;
+  }
+}
+
 TEST(SpumuxScript, OneSpuPerEntryWithEscapedPaths) {
   const std::vector<TSpumuxEntry> entries = {{"00:00:01.20", "00:00:04.00", "/films/a&b/film-pngs/0001.png", 204, 474},
                                              {"00:00:05.00", "00:00:06.00", "/films/\"q\"/0002.png", 260, 504}};
@@ -95,7 +114,8 @@ TEST(SpumuxJob, WritesPicturesAndScriptAndShowsAnOverlapTogether) {
   EXPECT_NE(xml.find("start=\"00:00:01.20\" end=\"00:00:04.00\" image=\"" + base + "-pngs/0001.png\""),
             std::string::npos)
       << xml;
-  EXPECT_NE(xml.find("start=\"00:00:06.00\" end=\"00:00:10.00\" image=\"" + base + "-pngs/0002.png\""),
+  // 4.00 s would come out of spumux as 4.0049 s, past the next start: 3.99 s becomes 3.9936 s.
+  EXPECT_NE(xml.find("start=\"00:00:06.00\" end=\"00:00:09.99\" image=\"" + base + "-pngs/0002.png\""),
             std::string::npos)
       << "entry 2 alone until entry 3 starts\n"
       << xml;
@@ -103,7 +123,7 @@ TEST(SpumuxJob, WritesPicturesAndScriptAndShowsAnOverlapTogether) {
             std::string::npos)
       << "entries 2 and 3 together\n"
       << xml;
-  EXPECT_NE(xml.find("start=\"00:00:10.40\" end=\"00:00:12.00\" image=\"" + base + "-pngs/0004.png\""),
+  EXPECT_NE(xml.find("start=\"00:00:10.40\" end=\"00:00:11.99\" image=\"" + base + "-pngs/0004.png\""),
             std::string::npos)
       << "entry 3 alone after entry 2 ends\n"
       << xml;
