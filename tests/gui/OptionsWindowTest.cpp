@@ -173,6 +173,9 @@ void TOptionsWindowTest::OptionsOfAnotherFormatAreGreyed() {
   QVERIFY(options.Control("--resolution")->isEnabled());
   QVERIFY(!options.Control("--keep-job-folder")->isEnabled());
   QVERIFY(!options.Control("--png")->isEnabled());
+  QVERIFY(!options.Control("--box-color")->isEnabled());
+  Choose(options, "--box", "line");
+  QVERIFY(options.Control("--box-color")->isEnabled());
   Choose(options, "--resolution", "720");
   // Back at a VobSub pair, the Blu-ray frame stays chosen but is not given.
   Choose(options, "--format", "vobsub");
@@ -214,6 +217,22 @@ void TOptionsWindowTest::OptionSetsGiveTheCommandLinesBytes() {
        {"--fps", "29970", "--format", "bdn", "--drop-frame"},
        false,
        ""},
+      {"shadow and line boxes",
+       {{"--shadow", "2"}, {"--box", "line"}, {"--box-padding", "6"}},
+       {"--shadow", "2", "--box", "line", "--box-padding", "6"},
+       false,
+       ""},
+      {"box of its own colour on Blu-ray",
+       {{"--format", "sup"}, {"--box", "block"}, {"--box-color", "203040"}, {"--box-opacity", "60"}},
+       {"--format", "sup", "--box", "block", "--box-color", "203040", "--box-opacity", "60"},
+       false,
+       ""},
+      {"shadow colour on BDN",
+       {{"--format", "bdn"}, {"--shadow", "3"}, {"--shadow-color", "402010"}},
+       {"--format", "bdn", "--shadow", "3", "--shadow-color", "402010"},
+       false,
+       ""},
+      {"two lines at most", {{"--wrap", "1"}, {"--max-lines", "2"}}, {"--wrap", "--max-lines", "2"}, true, ""},
       {"job folder", {{"--keep-job-folder", "1"}}, {"--keep-job-folder"}, false, ""},
       {"named", {{"--format", "sup"}}, {"--format", "sup", "--out", "film"}, false, "film.sup"},
   };
@@ -454,7 +473,7 @@ void TOptionsWindowTest::ChoicesAreKeptAndTodaysFilesStillLoad() {
 }
 
 // The sample is drawn as the job would draw it: squeezed to three quarters for 16:9, at the top
-// for alignment 8, on the Blu-ray frame scaled into the preview's.
+// for alignment 8, with the shadow, on the Blu-ray frame scaled into the preview's.
 void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
@@ -467,6 +486,17 @@ void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
   QVERIFY(form.m_subtitlePreview->geometry().top() < plain.top() / 2);
   Choose(form.OptionsWindow(), "--align", "2");
   Choose(form.OptionsWindow(), "--aspect", "4:3");
+  QCOMPARE(form.m_subtitlePreview->geometry(), plain);
+  // A shadow reaches further down and right; a box takes its padding around the text.
+  Choose(form.OptionsWindow(), "--shadow", "4");
+  const QRect shadowed = form.m_subtitlePreview->geometry();
+  QVERIFY2(shadowed.width() >= plain.width() + 4 && shadowed.height() >= plain.height() + 4,
+           qPrintable(QStringLiteral("%1x%2 for %3x%4")
+                          .arg(shadowed.width())
+                          .arg(shadowed.height())
+                          .arg(plain.width())
+                          .arg(plain.height())));
+  Choose(form.OptionsWindow(), "--shadow", "0");
   QCOMPARE(form.m_subtitlePreview->geometry(), plain);
   // A Blu-ray frame of 1920 x 1080 shown in the 720 x 576 one: the text as high, 0.7 as wide.
   for (const char *lines : {"1080", "720"}) {
