@@ -240,9 +240,10 @@ void TMainWindow::OnGenerateClicked() {
   try {
     run->request = BuildJobRequest();
   } catch (const TUsageError &error) {
-    // Options that do not go together (16:9 on a Blu-ray frame of square pixels): said as the
-    // command line says it, and nothing is written.
-    Messages().ShowMessage(std::string("These options do not go together:\r") + error.what());
+    // Options that do not go together (16:9 on a Blu-ray frame of square pixels) or a value the
+    // option does not take (a box colour that is no RRGGBB): said as the command line says it,
+    // and nothing is written.
+    Messages().ShowMessage(std::string("More options holds a choice that cannot be used:\r") + error.what());
     return;
   }
   if (!FitsForJob(run->request) || !AddExtraTracks(run->request)) {
@@ -377,7 +378,7 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
     run->render = ParseRenderOptions(options);
     run->target = ReadJobTarget(options, files.size());
   } catch (const TUsageError &error) {
-    Messages().ShowMessage(std::string("These options do not go together:\r") + error.what());
+    Messages().ShowMessage(std::string("More options holds a choice that cannot be used:\r") + error.what());
     return;
   }
   run->render.settings.isPal = m_isPal;

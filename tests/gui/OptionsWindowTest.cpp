@@ -146,22 +146,34 @@ void TOptionsWindowTest::EveryConvertOptionHasARowWithItsDefault() {
                                     "--style", "Normal", "--outline", "2", "--offset", "30", "--line-gap", "-4"}));
 }
 
-// Options that do not go together are told as the command line tells them, and nothing is written.
+// Options that do not go together, or a value an option does not take, are told as the command
+// line tells them, and nothing is written.
 void TOptionsWindowTest::OptionsThatDoNotGoTogetherAreTold() {
-  TScratchDir dir;
-  const fs::path film = dir.Write("film.srt", kFilm);
-  TWindowUnderTest window;
-  Choose(window.Form().OptionsWindow(), "--format", "sup");
-  Choose(window.Form().OptionsWindow(), "--aspect", "16:9");
-  window.m_picker.m_answers.push_back(film.string());
-  window.Form().m_loadButton->click();
-  window.m_sink.m_messages.clear();
-  window.Form().m_generateButton->click();
-  QVERIFY(!window.Form().JobRunning());
-  QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
-  QVERIFY2(window.m_sink.m_messages.front().find("--aspect 16:9 squeezes the text") != std::string::npos,
-           window.m_sink.m_messages.front().c_str());
-  QCOMPARE(NamesIn(dir.Path()), std::set<std::string>{"film.srt"});
+  struct TCase {
+    std::vector<std::pair<std::string, std::string>> choices;
+    const char *said;
+  };
+  const TCase cases[] = {
+      {{{"--format", "sup"}, {"--aspect", "16:9"}}, "--aspect 16:9 squeezes the text"},
+      {{{"--box", "line"}, {"--box-color", "teal"}}, "'teal' is not a colour"},
+  };
+  for (const TCase &test : cases) {
+    TScratchDir dir;
+    const fs::path film = dir.Write("film.srt", kFilm);
+    TWindowUnderTest window;
+    for (const auto &[name, value] : test.choices) {
+      Choose(window.Form().OptionsWindow(), name, value);
+    }
+    window.m_picker.m_answers.push_back(film.string());
+    window.Form().m_loadButton->click();
+    window.m_sink.m_messages.clear();
+    window.Form().m_generateButton->click();
+    QVERIFY(!window.Form().JobRunning());
+    QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
+    QVERIFY2(window.m_sink.m_messages.front().find(test.said) != std::string::npos,
+             window.m_sink.m_messages.front().c_str());
+    QCOMPARE(NamesIn(dir.Path()), std::set<std::string>{"film.srt"});
+  }
 }
 
 void TOptionsWindowTest::OptionsOfAnotherFormatAreGreyed() {
