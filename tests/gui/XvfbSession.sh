@@ -1,0 +1,36 @@
+# A display of our own for a window test: Xvfb (1280 x 1024) with openbox on the first free
+# display number in FIRST..LAST, a scratch folder in $work, and everything started ($pids) ended
+# and the folder removed when the test exits. Sourced by the window tests after `set -euo pipefail`.
+# Usage: start_xvfb_session FIRST LAST TOOL...   (exit 77 when a tool is missing: skipped)
+start_xvfb_session() {
+  local first=$1 last=$2
+  shift 2
+  local tool
+  for tool in Xvfb openbox wmctrl "$@"; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing (scripts/install-deps.sh)"; exit 77; }
+  done
+  work=$(mktemp -d)
+  pids=()
+  trap end_xvfb_session EXIT
+  local display= n
+  for n in $(seq "$first" "$last"); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      display=":$n"
+      break
+    fi
+  done
+  [ -n "$display" ] || { echo "no free display number"; exit 1; }
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  export DISPLAY=$display
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+}
+
+end_xvfb_session() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
