@@ -83,6 +83,34 @@ TEST(RealFilesCli, EachTrackIsReadInItsOwnEncoding) {
   }
 }
 
+// Real French and Russian films with entries that two lines cannot hold at the default size:
+// refused when --wrap may use two lines only, converted whole when it may use three.
+TEST(RealFilesCli, LongLinesOfRealFilmsFitInThreeLines) {
+  const struct {
+    const char *file;
+    int entries;
+  } cases[] = {{"long-lines.fr.srt", 4}, {"long-lines.ru.srt", 3}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file);
+    qctest::TScratchDir dir;
+    const fs::path film = dir.Write("film.srt", qctest::ReadBytes(RealFile(c.file)));
+    const qctest::TRunResult two =
+        qctest::RunCli({"convert", film.string(), "--wrap", "--max-lines", "2", "--out", (dir.Path() / "two").string()});
+    EXPECT_EQ(two.exitCode, 1);
+    EXPECT_NE(two.err.find("every line must be narrower than 680"), std::string::npos) << two.err;
+    EXPECT_FALSE(fs::exists(dir.Path() / "two.idx"));
+    const qctest::TRunResult three =
+        qctest::RunCli({"convert", film.string(), "--wrap", "--out", (dir.Path() / "three").string()});
+    ASSERT_EQ(three.exitCode, 0) << three.err;
+    const std::string idx = qctest::ReadBytes(dir.Path() / "three.idx");
+    int shown = 0;
+    for (std::size_t at = idx.find("timestamp:"); at != std::string::npos; at = idx.find("timestamp:", at + 1)) {
+      ++shown;
+    }
+    EXPECT_EQ(shown, c.entries);
+  }
+}
+
 // The first track fixes the frame rate of the pair: a later track that declares another is
 // warned about, naming the file whose rate is used.
 TEST(RealFilesCli, ALaterTrackDeclaringAnotherFrameRateNamesTheFirstFile) {
