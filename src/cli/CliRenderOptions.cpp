@@ -159,12 +159,11 @@ int PrintTooWideEntries(const std::string &file, const TSubtitle &document, cons
   const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(document, options.settings);
   for (const TTooWideEntry &found : tooWide) {
     const SubtitleLine entry = document.GetLine(found.entry);
-    TMessageDetail detail;
-    detail.place =
-        TErrorPlace::Entry(file, found.entry, EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps()));
-    detail.reason = TooWideReason(found.widths);
-    detail.shortText = TooLongReloadMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
-    out << ConsolePlacedText(TooLongReloadMessage(entry.Text1, entry.Text2), detail, file) << "\n";
+    const TTooWideMessage message = TooWideEntryMessage(
+        document, found, options.settings,
+        TErrorPlace::Entry(file, found.entry, EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps())),
+        TooLongReloadMessage);
+    out << ConsolePlacedText(message.text, message.detail, file) << "\n";
   }
   return static_cast<int>(tooWide.size());
 }

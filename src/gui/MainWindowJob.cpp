@@ -214,12 +214,11 @@ bool TMainWindow::AddExtraTracks(TJobRequest &request) {
     const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*taken, settings);
     if (!tooWide.empty()) {
       const SubtitleLine entry = taken->GetLine(tooWide.front().entry);
-      TMessageDetail detail;
-      detail.place =
-          TErrorPlace::Entry(track.file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, fps));
-      detail.reason = TooWideReason(tooWide.front().widths);
-      detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
-      Messages().ShowPlacedMessage(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+      const TTooWideMessage message = TooWideEntryMessage(
+          *taken, tooWide.front(), settings,
+          TErrorPlace::Entry(track.file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, fps)),
+          TooLongSmallerFontMessage);
+      Messages().ShowPlacedMessage(message.text, message.detail);
       return false;
     }
     request.tracks.push_back({taken, track.file, track.lang});
@@ -273,13 +272,11 @@ bool TMainWindow::FitsForJob(const TJobRequest &request) {
     return true;
   }
   const TTooWideEntry &first = tooWide.front();
-  const SubtitleLine entry = m_loadedSubtitle->GetLine(first.entry);
   m_styleFits = false;
-  TMessageDetail detail;
-  detail.place = TErrorPlace::Entry(m_openDialogSub.FileName(), first.entry);
-  detail.reason = TooWideReason(first.widths);
-  detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
-  Messages().ShowPlacedMessage(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+  const TTooWideMessage message =
+      TooWideEntryMessage(*m_loadedSubtitle, first, request.render,
+                          TErrorPlace::Entry(m_openDialogSub.FileName(), first.entry), TooLongSmallerFontMessage);
+  Messages().ShowPlacedMessage(message.text, message.detail);
   return false;
 }
 

@@ -84,12 +84,15 @@ TEST(RealFilesCli, EachTrackIsReadInItsOwnEncoding) {
 }
 
 // Real French and Russian films with entries that two lines cannot hold at the default size:
-// refused when --wrap may use two lines only, converted whole when it may use three.
+// refused when --wrap may use two lines only (the entry quoted as it reads, the Windows-1251
+// film's too), converted whole when it may use three.
 TEST(RealFilesCli, LongLinesOfRealFilmsFitInThreeLines) {
   const struct {
     const char *file;
     int entries;
-  } cases[] = {{"long-lines.fr.srt", 4}, {"long-lines.ru.srt", 3}};
+    const char *quoted; // the refused entry's start, quoted in UTF-8 whatever the file's encoding
+  } cases[] = {{"long-lines.fr.srt", 4, "dire par l\xC3\xA0"},
+               {"long-lines.ru.srt", 3, "\xD0\xAF \xD0\xBD\xD0\xB5 \xD0\xBF\xD0\xBE\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xB0\xD1\x8E"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     qctest::TScratchDir dir;
@@ -98,6 +101,7 @@ TEST(RealFilesCli, LongLinesOfRealFilmsFitInThreeLines) {
         qctest::RunCli({"convert", film.string(), "--wrap", "--max-lines", "2", "--out", (dir.Path() / "two").string()});
     EXPECT_EQ(two.exitCode, 1);
     EXPECT_NE(two.err.find("every line must be narrower than 680"), std::string::npos) << two.err;
+    EXPECT_NE(two.err.find(c.quoted), std::string::npos) << two.err;
     EXPECT_FALSE(fs::exists(dir.Path() / "two.idx"));
     const qctest::TRunResult three =
         qctest::RunCli({"convert", film.string(), "--wrap", "--out", (dir.Path() / "three").string()});

@@ -73,12 +73,11 @@ TJobOutcome ConvertSubtitleFile(const std::string &file, const TRenderOptions &r
   const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, settings);
   if (!tooWide.empty()) {
     const SubtitleLine entry = document->GetLine(tooWide.front().entry);
-    TMessageDetail detail;
-    detail.place =
-        TErrorPlace::Entry(file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, render.Fps()));
-    detail.reason = TooWideReason(tooWide.front().widths);
-    detail.shortText = TooLongSmallerFontMessage(CutForMessage(entry.Text1), CutForMessage(entry.Text2));
-    return Refused(TooLongSmallerFontMessage(entry.Text1, entry.Text2), detail);
+    const TTooWideMessage message = TooWideEntryMessage(
+        *document, tooWide.front(), settings,
+        TErrorPlace::Entry(file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, render.Fps())),
+        TooLongSmallerFontMessage);
+    return Refused(message.text, message.detail);
   }
   TJobRequest request;
   request.tracks.push_back({document, file, lang});

@@ -6,6 +6,7 @@
 #include "core/common/Errors.h"
 #include "core/common/MessageSink.h"
 #include "core/common/OrderedWork.h"
+#include "core/render/CharsetDecoding.h"
 #include "core/subtitle/Subtitle.h"
 
 namespace {
@@ -48,6 +49,26 @@ std::string TooWideReason(const TLineWidths &widths) {
   return reason + "; every line must be narrower than " + std::to_string(kFitCheckLimit);
 }
 
+std::string LineTextForMessage(const std::string &bytes, const TRenderSettings &settings) {
+  return DecodeSubtitleText(bytes, settings.charset, nullptr, settings.textEncoding).toUtf8().toStdString();
+}
+
+TTooWideMessage TooWideEntryMessage(const TSubtitle &document, const TTooWideEntry &found,
+                                    const TRenderSettings &documentSettings, TErrorPlace place,
+                                    std::string (*messageOf)(const std::string &, const std::string &)) {
+  const TRenderSettings settings =
+      documentSettings.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
+  const SubtitleLine entry = document.GetLine(found.entry);
+  const std::string line1 = LineTextForMessage(entry.Text1, settings);
+  const std::string line2 = LineTextForMessage(entry.Text2, settings);
+  TTooWideMessage message;
+  message.text = messageOf(line1, line2);
+  message.detail.place = std::move(place);
+  message.detail.reason = TooWideReason(found.widths);
+  message.detail.shortText = messageOf(CutForMessage(line1), CutForMessage(line2));
+  return message;
+}
+
 void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::string &line2,
                     const TRenderSettings &settings, int entry) {
   const TLineWidths widths = MeasureLineWidths(line1, line2, settings);
@@ -62,11 +83,13 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
     host.EmptyEntryList();
     messageOf = TooLongReloadMessage;
   }
+  const std::string shown1 = LineTextForMessage(line1, settings);
+  const std::string shown2 = LineTextForMessage(line2, settings);
   TMessageDetail detail;
   detail.place = TErrorPlace::Entry({}, entry);
   detail.reason = TooWideReason(widths);
-  detail.shortText = messageOf(CutForMessage(line1), CutForMessage(line2));
-  host.Messages().ShowPlacedMessage(messageOf(line1, line2), detail);
+  detail.shortText = messageOf(CutForMessage(shown1), CutForMessage(shown2));
+  host.Messages().ShowPlacedMessage(messageOf(shown1, shown2), detail);
 }
 
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &documentSettings) {
@@ -122,8 +145,10 @@ TPreviewResult PreviewSubtitle(IFitCheckHost &host, const std::string &line1, co
     TMessageDetail detail;
     detail.reason = "a line is " + std::to_string(std::max(widths.line1, widths.line2)) +
                     " pixels wide; the preview draws lines narrower than " + std::to_string(kPreviewWidthLimit);
-    detail.shortText = PreviewTooLongMessage(CutForMessage(line1), CutForMessage(line2));
-    host.Messages().ShowPlacedMessage(PreviewTooLongMessage(line1, line2), detail);
+    const std::string shown1 = LineTextForMessage(line1, settings);
+    const std::string shown2 = LineTextForMessage(line2, settings);
+    detail.shortText = PreviewTooLongMessage(CutForMessage(shown1), CutForMessage(shown2));
+    host.Messages().ShowPlacedMessage(PreviewTooLongMessage(shown1, shown2), detail);
     host.SetStyleFits(false);
     return result;
   }

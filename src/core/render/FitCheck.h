@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/common/MessageSink.h"
 #include "core/render/RenderSettings.h"
 #include "core/render/SubtitleRenderer.h"
 
@@ -64,6 +65,20 @@ struct TTooWideEntry {
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &settings);
 // The reason given with a refused entry: which line is how wide, and the limit.
 std::string TooWideReason(const TLineWidths &widths);
+
+// An entry's line as the renderer reads it (the settings' charset and the document's text
+// encoding, TRenderSettings::ForDocument), in UTF-8, so that a message quotes what the user
+// sees in a code page file too.
+std::string LineTextForMessage(const std::string &bytes, const TRenderSettings &settings);
+// The refusal of one entry FindTooWideEntries found: messageOf of its two lines as the renderer
+// reads them, placed at `place` with the widths as the reason.
+struct TTooWideMessage {
+  std::string text;
+  TMessageDetail detail;
+};
+TTooWideMessage TooWideEntryMessage(const TSubtitle &document, const TTooWideEntry &found,
+                                    const TRenderSettings &documentSettings, TErrorPlace place,
+                                    std::string (*messageOf)(const std::string &, const std::string &));
 
 // The messages, for front ends and tests.
 std::string TooLongReloadMessage(const std::string &line1, const std::string &line2);
