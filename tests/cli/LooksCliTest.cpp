@@ -335,4 +335,23 @@ TEST(LooksCli, MpvShowsTheVobSubBoxSeeThrough) {
                                          << frame.pixel(key.left + 4, key.top + 4) << ", expected " << want;
 }
 
+// An ASS/SSA script is drawn in its own styles and places: the looks options given are named as
+// not applying, and the pair is the one written without them.
+TEST(LooksCli, AScriptNamesTheLooksItDoesNotUse) {
+  qctest::TScratchDir dir;
+  const fs::path script = dir.Write("film.ass", qctest::ReadBytes(qctest::DataDir() / "ass" / "styled.ass"));
+  const qctest::TRunResult plain =
+      qctest::RunCli({"convert", script.string(), "--out", (dir.Path() / "plain").string()});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("do not apply"), std::string::npos) << plain.err;
+  const qctest::TRunResult looked = qctest::RunCli({"convert", script.string(), "--out", (dir.Path() / "looked").string(),
+                                                    "--shadow", "3", "--box", "block", "--align", "8"});
+  ASSERT_EQ(looked.exitCode, 0) << looked.err;
+  EXPECT_NE(looked.err.find(script.string() + ": an ASS/SSA script is drawn in its own styles and places, so "
+                                              "--shadow, --box, --align do not apply"),
+            std::string::npos)
+      << looked.err;
+  EXPECT_EQ(qctest::ReadBytes(dir.Path() / "plain.sub"), qctest::ReadBytes(dir.Path() / "looked.sub"));
+}
+
 } // namespace

@@ -26,6 +26,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The looks options given that an ASS/SSA script does not use ("--shadow, --box"), or "".
+std::string LooksAScriptIgnores(const TRenderSettings &settings) {
+  std::string names;
+  const auto add = [&names](bool given, const char *name) {
+    if (given) {
+      names += (names.empty() ? "" : ", ") + std::string(name);
+    }
+  };
+  add(settings.shadowOffset > 0, "--shadow");
+  add(settings.box != TBoxMode::None, "--box");
+  add(settings.alignment != 2, "--align");
+  add(settings.marginH != 0, "--margin-h");
+  add(settings.exactPixelAspect, "--pixel-aspect exact");
+  return names;
+}
+
 TJobOutcome Refusal(std::string text, TMessageDetail detail = {}) {
   TJobOutcome outcome;
   outcome.messages.push_back({std::move(text), std::move(detail)});
@@ -156,6 +172,14 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     }
     TJobOutcome outcome;
     outcome.messages = std::move(cleared);
+    if (const std::string unused = LooksAScriptIgnores(request.render); !unused.empty()) {
+      TJobMessage warning;
+      warning.detail.shortText = "an ASS/SSA script is drawn in its own styles and places, so " + unused +
+                                 " do" + (unused.find(',') == std::string::npos ? "es" : "") + " not apply";
+      warning.text = track.fileName + ": " + warning.detail.shortText;
+      warning.detail.place = TErrorPlace::File(track.fileName);
+      outcome.messages.push_back(std::move(warning));
+    }
     if (request.format == TOutputFormat::Bdn) {
       TMessageDetail detail;
       detail.reason = "an ASS/SSA script is converted to a VobSub pair, a Blu-ray stream or a spumux script; BDN "
