@@ -367,7 +367,13 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
     return;
   }
   std::vector<std::string> words = JobWords(false);
-  words.push_back("--name-after-input");
+  // Each result named after its file, beside it or in the folder chosen for them all.
+  if (m_optionsWindow->BatchFolder().empty()) {
+    words.push_back("--name-after-input");
+  } else {
+    words.push_back("--out-dir");
+    words.push_back(m_optionsWindow->BatchFolder());
+  }
   const TCommandOptions options(TOptionCommand::Convert, words);
   auto run = std::make_shared<TBatchRun>();
   run->files = files;

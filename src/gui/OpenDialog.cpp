@@ -33,6 +33,15 @@ std::vector<std::string> TQtFilePicker::PickFilesToOpen(const std::string &title
   return files;
 }
 
+std::optional<std::string> TQtFilePicker::PickFolder(const std::string &title, const std::string &currentFolder) {
+  const QString chosen = QFileDialog::getExistingDirectory(m_parent, QString::fromStdString(title),
+                                                           QFile::decodeName(currentFolder.c_str()));
+  if (chosen.isEmpty()) {
+    return std::nullopt;
+  }
+  return QFile::encodeName(chosen).toStdString();
+}
+
 bool TOpenDialog::Execute(IFilePicker &picker) {
   const auto chosen = picker.PickFileToOpen(m_title, m_filter, m_fileName);
   if (!chosen) {

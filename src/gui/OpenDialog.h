@@ -21,6 +21,8 @@ public:
   }
   // Any number of existing files at once; none when the user cancelled.
   virtual std::vector<std::string> PickFilesToOpen(const std::string &, const std::string &) { return {}; }
+  // An existing folder; nothing when cancelled.
+  virtual std::optional<std::string> PickFolder(const std::string &, const std::string &) { return std::nullopt; }
 };
 
 // The picker of the real window: QFileDialog.
@@ -32,6 +34,7 @@ public:
   std::optional<std::string> PickFileToSave(const std::string &title, const std::string &filter,
                                             const std::string &currentFile) override;
   std::vector<std::string> PickFilesToOpen(const std::string &title, const std::string &filter) override;
+  std::optional<std::string> PickFolder(const std::string &title, const std::string &currentFolder) override;
 
 private:
   QWidget *m_parent;

@@ -149,10 +149,20 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   m_batchList = new QListWidget;
   m_batchList->setObjectName(QStringLiteral("batchList"));
   m_batchList->setFixedHeight(80);
+  m_batchFolderButton = new QPushButton(QStringLiteral("Results &in..."));
+  m_batchFolderButton->setToolTip(
+      QStringLiteral("One folder for the results of every file, each named after its file (quillcraft-cli convert "
+                     "--out-dir DIR FILE...)"));
+  m_batchBesideButton = new QPushButton(QStringLiteral("Beside &each file"));
+  m_batchFolderLabel = new QLabel;
+  m_batchFolderLabel->setObjectName(QStringLiteral("batchFolderLabel"));
   auto *batchButtons = new QHBoxLayout;
   batchButtons->addWidget(m_convertSeveralButton);
+  batchButtons->addWidget(m_batchFolderButton);
+  batchButtons->addWidget(m_batchBesideButton);
   batchButtons->addStretch(1);
   batchColumn->addLayout(batchButtons);
+  batchColumn->addWidget(m_batchFolderLabel);
   batchColumn->addWidget(m_batchList);
 
   auto *note = new QLabel(QStringLiteral("Every choice here is an option of quillcraft-cli convert, for scripts and "
@@ -173,6 +183,13 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   connect(m_addTracksButton, &QPushButton::clicked, this, [this] { OnAddTracksClicked(); });
   connect(m_removeTrackButton, &QPushButton::clicked, this, [this] { OnRemoveTrackClicked(); });
   connect(m_convertSeveralButton, &QPushButton::clicked, this, [this] { OnConvertSeveralClicked(); });
+  connect(m_batchFolderButton, &QPushButton::clicked, this, [this] {
+    if (const std::optional<std::string> folder = m_files.PickFolder("Results of several files in", m_batchFolder)) {
+      SetBatchFolder(*folder);
+    }
+  });
+  connect(m_batchBesideButton, &QPushButton::clicked, this, [this] { SetBatchFolder({}); });
+  SetBatchFolder({});
   ShowChoices();
 }
 
@@ -261,6 +278,8 @@ void TOptionsWindow::EnableApplying() {
 void TOptionsWindow::SetChoicesEnabled(bool enabled) {
   m_rows->setEnabled(enabled);
   m_convertSeveralButton->setEnabled(enabled);
+  m_batchFolderButton->setEnabled(enabled);
+  m_batchBesideButton->setEnabled(enabled && !m_batchFolder.empty());
   m_tracksGroup->setEnabled(enabled && m_choices.Value("--format") == "vobsub");
 }
 
@@ -343,6 +362,14 @@ void TOptionsWindow::OnConvertSeveralClicked() {
   if (!files.empty()) {
     emit BatchRequested(files);
   }
+}
+
+void TOptionsWindow::SetBatchFolder(std::string folder) {
+  m_batchFolder = std::move(folder);
+  m_batchFolderLabel->setText(m_batchFolder.empty()
+                                  ? QStringLiteral("Results beside each file")
+                                  : QStringLiteral("Results in ") + QFile::decodeName(m_batchFolder.c_str()));
+  m_batchBesideButton->setEnabled(!m_batchFolder.empty() && m_convertSeveralButton->isEnabled());
 }
 
 void TOptionsWindow::ShowBatch(const std::vector<std::string> &files) {

@@ -65,7 +65,13 @@ public:
   void ShowBatch(const std::vector<std::string> &files);
   void ShowBatchState(int row, const std::string &state);
   void OnConvertSeveralClicked();
+  // Where the queue's results go: a folder chosen for them all, or beside each file (empty).
+  const std::string &BatchFolder() const { return m_batchFolder; }
+  void SetBatchFolder(std::string folder);
   QPushButton *m_convertSeveralButton = nullptr;
+  QPushButton *m_batchFolderButton = nullptr;
+  QPushButton *m_batchBesideButton = nullptr;
+  QLabel *m_batchFolderLabel = nullptr;
   QListWidget *m_batchList = nullptr;
 
 signals:
@@ -85,6 +91,7 @@ private:
   std::map<std::string, QLabel *> m_labels;
   std::string m_outputBase;
   std::string m_inputFile;
+  std::string m_batchFolder;
 };
 
 // "Keep job folder" of "--keep-job-folder": the option's name as a window's label.

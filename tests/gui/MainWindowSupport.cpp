@@ -19,6 +19,10 @@ std::optional<std::string> TRecordingPicker::PickFileToSave(const std::string &t
   return PickFileToOpen(title, filter, currentFile);
 }
 
+std::optional<std::string> TRecordingPicker::PickFolder(const std::string &title, const std::string &currentFolder) {
+  return PickFileToOpen(title, {}, currentFolder);
+}
+
 std::vector<std::string> TRecordingPicker::PickFilesToOpen(const std::string &title, const std::string &filter) {
   m_requests.push_back({title, filter});
   std::vector<std::string> files;

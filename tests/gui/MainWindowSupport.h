@@ -28,6 +28,7 @@ public:
   std::optional<std::string> PickFileToSave(const std::string &title, const std::string &filter,
                                             const std::string &currentFile) override;
   std::vector<std::string> PickFilesToOpen(const std::string &title, const std::string &filter) override;
+  std::optional<std::string> PickFolder(const std::string &title, const std::string &currentFolder) override;
   std::deque<std::optional<std::string>> m_answers;
   std::vector<TRequest> m_requests;
 };

@@ -106,6 +106,7 @@ private slots:
   void RefusedTrackNamesItsFile();
   void DroppedFilesAreConvertedInTurn();
   void StopEndsTheQueueAfterTheCurrentFile();
+  void SeveralFilesGoIntoTheChosenFolder();
   void ChoicesAreKeptAndTodaysFilesStillLoad();
   void PreviewDrawsWhatTheOptionsWillWrite();
 };
@@ -438,6 +439,41 @@ void TOptionsWindowTest::StopEndsTheQueueAfterTheCurrentFile() {
   QVERIFY(states->item(2)->text().endsWith(QStringLiteral(": stopped before it started")));
   QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
   QVERIFY(form.OptionsWindow().Control("--format")->isEnabled());
+}
+
+// A folder chosen for the queue's results takes them all, each named after its file, as
+// convert --out-dir names them; "Beside each file" goes back to the files' own folders.
+void TOptionsWindowTest::SeveralFilesGoIntoTheChosenFolder() {
+  TScratchDir dir;
+  const fs::path out = dir.Path() / "results";
+  fs::create_directories(out);
+  const std::vector<std::string> files = {dir.Write("a.srt", kFilm).string(), dir.Write("b.fr.srt", kFilm).string()};
+  {
+    TWindowUnderTest window;
+    TMainWindow &form = window.Form();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TOptionsWindow &options = form.OptionsWindow();
+    QVERIFY(!options.m_batchBesideButton->isEnabled());
+    window.m_picker.m_answers = {out.string()};
+    options.m_batchFolderButton->click();
+    QCOMPARE(options.m_batchFolderLabel->text(), QString::fromStdString("Results in " + out.string()));
+    QVERIFY(options.m_batchBesideButton->isEnabled());
+    QSignalSpy finished(&form, &TMainWindow::JobFinished);
+    window.m_picker.m_answers = {files[0], files[1], std::nullopt};
+    options.m_convertSeveralButton->click();
+    QVERIFY(finished.wait(60000));
+    options.m_batchBesideButton->click();
+    QCOMPARE(options.m_batchFolderLabel->text(), QStringLiteral("Results beside each file"));
+  }
+  QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"a.srt", "b.fr.srt", "results"}));
+  const std::map<std::string, std::string> fromWindow = FilesIn(out, {});
+  QCOMPARE(fromWindow.size(), std::size_t(4));
+  QVERIFY(fromWindow.count("b.fr.idx") == 1);
+  fs::remove_all(out);
+  const TRunResult cli = RunCli({"convert", files[0], files[1], "--out-dir", out.string(), "--method", "two-palettes"});
+  QCOMPARE(cli.exitCode, 0);
+  QVERIFY(FilesIn(out, {}) == fromWindow);
 }
 
 // The choices go into the settings file's own section and come back at the next start; a file
