@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -151,7 +152,13 @@ QString TMainWindow::EntryListText(const SubtitleLine &entry) const {
   const TMarkedEntry plain = ParseMarkup(EntryText(entry.Text1), EntryText(entry.Text2), TMarkupMode::Strip);
   const QString line1 = plain.line1.PlainText();
   const QString line2 = plain.line2.PlainText();
-  return line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
+  QString text = line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
+  // A third line is drawn only in an entry re-flowed into three.
+  if (WrapChosen() && !entry.Text3.empty()) {
+    text += QLatin1Char('|') +
+            ParseMarkup(EntryText(entry.Text3), QString(), TMarkupMode::Strip).line1.PlainText();
+  }
+  return text;
 }
 
 namespace {
@@ -248,6 +255,20 @@ void TMainWindow::OnOptionsChanged() {
   m_heldMessages = nullptr;
 }
 
+void TMainWindow::ShowEntryTexts(double fps) {
+  const QSignalBlocker quiet(m_entryList);
+  const int rows = std::min(m_entryList->count(), m_loadedSubtitle ? m_loadedSubtitle->Count() : 0);
+  for (int row = 0; row < rows; ++row) {
+    // Each row starts with the entry's start time; the tool tip holds its times and whole text.
+    const SubtitleLine entry = m_loadedSubtitle->GetLine(row + 1);
+    const QString text = EntryListText(entry);
+    QListWidgetItem *item = m_entryList->item(row);
+    item->setText(QString::fromStdString(FrameTimeText(entry.StartFrame, fps)) + QStringLiteral("  ") + text);
+    item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) +
+                     QLatin1Char('\n') + QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+  }
+}
+
 void TMainWindow::TakeReadSubtitle() {
   m_loadedSubtitle = m_readSubtitle;
   if (m_readSubtitle && WrapChosen()) {
@@ -287,17 +308,14 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
   TakeReadSubtitle();
   const std::shared_ptr<TSubtitle> document = m_loadedSubtitle;
   if (document->Count() > 0) {
-    const QSignalBlocker quiet(m_entryList);
-    for (int i = 1; i <= document->Count(); ++i) {
-      // Each row starts with the entry's start time; the tool tip holds its times and whole text.
-      const SubtitleLine entry = document->GetLine(i);
-      const QString text = EntryListText(entry);
-      auto *item = new QListWidgetItem(QString::fromStdString(FrameTimeText(entry.StartFrame, fps)) +
-                                       QStringLiteral("  ") + text);
-      item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) +
-                       QLatin1Char('\n') + QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
-      m_entryList->addItem(item);
+    {
+      const QSignalBlocker quiet(m_entryList);
+      for (int i = 1; i <= document->Count(); ++i) {
+        m_entryList->addItem(new QListWidgetItem);
+      }
     }
+    ShowEntryTexts(fps);
+    const QSignalBlocker quiet(m_entryList);
     m_entryList->setCurrentRow(0);
     RememberRecentFile(m_openDialogSub.FileName());
   } else {

@@ -240,6 +240,9 @@ private:
   std::shared_ptr<TSubtitle> m_readSubtitle;
   std::shared_ptr<TSubtitle> m_loadedSubtitle;
   void TakeReadSubtitle(); // m_loadedSubtitle made from m_readSubtitle for the current choices
+  // The entry list's rows show m_loadedSubtitle's entries: start time and text, times and whole
+  // text in the tool tip.
+  void ShowEntryTexts(double fps);
   bool WrapChosen() const { return !m_optionChoices.Value("--wrap").empty(); }
   TOptionChoices m_optionChoices;
   TOptionsWindow *m_optionsWindow = nullptr;

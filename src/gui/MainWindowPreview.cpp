@@ -179,7 +179,8 @@ void TMainWindow::OnStyleChanged() {
     return;
   }
   if (WrapChosen()) {
-    TakeReadSubtitle(); // re-flowed in the font now chosen
+    TakeReadSubtitle(); // re-flowed in the font now chosen, and listed so
+    ShowEntryTexts(StrToInt(m_frameRateList->currentText().toStdString()) / 1000.0);
   }
   PreviewSelectedEntry();
   setWindowTitle(QString::fromLatin1(kCaptionChecking));

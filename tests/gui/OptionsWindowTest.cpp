@@ -107,6 +107,7 @@ private slots:
   void DroppedFilesAreConvertedInTurn();
   void StopEndsTheQueueAfterTheCurrentFile();
   void SeveralFilesGoIntoTheChosenFolder();
+  void TheEntryListShowsTheLinesAsReflowed();
   void ChoicesAreKeptAndTodaysFilesStillLoad();
   void PreviewDrawsWhatTheOptionsWillWrite();
 };
@@ -474,6 +475,27 @@ void TOptionsWindowTest::SeveralFilesGoIntoTheChosenFolder() {
   const TRunResult cli = RunCli({"convert", files[0], files[1], "--out-dir", out.string(), "--method", "two-palettes"});
   QCOMPARE(cli.exitCode, 0);
   QVERIFY(FilesIn(out, {}) == fromWindow);
+}
+
+// With wrapping on, the entry list shows each entry as re-flowed, and again after a font change
+// re-flows it otherwise.
+void TOptionsWindowTest::TheEntryListShowsTheLinesAsReflowed() {
+  TScratchDir dir;
+  const fs::path film = dir.Write("film.srt", kLongEntry);
+  TWindowUnderTest window;
+  TMainWindow &form = window.Form();
+  Choose(form.OptionsWindow(), "--wrap", "1");
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  window.m_picker.m_answers.push_back(film.string());
+  form.m_loadButton->click();
+  QCOMPARE(form.m_entryList->count(), 1);
+  const QString atDefault = form.m_entryList->item(0)->text();
+  QCOMPARE(atDefault.count(QLatin1Char('|')), 1);
+  Pick(form.m_fontSizeList, QStringLiteral("28"));
+  const QString larger = form.m_entryList->item(0)->text();
+  QVERIFY2(larger.count(QLatin1Char('|')) == 2, qPrintable(atDefault + QStringLiteral(" / ") + larger));
+  QVERIFY(larger.startsWith(QStringLiteral("00:00:07,000  A line")));
 }
 
 // The choices go into the settings file's own section and come back at the next start; a file
