@@ -72,8 +72,7 @@ sleep 0.3
 click "$main" generate
 for _ in $(seq 600); do [ -f "$work/film/Converted.sup" ] && break; sleep 0.05; done
 answer_box # "All Done!"
-wmctrl -i -c "$main"
-for _ in $(seq 200); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+close_window "$main" "$pid" || { echo "FAIL: the window did not close"; cat "$work/app.log"; exit 1; }
 
 [ -f "$work/film/Converted.sup" ] || { echo "FAIL: the window wrote no Converted.sup"; cat "$work/app.log"; exit 1; }
 mv "$work/film/Converted.sup" "$work/window.sup"

@@ -41,9 +41,7 @@ run_once() {
     sleep 0.3
     inside "$id"
   fi
-  wmctrl -i -c "$id"
-  for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-  if kill -0 "$pid" 2>/dev/null; then
+  if ! close_window "$id" "$pid"; then
     echo "the window did not close" >&2
     xdotool search --onlyvisible --name . getwindowname %@ >&2 || true
     kill "$pid"

@@ -29,6 +29,19 @@ start_xvfb_session() {
   for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
 }
 
+# Asks the manager to close window ID and waits up to 30 s for process PID to end; the close is
+# asked again every 5 s, as on a loaded machine the manager may not have taken the window yet
+# when the first request comes. Fails when the process is still running.
+close_window() {
+  local id=$1 pid=$2 tick
+  for tick in $(seq 0 599); do
+    if [ $((tick % 100)) -eq 0 ]; then wmctrl -i -c "$id" 2>/dev/null || true; fi
+    kill -0 "$pid" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  ! kill -0 "$pid" 2>/dev/null
+}
+
 end_xvfb_session() {
   local pid
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
