@@ -11,6 +11,7 @@
 #include "core/common/Errors.h"
 #include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
+#include "core/common/XmlText.h"
 #include "core/render/SmoothPicture.h"
 #include "core/subtitle/TextEncoding.h"
 #include "core/sup/SupWriter.h"
@@ -18,29 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Escaped(const std::string &text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
 
 std::string PictureName(std::size_t n) {
   char name[32];
@@ -196,7 +174,7 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
           events += "      <Graphic Width=\"" + std::to_string(graphic.place.right - graphic.place.left + 1) +
                     "\" Height=\"" + std::to_string(graphic.place.bottom - graphic.place.top + 1) + "\" X=\"" +
                     std::to_string(graphic.place.left) + "\" Y=\"" + std::to_string(graphic.place.top) + "\">" +
-                    Escaped(folderName + "/" + name) + "</Graphic>\n";
+                    XmlEscaped(folderName + "/" + name) + "</Graphic>\n";
         }
         events += "    </Event>\n";
         sink.Progress(static_cast<int>(index) + 1, total);
@@ -214,7 +192,7 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
                     "xsi:noNamespaceSchemaLocation=\"BD-03-006-0093b BDN File Format.xsd\">\n"
                     "  <Description>\n"
                     "    <Name Title=\"" +
-                    Escaped(title) + "\" Content=\"\"/>\n    <Language Code=\"" + Escaped(options.language) +
+                    XmlEscaped(title) + "\" Content=\"\"/>\n    <Language Code=\"" + XmlEscaped(options.language) +
                     "\"/>\n    <Format VideoFormat=\"" + BdnVideoFormat(plan.frameHeight, plan.frameRate) +
                     "\" FrameRate=\"" + frameRate + "\" DropFrame=\"" + (options.dropFrame ? "True" : "False") +
                     "\"/>\n    <Events LastEventOutTC=\"" + timecode(lastOut) + "\" FirstEventInTC=\"" +

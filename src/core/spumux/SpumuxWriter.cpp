@@ -23,38 +23,13 @@
 #include "core/common/OrderedWork.h"
 #include "core/common/ScratchNames.h"
 #include "core/common/StopRequest.h"
+#include "core/common/XmlText.h"
 #include "core/render/BmpWriter.h"
 #include "core/subtitle/TextEncoding.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string Escaped(const std::string &text) {
-  std::string out;
-  for (const char c : text) {
-    switch (c) {
-    case '&':
-      out += "&amp;";
-      break;
-    case '<':
-      out += "&lt;";
-      break;
-    case '>':
-      out += "&gt;";
-      break;
-    case '"':
-      out += "&quot;";
-      break;
-    case '\'':
-      out += "&apos;";
-      break;
-    default:
-      out += c;
-    }
-  }
-  return out;
-}
 
 QRgb Opaque(TColor colour) {
   const RGBBytes rgb = ColorToRGBBytes(colour);
@@ -99,7 +74,7 @@ std::int64_t SpumuxEndHundredths(std::int64_t startHundredths, std::int64_t endT
 std::string SpumuxXml(const std::vector<TSpumuxEntry> &entries, bool isPal) {
   std::string xml = std::string("<subpictures format=\"") + (isPal ? "PAL" : "NTSC") + "\">\n  <stream>\n";
   for (const TSpumuxEntry &entry : entries) {
-    xml += "    <spu start=\"" + entry.start + "\" end=\"" + entry.end + "\" image=\"" + Escaped(entry.image) +
+    xml += "    <spu start=\"" + entry.start + "\" end=\"" + entry.end + "\" image=\"" + XmlEscaped(entry.image) +
            "\" xoffset=\"" + std::to_string(entry.xoffset) + "\" yoffset=\"" + std::to_string(entry.yoffset) + "\"" +
            (entry.forced ? " force=\"yes\"" : "") + "/>\n";
   }
