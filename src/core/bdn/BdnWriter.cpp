@@ -106,12 +106,6 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
   const TColor text = colours.TextColor();
   const TColor antialias = colours.AntialiasColor();
   const TColor outline = colours.OutlineColor();
-  QList<QRgb> smoothColours;
-  for (const TSmoothShade &shade : SmoothShades()) {
-    const TSmoothColour colour = SmoothShadeColour(shade, text, antialias, outline);
-    const RGBBytes rgb = ColorToRGBBytes(colour.colour);
-    smoothColours.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
-  }
   const TSmoothInks inks = SmoothInksOf(colours, plan.looks);
   const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
   const int total = static_cast<int>(entries.size());
@@ -138,7 +132,7 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
             }
           } else if (options.look == TSupLook::Smooth) {
             picture = DrawSupPart(part, options.look);
-            picture.setColorTable(smoothColours);
+            picture.setColorTable(inks.shades);
           } else {
             const TRenderSettings &settings = PlannedSettings(entries[index]);
             picture = SpumuxPicture(DrawSupPart(part, options.look), text, antialias, outline, InksOfBox(settings.box),

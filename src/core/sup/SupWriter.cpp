@@ -143,6 +143,12 @@ TSmoothInks SmoothInksOf(const IColourChoice &colours, const TLookColours &looks
   inks.shadow = looks.shadow.value_or(inks.outline);
   inks.box = looks.box;
   inks.boxAlpha = static_cast<std::uint8_t>((std::clamp(looks.boxOpacity, 0, 100) * 255 + 50) / 100);
+  inks.shades.reserve(kSmoothShadeCount);
+  for (const TSmoothShade &shade : SmoothShades()) {
+    const TSmoothColour colour = SmoothShadeColour(shade, inks.text, inks.antialias, inks.outline);
+    const RGBBytes rgb = ColorToRGBBytes(colour.colour);
+    inks.shades.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
+  }
   return inks;
 }
 
@@ -174,13 +180,7 @@ QImage DrawSmoothLookedBlock(const TPreparedSubtitle &prepared, const TSmoothInk
   const int height = shades.height();
   QImage picture(width, height, QImage::Format_RGBA8888);
   picture.fill(Qt::transparent);
-  std::array<RGBBytes, kSmoothShadeCount> colourOf{};
-  std::array<int, kSmoothShadeCount> alphaOf{};
-  for (std::size_t id = 0; id < kSmoothShadeCount; ++id) {
-    const TSmoothColour colour = SmoothShadeColour(SmoothShades()[id], inks.text, inks.antialias, inks.outline);
-    colourOf[id] = ColorToRGBBytes(colour.colour);
-    alphaOf[id] = colour.alpha;
-  }
+  const QRgb *shadeOf = inks.shades.constData();
   const TSubtitleLayout &layout = prepared.layout;
   const RGBBytes box = ColorToRGBBytes(inks.box);
   for (int i = 0; i < layout.boxCount; ++i) {
@@ -199,7 +199,7 @@ QImage DrawSmoothLookedBlock(const TPreparedSubtitle &prepared, const TSmoothInk
       const uchar *from = shades.constScanLine(y - offset);
       uchar *row = picture.scanLine(y);
       for (int x = offset; x < width; ++x) {
-        LayOver(row + 4 * x, shadow, alphaOf[from[x - offset]]);
+        LayOver(row + 4 * x, shadow, qAlpha(shadeOf[from[x - offset]]));
       }
     }
   }
@@ -207,7 +207,8 @@ QImage DrawSmoothLookedBlock(const TPreparedSubtitle &prepared, const TSmoothInk
     const uchar *from = shades.constScanLine(y);
     uchar *row = picture.scanLine(y);
     for (int x = 0; x < width; ++x) {
-      LayOver(row + 4 * x, colourOf[from[x]], alphaOf[from[x]]);
+      const QRgb shade = shadeOf[from[x]];
+      LayOver(row + 4 * x, RGBBytes{qRed(shade), qGreen(shade), qBlue(shade)}, qAlpha(shade));
     }
   }
   return picture;
@@ -310,16 +311,6 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
   std::string stream;
   stream.reserve(kWriteChunk + (kWriteChunk >> 2));
   TPgsTimeline timeline(plan.frameWidth, plan.frameHeight);
-  // The window's preview shows the picture in the stream's colours.
-  QList<QRgb> shownColours;
-  if (look == TSupLook::Smooth) {
-    for (const TSmoothShade &shade : SmoothShades()) {
-      const TSmoothColour colour =
-          SmoothShadeColour(shade, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor());
-      const RGBBytes rgb = ColorToRGBBytes(colour.colour);
-      shownColours.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
-    }
-  }
   // A few entries to a hand-over between threads.
   constexpr std::size_t kEntriesPerHandOver = 4;
   RunInOrderGrouped<TCodedEntry>(
@@ -391,7 +382,7 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
         // quantised with a palette of its own has its colours already.
         shown.picture = std::move(coded.parts.front().picture);
         if (coded.palette.empty() && look == TSupLook::Smooth) {
-          shown.picture.setColorTable(shownColours);
+          shown.picture.setColorTable(inks.shades); // the window shows the stream's colours
         }
         shown.displayRect = coded.parts.front().place;
         shown.layout.displayRect = shown.displayRect;

@@ -48,6 +48,9 @@ struct TSmoothInks {
   TColor shadow = 0; // drawn as opaque as the outline it copies
   TColor box = 0;
   std::uint8_t boxAlpha = 255;
+  // Each shade id's colour in the three colours with its alpha, not premultiplied
+  // (SmoothShadeColour): the palette of the anti-aliased pictures.
+  QList<QRgb> shades;
 };
 // The inks of the colour choice and the job's looks (the shadow in the outline's colour unless
 // chosen, the box opacity in per cent as an alpha).
