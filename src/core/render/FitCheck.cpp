@@ -53,20 +53,32 @@ std::string LineTextForMessage(const std::string &bytes, const TRenderSettings &
   return DecodeSubtitleText(bytes, settings.charset, nullptr, settings.textEncoding).toUtf8().toStdString();
 }
 
-TTooWideMessage TooWideEntryMessage(const TSubtitle &document, const TTooWideEntry &found,
-                                    const TRenderSettings &documentSettings, TErrorPlace place,
-                                    std::string (*messageOf)(const std::string &, const std::string &)) {
-  const TRenderSettings settings =
-      documentSettings.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
-  const SubtitleLine entry = document.GetLine(found.entry);
-  const std::string line1 = LineTextForMessage(entry.Text1, settings);
-  const std::string line2 = LineTextForMessage(entry.Text2, settings);
+namespace {
+
+using TMessageOf = std::string (*)(const std::string &, const std::string &);
+
+// messageOf of an entry's two lines as the renderer reads them, whole and, in the detail, cut.
+TTooWideMessage LinesMessage(TMessageOf messageOf, const std::string &bytes1, const std::string &bytes2,
+                             const TRenderSettings &settings, TErrorPlace place, std::string reason) {
+  const std::string line1 = LineTextForMessage(bytes1, settings);
+  const std::string line2 = LineTextForMessage(bytes2, settings);
   TTooWideMessage message;
   message.text = messageOf(line1, line2);
   message.detail.place = std::move(place);
-  message.detail.reason = TooWideReason(found.widths);
+  message.detail.reason = std::move(reason);
   message.detail.shortText = messageOf(CutForMessage(line1), CutForMessage(line2));
   return message;
+}
+
+} // namespace
+
+TTooWideMessage TooWideEntryMessage(const TSubtitle &document, const TTooWideEntry &found,
+                                    const TRenderSettings &documentSettings, TErrorPlace place,
+                                    TMessageOf messageOf) {
+  const TRenderSettings settings =
+      documentSettings.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
+  const SubtitleLine entry = document.GetLine(found.entry);
+  return LinesMessage(messageOf, entry.Text1, entry.Text2, settings, std::move(place), TooWideReason(found.widths));
 }
 
 void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::string &line2,
@@ -77,19 +89,14 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
     return;
   }
   host.SetStyleFits(false);
-  using TMessageOf = std::string (*)(const std::string &, const std::string &);
   TMessageOf messageOf = TooLongSmallerFontMessage;
   if (!host.SubtitleReady()) {
     host.EmptyEntryList();
     messageOf = TooLongReloadMessage;
   }
-  const std::string shown1 = LineTextForMessage(line1, settings);
-  const std::string shown2 = LineTextForMessage(line2, settings);
-  TMessageDetail detail;
-  detail.place = TErrorPlace::Entry({}, entry);
-  detail.reason = TooWideReason(widths);
-  detail.shortText = messageOf(CutForMessage(shown1), CutForMessage(shown2));
-  host.Messages().ShowPlacedMessage(messageOf(shown1, shown2), detail);
+  const TTooWideMessage message =
+      LinesMessage(messageOf, line1, line2, settings, TErrorPlace::Entry({}, entry), TooWideReason(widths));
+  host.Messages().ShowPlacedMessage(message.text, message.detail);
 }
 
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &documentSettings) {
@@ -142,13 +149,11 @@ TPreviewResult PreviewSubtitle(IFitCheckHost &host, const std::string &line1, co
   if (widths.line1 >= kPreviewWidthLimit || widths.line2 >= kPreviewWidthLimit) {
     result.subtitle = BlankSubtitlePicture(line1, line2, settings);
     result.refused = true;
-    TMessageDetail detail;
-    detail.reason = "a line is " + std::to_string(std::max(widths.line1, widths.line2)) +
-                    " pixels wide; the preview draws lines narrower than " + std::to_string(kPreviewWidthLimit);
-    const std::string shown1 = LineTextForMessage(line1, settings);
-    const std::string shown2 = LineTextForMessage(line2, settings);
-    detail.shortText = PreviewTooLongMessage(CutForMessage(shown1), CutForMessage(shown2));
-    host.Messages().ShowPlacedMessage(PreviewTooLongMessage(shown1, shown2), detail);
+    const TTooWideMessage message =
+        LinesMessage(PreviewTooLongMessage, line1, line2, settings, {},
+                     "a line is " + std::to_string(std::max(widths.line1, widths.line2)) +
+                         " pixels wide; the preview draws lines narrower than " + std::to_string(kPreviewWidthLimit));
+    host.Messages().ShowPlacedMessage(message.text, message.detail);
     host.SetStyleFits(false);
     return result;
   }

@@ -71,7 +71,7 @@ std::string TooWideReason(const TLineWidths &widths);
 // sees in a code page file too.
 std::string LineTextForMessage(const std::string &bytes, const TRenderSettings &settings);
 // The refusal of one entry FindTooWideEntries found: messageOf of its two lines as the renderer
-// reads them, placed at `place` with the widths as the reason.
+// reads them, placed at `place` with the widths as the reason (the detail quotes them cut).
 struct TTooWideMessage {
   std::string text;
   TMessageDetail detail;
