@@ -20,13 +20,19 @@ start_xvfb_session() {
     fi
   done
   [ -n "$display" ] || { echo "no free display number"; exit 1; }
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # -noreset: the server must not reset when its first client (the xdpyinfo below) leaves, or
+  # the manager starting meanwhile finds no display.
+  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   export DISPLAY=$display
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  # Up to 30 s each for the display and the manager: on a loaded machine either can take more
+  # than a few seconds, and a window shown before the manager runs is never closed by it.
+  for _ in $(seq 600); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start on $display"; cat "$work/xvfb.log"; exit 1; }
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
-  for _ in $(seq 100); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  for _ in $(seq 600); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.05; done
+  wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start on $display"; cat "$work/openbox.log"; exit 1; }
 }
 
 # Asks the manager to close window ID and waits up to 30 s for process PID to end; the close is
