@@ -5,6 +5,11 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUILLCRAFT_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "core/common/Errors.h"
 
 namespace {
@@ -52,11 +57,25 @@ std::uint64_t LoadEight(const std::uint8_t *values) {
 }
 
 // Bit x - from of starts set where a new run begins at pixel x (its value differs from the one
-// before), for from <= x < to; from is a multiple of 8 and to - from at most kBlockPixels. The
-// pixels are compared eight at a time, independently of each other, so no run waits for the
-// end of the one before it.
+// before), for from <= x < to; from is a multiple of 16 and to - from at most kBlockPixels. The
+// pixels are compared many at a time, independently of each other, so no run waits for the end
+// of the one before it.
 void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *starts) {
   int x = from;
+#if defined(QUILLCRAFT_SSE2)
+  // Sixteen pixels against their left neighbours in one compare; a step's 16 bits never straddle
+  // two words, as from is a multiple of 16.
+  for (; x + 16 <= to; x += 16) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + x));
+    // The line's first pixel is its own left neighbour.
+    const __m128i before =
+        x > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + x - 1))
+              : _mm_or_si128(_mm_slli_si128(sixteen, 1), _mm_and_si128(sixteen, _mm_cvtsi32_si128(0xFF)));
+    const auto changed = static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, before)) & 0xFFFF);
+    const int at = x - from;
+    starts[at >> 6] |= changed << (at & 63);
+  }
+#endif
   for (; x + 8 <= to; x += 8) {
     const std::uint64_t eight = LoadEight(values + x);
     // Each pixel's left neighbour; the line's first pixel is its own.
@@ -109,7 +128,9 @@ private:
   // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
   // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
   void PutRun(int run, unsigned value) {
-    Put(static_cast<unsigned>(run) << 2 | value, (std::bit_width(static_cast<unsigned>(run)) + 1) >> 1);
+    // run is at least 1, so its highest set bit is defined.
+    const int bitWidth = 32 - __builtin_clz(static_cast<unsigned>(run));
+    Put(static_cast<unsigned>(run) << 2 | value, (bitWidth + 1) >> 1);
   }
   void Put(unsigned code, int nibbles) {
     m_codes = m_codes << (4 * nibbles) | code;
@@ -146,7 +167,7 @@ std::uint8_t *EncodeLineBits(const std::uint8_t *pixels, int width, std::uint8_t
     MarkRunStarts(pixels, block, blockEnd, starts);
     for (int word = 0; word * 64 < blockEnd - block; ++word) {
       for (std::uint64_t bits = starts[word]; bits != 0; bits &= bits - 1) {
-        const int x = block + word * 64 + std::countr_zero(bits);
+        const int x = block + word * 64 + __builtin_ctzll(bits); // bits is not 0
         codes.PutRuns(x - runStart, valueOf(pixels[runStart]), false);
         runStart = x;
       }
@@ -178,6 +199,14 @@ unsigned SpuValueOfIndex(unsigned index) {
 bool RowHasOnlyFourColours(const std::uint8_t *source, int width) {
   std::uint64_t seen = 0;
   int x = 0;
+#if defined(QUILLCRAFT_SSE2)
+  __m128i seenSixteen = _mm_setzero_si128();
+  for (; x + 16 <= width; x += 16) {
+    seenSixteen = _mm_or_si128(seenSixteen, _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x)));
+  }
+  seen = static_cast<std::uint64_t>(_mm_cvtsi128_si64(seenSixteen)) |
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(seenSixteen, seenSixteen)));
+#endif
   for (; x + 8 <= width; x += 8) {
     std::uint64_t eight;
     std::memcpy(&eight, source + x, sizeof eight);
@@ -336,7 +365,9 @@ std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, c
     spu.resize(start + MostLineBytes(rect.width) * static_cast<std::size_t>((rect.height - firstLine + 1) / 2));
     std::uint8_t *at = spu.data() + start;
     for (int y = firstLine; y < rect.height; y += 2) {
-      at = EncodeLineBits(row(y), rect.width, at, SpuValueOfIndex);
+      // The indices were checked above, so the table lookup stays inside it.
+      at = EncodeLineBits(row(y), rect.width, at,
+                          [](unsigned index) { return unsigned{kSpuValueOfPictureIndex[index]}; });
     }
     spu.resize(static_cast<std::size_t>(at - spu.data()));
   });
