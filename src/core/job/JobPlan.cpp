@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
 #include "core/render/BmpWriter.h"
 #include "core/render/SubtitleLayout.h"
@@ -13,6 +14,9 @@
 #include "core/vobsub/SonToVobSub.h"
 
 namespace {
+
+// Entries handed to a core at a time while the plan prepares them.
+constexpr std::size_t kEntriesPreparedTogether = 32;
 
 // PTS values of a VobSub stream are 33 bits of 90 kHz ticks; a Blu-ray stream's 32 bits.
 constexpr std::int64_t kVobSubClockMs = ((std::int64_t{1} << 33) - 1) / 90;
@@ -386,44 +390,62 @@ TJobPlan PlanJob(const TJobRequest &request) {
     std::vector<std::pair<TNamedEntry, TDisplayRect>> unseen;
     std::vector<std::pair<TNamedEntry, TDisplayRect>> tooLarge;
     trackPlan.entries.reserve(static_cast<std::size_t>(document.Count()));
-    for (int n = 1; n <= document.Count(); ++n) {
-      ThrowIfStopRequested();
-      const std::size_t index = static_cast<std::size_t>(n - 1);
-      TPlannedEntry entry;
-      entry.number = n;
-      entry.startFrame = document.Lines.StartFrame(index);
-      entry.endFrame = document.Lines.EndFrame(index);
-      const TNamedEntry named{n, when(entry.startFrame, entry.endFrame)};
-      if (entry.endFrame <= entry.startFrame || entry.endFrame <= 0) {
-        neverShown.push_back(named);
-        continue;
-      }
-      if (entry.startFrame < 0) {
-        beforeStart.push_back(named);
-        entry.startFrame = 0;
-      }
-      const SubtitleLine line = document.GetLine(n);
-      entry.prepared = PrepareSubtitle(line.Text1, line.Text2, settings, line.Text3);
-      const TSubtitleLayout &layout = entry.prepared.layout;
-      const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
-                                              settings.bottomOffset, settings.marginH, layout.alignment);
-      if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
-        tooLarge.emplace_back(named, place);
-        continue;
-      }
-      if (WhollyOutside(place, frame.width, frame.height)) {
-        unseen.emplace_back(named, place);
-        continue;
-      }
-      entry.place = KeepInsideFrame(place, frame.width, frame.height);
-      if (!(entry.place == place)) {
-        moved.push_back(named);
-      }
-      if (!trackPlan.entries.empty() && entry.startFrame < trackPlan.entries.back().startFrame) {
-        outOfOrder.push_back(named);
-      }
-      trackPlan.entries.push_back(std::move(entry));
-    }
+    // Each entry's text is decoded, measured and laid out on every core; the rules below see the
+    // entries one by one in file order.
+    const auto shownAtAll = [&](std::size_t index) {
+      const std::int64_t end = document.Lines.EndFrame(index);
+      return end > document.Lines.StartFrame(index) && end > 0;
+    };
+    RunInOrderGrouped<TPreparedSubtitle>(
+        static_cast<std::size_t>(document.Count()), kEntriesPreparedTogether,
+        [&](std::size_t index) {
+          if (!shownAtAll(index)) {
+            return TPreparedSubtitle();
+          }
+          const SubtitleLine line = document.GetLine(static_cast<int>(index) + 1);
+          return PrepareSubtitle(line.Text1, line.Text2, settings, line.Text3);
+        },
+        [&](std::size_t index, TPreparedSubtitle &&prepared) {
+          ThrowIfStopRequested();
+          const int n = static_cast<int>(index) + 1;
+          TPlannedEntry entry;
+          entry.number = n;
+          entry.startFrame = document.Lines.StartFrame(index);
+          entry.endFrame = document.Lines.EndFrame(index);
+          // The entry's times are written out only for an entry a rule names.
+          const auto named = [&, start = entry.startFrame, end = entry.endFrame] {
+            return TNamedEntry{n, when(start, end)};
+          };
+          if (!shownAtAll(index)) {
+            neverShown.push_back(named());
+            return;
+          }
+          if (entry.startFrame < 0) {
+            beforeStart.push_back(named());
+            entry.startFrame = 0;
+          }
+          entry.prepared = std::move(prepared);
+          const TSubtitleLayout &layout = entry.prepared.layout;
+          const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width,
+                                                  frame.height, settings.bottomOffset, settings.marginH,
+                                                  layout.alignment);
+          if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
+            tooLarge.emplace_back(named(), place);
+            return;
+          }
+          if (WhollyOutside(place, frame.width, frame.height)) {
+            unseen.emplace_back(named(), place);
+            return;
+          }
+          entry.place = KeepInsideFrame(place, frame.width, frame.height);
+          if (!(entry.place == place)) {
+            moved.push_back(named());
+          }
+          if (!trackPlan.entries.empty() && entry.startFrame < trackPlan.entries.back().startFrame) {
+            outOfOrder.push_back(named());
+          }
+          trackPlan.entries.push_back(std::move(entry));
+        });
     const std::string &file = track.fileName;
     if (!tooLarge.empty()) {
       const auto &[named, place] = tooLarge.front();

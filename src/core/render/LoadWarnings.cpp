@@ -87,22 +87,23 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
   TGlyphCoverage coverage(font);
   for (int i = 1; i <= subtitle.Count(); ++i) {
     const SubtitleLine entry = subtitle.GetLine(i);
-    const std::string when = EntryTimesText(entry.StartFrame, entry.EndFrame, fps);
+    // The entry's times are written out only for an entry warned about.
+    const auto when = [&] { return EntryTimesText(entry.StartFrame, entry.EndFrame, fps); };
     const bool swallowed = subRip && (TSubtitle::IsTimeLine(entry.Text2) || TSubtitle::IsTimeLine(entry.Text3));
     if (swallowed) {
-      warnings.push_back({i, when,
+      warnings.push_back({i, when(),
                           "holds a SubRip time line as text: the blank line after this entry is missing, so the "
                           "entry that starts there was read as part of this one"});
     } else if (!entry.Text3.empty() && settings.maxLines < 3) {
       warnings.push_back(
-          {i, when, "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
+          {i, when(), "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
     }
     for (const std::string *text : {&entry.Text1, &entry.Text2}) {
       // The text as drawn: in the file's encoding, without the markup the settings remove.
       const QString decoded = DecodeSubtitleText(*text, settings.charset, &font, settings.textEncoding);
       const char32_t missing = FirstMissingGlyph(ParseMarkupLine(decoded, settings.markup).PlainText(), coverage);
       if (missing != 0) {
-        warnings.push_back({i, when,
+        warnings.push_back({i, when(),
                             "has a character the font '" + used.toStdString() + "' has no glyph for, " +
                                 QuotedCharacter(missing) + ", which is drawn as a box or from another font"});
         break;

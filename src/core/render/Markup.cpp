@@ -21,6 +21,18 @@ public:
   TLineParse Parse(const QString &text) {
     qsizetype i = 0;
     while (i < text.size()) {
+      // Plain text up to the next character that may open a tag, a code or an entity is taken
+      // whole (a line without any is the line itself, shared).
+      const qsizetype plainEnd = NextOpener(text, i);
+      if (plainEnd > i) {
+        if (i == 0 && plainEnd == text.size() && m_text.isEmpty()) {
+          m_text = text;
+        } else {
+          m_text += QStringView(text).mid(i, plainEnd - i);
+        }
+        i = plainEnd;
+        continue;
+      }
       const QChar c = text[i];
       qsizetype next = -1;
       if (c == u'<') {
@@ -43,6 +55,16 @@ public:
   }
 
 private:
+  // The first '<', '{' or '&' at or after `from`; the text's size when there is none.
+  static qsizetype NextOpener(const QString &text, qsizetype from) {
+    const QChar *chars = text.constData();
+    qsizetype i = from;
+    while (i < text.size() && chars[i] != u'<' && chars[i] != u'{' && chars[i] != u'&') {
+      ++i;
+    }
+    return i;
+  }
+
   // A tag or override code: it lasts until closed, also into the entry's next line.
   void SetTagFlag(TStyleSet flag, bool on) {
     m_open = on ? TStyleSet(m_open | flag) : TStyleSet(m_open & ~flag);
