@@ -9,8 +9,10 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -220,10 +222,25 @@ struct TPlacedGlyph {
   int originY = 0;
 };
 
-// The glyphs of a line drawn as QPainter::drawText(QPoint(x, baseline), text) places them; false
-// for a text the kept glyphs cannot vouch for (StampGlyphsOfText).
-bool PlaceGlyphs(const QFont &font, const QString &text, int x, int baseline, std::vector<TPlacedGlyph> &placed) {
-  placed.clear();
+// The glyph at (at64X, at64Y) / 64 from (x, baseline): its whole-pixel origin and the rest.
+TPlacedGlyph PlacedGlyph(const QRawFont &face, quint32 glyph, qint64 at64X, qint64 at64Y, int x, int baseline) {
+  const qint64 wholeX = at64X >= 0 ? at64X / 64 : -((-at64X + 63) / 64);
+  const qint64 wholeY = at64Y >= 0 ? at64Y / 64 : -((-at64Y + 63) / 64);
+  TPlacedGlyph placed;
+  placed.key.font = face;
+  placed.key.glyph = glyph;
+  placed.key.fractionX = static_cast<int>(at64X - wholeX * 64);
+  placed.key.fractionY = static_cast<int>(at64Y - wholeY * 64);
+  placed.originX = static_cast<int>(x + wholeX);
+  placed.originY = static_cast<int>(baseline + wholeY);
+  return placed;
+}
+
+// The one glyph run of a line laid out as QPainter::drawText(QPoint(x, baseline), text) lays it
+// out, with the line's ascent; false for a text the kept glyphs cannot vouch for: right-to-left
+// or embedded-direction text, decorated fonts or runs, glyphs from more than one font. An empty
+// run list (true) is a text without glyphs.
+bool LayOutOneRun(const QFont &font, const QString &text, QList<QGlyphRun> &runs, qreal &ascent, qreal &advance) {
   if (font.underline() || font.overline() || font.strikeOut() || HasDirectionalText(text)) {
     return false;
   }
@@ -236,41 +253,90 @@ bool PlaceGlyphs(const QFont &font, const QString &text, int x, int baseline, st
   QTextLine line = layout.createLine();
   if (!line.isValid()) {
     layout.endLayout();
+    runs.clear();
     return text.isEmpty();
   }
   line.setLineWidth(1e9);
   layout.endLayout();
-  const QList<QGlyphRun> runs = layout.glyphRuns();
+  runs = layout.glyphRuns();
   if (runs.size() > 1) {
+    return false;
+  }
+  if (!runs.empty()) {
+    const QGlyphRun &run = runs.front();
+    if (run.underline() || run.overline() || run.strikeOut() || run.isRightToLeft()) {
+      return false;
+    }
+  }
+  ascent = line.ascent();
+  advance = line.horizontalAdvance();
+  return true;
+}
+
+// The glyphs of a line drawn as QPainter::drawText(QPoint(x, baseline), text) places them; false
+// for a text the kept glyphs cannot vouch for (StampGlyphsOfText).
+bool PlaceGlyphs(const QFont &font, const QString &text, int x, int baseline, std::vector<TPlacedGlyph> &placed) {
+  placed.clear();
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;
+  qreal advance = 0;
+  if (!LayOutOneRun(font, text, runs, ascent, advance)) {
     return false;
   }
   if (runs.empty()) {
     return true;
   }
   const QGlyphRun &run = runs.front();
-  if (run.underline() || run.overline() || run.strikeOut() || run.isRightToLeft()) {
-    return false;
-  }
   const QList<quint32> glyphs = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
-  const qreal ascent = line.ascent();
   placed.reserve(static_cast<std::size_t>(glyphs.size()));
-  TPlacedGlyph glyph;
-  glyph.key.font = run.rawFont();
+  const QRawFont face = run.rawFont();
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     // Positions are whole 1/64 pixels, so these are exact.
-    const qint64 at64X = qRound64(positions[i].x() * 64);
-    const qint64 at64Y = qRound64((positions[i].y() - ascent) * 64);
-    const qint64 wholeX = at64X >= 0 ? at64X / 64 : -((-at64X + 63) / 64);
-    const qint64 wholeY = at64Y >= 0 ? at64Y / 64 : -((-at64Y + 63) / 64);
-    glyph.key.glyph = glyphs[i];
-    glyph.key.fractionX = static_cast<int>(at64X - wholeX * 64);
-    glyph.key.fractionY = static_cast<int>(at64Y - wholeY * 64);
-    glyph.originX = static_cast<int>(x + wholeX);
-    glyph.originY = static_cast<int>(baseline + wholeY);
-    placed.push_back(glyph);
+    placed.push_back(PlacedGlyph(face, glyphs[i], qRound64(positions[i].x() * 64),
+                                 qRound64((positions[i].y() - ascent) * 64), x, baseline));
   }
   return true;
+}
+
+// The font's own face as the text engine resolves it for a picture, kept per thread for the
+// last fonts asked for (resolving a font is dearer than stamping a line).
+QRawFont OwnFace(const QFont &font) {
+  constexpr std::size_t kFacesKept = 8;
+  thread_local std::vector<std::pair<QFont, QRawFont>> faces;
+  for (const auto &[known, face] : faces) {
+    if (known == font) {
+      return face;
+    }
+  }
+  if (faces.size() >= kFacesKept) {
+    faces.erase(faces.begin());
+  }
+  faces.emplace_back(font, QRawFont::fromFont(QFont(font, &ResolvingDevice())));
+  return faces.back().second;
+}
+
+// The same from a line's kept glyphs, in this thread's face of the font.
+void PlaceKeptGlyphs(const QFont &font, const TLineGlyphs &kept, int x, int baseline, std::vector<TPlacedGlyph> &placed) {
+  placed.clear();
+  placed.reserve(kept.places.size());
+  const QRawFont face = OwnFace(font);
+  for (std::size_t i = 0; i < kept.places.size(); ++i) {
+    placed.push_back(PlacedGlyph(face, kept.Glyph(i), kept.At64(i), kept.below64, x, baseline));
+  }
+}
+
+// Whether the text engine's line advance of `text` is QFontMetrics::horizontalAdvance's: no
+// trailing white space (a line's advance leaves it out) and none of the characters either one
+// treats apart (controls, soft hyphens, line and paragraph separators, object replacements).
+bool AdvanceIsTheMetricsWidth(const QString &text) {
+  if (text.isEmpty() || text.back().isSpace()) {
+    return false;
+  }
+  return std::none_of(text.begin(), text.end(), [](QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x00AD || u == 0x2028 || u == 0x2029 || u == 0xFFFC;
+  });
 }
 
 // An anti-aliased glyph's coverage over the box (left, top, width, height) around its covered
@@ -364,9 +430,43 @@ const TGlyphCoverage &KeptCoverage(const TGlyphKey &key) {
 
 } // namespace
 
-bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows) {
+bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGlyphs &glyphs) {
+  if (!AdvanceIsTheMetricsWidth(text)) {
+    return false;
+  }
+  QList<QGlyphRun> runs;
+  qreal ascent = 0;
+  qreal advance = 0;
+  if (!LayOutOneRun(font, text, runs, ascent, advance) || runs.size() != 1 || !(runs.front().rawFont() == OwnFace(font))) {
+    return false;
+  }
+  const QGlyphRun &run = runs.front();
+  const QList<quint32> indexes = run.glyphIndexes();
+  const QList<QPointF> positions = run.positions();
+  if (indexes.isEmpty() || advance <= 0 || advance >= (1 << 24)) {
+    return false;
+  }
+  glyphs.places.clear();
+  glyphs.places.reserve(static_cast<std::size_t>(indexes.size()));
+  glyphs.below64 = static_cast<std::int32_t>(qRound64((positions.front().y() - ascent) * 64));
+  for (qsizetype i = 0; i < indexes.size(); ++i) {
+    const qint64 at64X = qRound64(positions[i].x() * 64);
+    if (qRound64((positions[i].y() - ascent) * 64) != glyphs.below64 || at64X < INT32_MIN || at64X > INT32_MAX) {
+      return false;
+    }
+    glyphs.places.push_back(std::uint64_t{indexes[i]} << 32 | static_cast<std::uint32_t>(static_cast<std::int32_t>(at64X)));
+  }
+  // The advance is whole 1/64 pixels; rounded as the font metrics round it.
+  width = static_cast<int>((qRound64(advance * 64) + 32) >> 6);
+  return true;
+}
+
+bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows,
+                       const TLineGlyphs *kept) {
   thread_local std::vector<TPlacedGlyph> placed;
-  if (!PlaceGlyphs(font, text, x, baseline, placed)) {
+  if (kept != nullptr) {
+    PlaceKeptGlyphs(font, *kept, x, baseline, placed);
+  } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
     return false;
   }
   std::vector<const TGlyphPixels *> drawn;

@@ -33,9 +33,32 @@ struct TPreparedEntry {
   int shadowOffset = 0;
 };
 
-// MeasureLine through the run's cache: the fit check's measurement serves the layout again.
+// MeasureLine through the run's cache: the fit check's measurement serves the layout again, and
+// the glyphs its shaping placed serve the drawing where they can be kept.
 TLineMetrics MeasureLineOnce(const QFont &font, const QString &text) {
-  return CachedLineMetrics(font, text, [&] { return MeasureLine(font, text); });
+  return CachedLineMetrics(font, text, [&](bool glyphsWanted) {
+    TMeasuredLine measured;
+    const QString shown = ShownText(text.isEmpty() ? QStringLiteral(" ") : text);
+    if (glyphsWanted && shown.size() <= kMeasuredInOnePiece) {
+      auto glyphs = std::make_unique<TLineGlyphs>();
+      int width = 0;
+      if (ShapeLineGlyphs(font, shown, width, *glyphs) && width < kLongestLineWidth) {
+        const QFontMetrics metrics(font);
+        measured.metrics = {width, metrics.ascent() + metrics.descent()};
+        measured.glyphs = std::move(glyphs);
+        return measured;
+      }
+    }
+    measured.metrics = MeasureLine(font, text);
+    return measured;
+  });
+}
+
+// Stamps one run of a line, from the glyphs kept when it was measured if there are any.
+bool StampRun(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows) {
+  thread_local TLineGlyphs kept;
+  const bool haveKept = KeptLineGlyphs(font, text, kept);
+  return StampGlyphsOfText(font, ShownText(text), x, baseline, rows, haveKept ? &kept : nullptr);
 }
 
 // The settings' font with a run's style flags added.
@@ -340,12 +363,12 @@ TBitPlane GlyphPlane(const TPreparedEntry &entry, const TMarkedLine &text, int t
   const int y = textY + marginY;
   bool stamped = true;
   if (text.runs.size() == 1 && text.runs.front().style == 0) {
-    stamped = StampGlyphsOfText(entry.font, ShownText(text.runs.front().text), x, y + entry.ascent, rows);
+    stamped = StampRun(entry.font, text.runs.front().text, x, y + entry.ascent, rows);
   } else {
     int runX = x;
     for (const TMarkupRun &run : text.runs) {
       const QFont font = RunFont(entry.font, run.style);
-      stamped = StampGlyphsOfText(font, ShownText(run.text), runX, y + entry.ascent, rows);
+      stamped = StampRun(font, run.text, runX, y + entry.ascent, rows);
       if (!stamped) {
         break;
       }
