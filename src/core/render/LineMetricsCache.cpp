@@ -3,6 +3,8 @@
 
 #include <QHash>
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -41,10 +43,19 @@ struct TCachedLine {
   std::unique_ptr<TLineGlyphs> glyphs;
 };
 
-struct TCache {
+// The lines, spread over shards of their own lock by their key's hash, so that the threads
+// measuring and laying out a film's lines at once seldom wait for each other.
+constexpr std::size_t kShards = 16;
+
+struct TShard {
   std::mutex mutex;
   std::unordered_map<TLineKey, TCachedLine, TLineKeyHash> lines;
-  std::size_t glyphBytes = 0; // what the kept glyphs take, about
+};
+
+struct TCache {
+  std::array<TShard, kShards> shards;
+  std::atomic<std::size_t> lineCount{0};
+  std::atomic<std::size_t> glyphBytes{0}; // what the kept glyphs take, about
 };
 
 TCache &Cache() {
@@ -65,8 +76,23 @@ TLineKey KeyOf(const QFont &font, const QString &text) {
                   text};
 }
 
+TShard &ShardOf(TCache &cache, std::size_t hash) {
+  // The low bits pick the map's bucket; the shard takes higher ones.
+  return cache.shards[(hash >> 17) % kShards];
+}
+
 std::size_t BytesOf(const TLineGlyphs &glyphs) {
   return sizeof(TLineGlyphs) + glyphs.places.capacity() * sizeof(std::uint64_t) + 32;
+}
+
+// Forgets every line; the caller holds no shard's lock.
+void ClearAll(TCache &cache) {
+  for (TShard &shard : cache.shards) {
+    std::lock_guard lock(shard.mutex);
+    shard.lines.clear();
+  }
+  cache.lineCount = 0;
+  cache.glyphBytes = 0;
 }
 
 } // namespace
@@ -74,29 +100,31 @@ std::size_t BytesOf(const TLineGlyphs &glyphs) {
 TLineMetrics CachedLineMetrics(const QFont &font, const QString &text,
                                const std::function<TMeasuredLine(bool glyphsWanted)> &measure) {
   TLineKey key = KeyOf(font, text);
+  const std::size_t hash = TLineKeyHash()(key);
   TCache &cache = Cache();
-  bool glyphsWanted = false;
+  TShard &shard = ShardOf(cache, hash);
   {
-    std::lock_guard lock(cache.mutex);
-    const auto found = cache.lines.find(key);
-    if (found != cache.lines.end()) {
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.lines.find(key);
+    if (found != shard.lines.end()) {
       return found->second.metrics;
     }
-    glyphsWanted = cache.glyphBytes < kMostKeptGlyphBytes;
   }
-  TMeasuredLine measured = measure(glyphsWanted);
+  TMeasuredLine measured = measure(cache.glyphBytes < kMostKeptGlyphBytes);
   const TLineMetrics metrics = measured.metrics;
-  std::lock_guard lock(cache.mutex);
-  if (cache.lines.size() >= kMaxCachedLines) {
-    cache.lines.clear();
-    cache.glyphBytes = 0;
+  if (cache.lineCount >= kMaxCachedLines) {
+    ClearAll(cache);
   }
   if (measured.glyphs && cache.glyphBytes >= kMostKeptGlyphBytes) {
     measured.glyphs.reset();
   }
-  const auto [place, added] = cache.lines.emplace(std::move(key), TCachedLine{metrics, std::move(measured.glyphs)});
-  if (added && place->second.glyphs) {
-    cache.glyphBytes += BytesOf(*place->second.glyphs);
+  std::lock_guard lock(shard.mutex);
+  const auto [place, added] = shard.lines.emplace(std::move(key), TCachedLine{metrics, std::move(measured.glyphs)});
+  if (added) {
+    ++cache.lineCount;
+    if (place->second.glyphs) {
+      cache.glyphBytes += BytesOf(*place->second.glyphs);
+    }
   }
   return metrics;
 }
@@ -107,10 +135,10 @@ TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std
 
 bool KeptLineGlyphs(const QFont &font, const QString &text, TLineGlyphs &glyphs) {
   const TLineKey key = KeyOf(font, text);
-  TCache &cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  const auto found = cache.lines.find(key);
-  if (found == cache.lines.end() || !found->second.glyphs) {
+  TShard &shard = ShardOf(Cache(), TLineKeyHash()(key));
+  std::lock_guard lock(shard.mutex);
+  const auto found = shard.lines.find(key);
+  if (found == shard.lines.end() || !found->second.glyphs) {
     return false;
   }
   glyphs.places.assign(found->second.glyphs->places.begin(), found->second.glyphs->places.end());
@@ -119,8 +147,5 @@ bool KeptLineGlyphs(const QFont &font, const QString &text, TLineGlyphs &glyphs)
 }
 
 void ClearLineMetricsCache() {
-  TCache &cache = Cache();
-  std::lock_guard lock(cache.mutex);
-  cache.lines.clear();
-  cache.glyphBytes = 0;
+  ClearAll(Cache());
 }
