@@ -290,7 +290,8 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
 }
 
 // Prints what a load left to tell: every entry that is too wide, and the warnings.
-void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render, std::ostream &out);
+void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
+                const std::vector<TTooWideEntry> &tooWide, std::ostream &out);
 
 // Loads and fits the streams after the first, each on its own, reporting what each load left to
 // tell under its own file's name; nothing when one of them is refused.
@@ -310,8 +311,9 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
       return std::nullopt;
     }
     if (document->Count() > 0) {
-      const bool fits = FindTooWideEntries(*document, trackRender.settings).empty();
-      ReportLoad(file, *document, trackRender, std::cerr);
+      const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, trackRender.settings);
+      const bool fits = tooWide.empty();
+      ReportLoad(file, *document, trackRender, tooWide, std::cerr);
       if (!fits) {
         return std::nullopt;
       }
@@ -344,8 +346,9 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   }
   if (document->Count() > 0) {
     // Every entry that does not fit is named, not only the first.
-    const bool fits = FindTooWideEntries(*document, render.settings).empty();
-    ReportLoad(input, *document, render, std::cerr);
+    const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, render.settings);
+    const bool fits = tooWide.empty();
+    ReportLoad(input, *document, render, tooWide, std::cerr);
     if (!fits) {
       return kExitRefused;
     }
@@ -388,8 +391,8 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
 }
 
 void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
-                std::ostream &out) {
-  PrintTooWideEntries(file, document, render, out);
+                const std::vector<TTooWideEntry> &tooWide, std::ostream &out) {
+  PrintTooWideEntries(file, document, render, tooWide, out);
   PrintLoadWarnings(file, document, render, out);
 }
 

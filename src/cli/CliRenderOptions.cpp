@@ -156,7 +156,11 @@ std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNu
 
 int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
                         std::ostream &out) {
-  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(document, options.settings);
+  return PrintTooWideEntries(file, document, options, FindTooWideEntries(document, options.settings), out);
+}
+
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                        const std::vector<TTooWideEntry> &tooWide, std::ostream &out) {
   for (const TTooWideEntry &found : tooWide) {
     const SubtitleLine entry = document.GetLine(found.entry);
     const TTooWideMessage message = TooWideEntryMessage(

@@ -12,6 +12,7 @@
 #include "core/ass/AssPictures.h"
 #include "core/common/MessageSink.h"
 #include "core/job/RequestOptions.h"
+#include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -71,6 +72,9 @@ int FrameRateListValue(double declared);
 // the widths; returns how many there are.
 int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
                         std::ostream &out);
+// The same for the entries a fit check of the document already found.
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                        const std::vector<TTooWideEntry> &tooWide, std::ostream &out);
 // The load's warnings (third lines, swallowed entries, font, glyphs), one line each.
 void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
                        std::ostream &out);
