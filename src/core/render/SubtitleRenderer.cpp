@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/render/BmpWriter.h"
@@ -437,6 +438,43 @@ void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned c
   }
 }
 
+// For each 8-pixel pattern, the words StampLine lays whole groups with: the layers nest (text
+// inside ring inside outline), so a group's pixels are the outline's where covered, changed to
+// the ring's where the ring is and to the text's where the text is.
+struct TLayerLanes {
+  std::uint64_t keep[256];      // the picture's pixels kept: those not covered
+  std::uint64_t outline[256];   // the outline index where covered
+  std::uint64_t toRing[256];    // outline ^ ring where the ring is
+  std::uint64_t toText[256];    // ring ^ text where the text is
+};
+
+// This thread's lanes of the layer indices (a job uses one or two sets of them).
+const TLayerLanes &LanesOf(const TLayerIndices &indices) {
+  struct TKnown {
+    std::uint8_t text, ring, outline;
+    std::unique_ptr<TLayerLanes> lanes;
+  };
+  thread_local std::vector<TKnown> known;
+  for (const TKnown &k : known) {
+    if (k.text == indices.text && k.ring == indices.ring && k.outline == indices.outline) {
+      return *k.lanes;
+    }
+  }
+  auto lanes = std::make_unique<TLayerLanes>();
+  for (unsigned bits = 0; bits < 256; ++bits) {
+    const std::uint64_t ones = kByteLanes.ofBits[bits];
+    lanes->keep[bits] = ~(ones * 0xFF);
+    lanes->outline[bits] = ones * indices.outline;
+    lanes->toRing[bits] = ones * static_cast<std::uint8_t>(indices.outline ^ indices.ring);
+    lanes->toText[bits] = ones * static_cast<std::uint8_t>(indices.ring ^ indices.text);
+  }
+  if (known.size() >= 8) {
+    known.erase(known.begin());
+  }
+  known.push_back({indices.text, indices.ring, indices.outline, std::move(lanes)});
+  return *known.back().lanes;
+}
+
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
 // ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
 void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &text, int left, int top,
@@ -455,6 +493,7 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &
   const int height = picture.height();
   const int firstRow = std::max(0, std::min(ring.FirstRow(), outline.FirstRow()) - marginY);
   const int endRow = std::min(height, std::max(ring.EndRow(), outline.EndRow()) - marginY);
+  const TLayerLanes &lanes = LanesOf(indices);
   for (int y = firstRow; y < endRow; ++y) {
     uchar *out = picture.scanLine(y);
     const std::uint64_t *glyphRow = glyphs.RowWords(y + marginY);
@@ -463,6 +502,24 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &
     for (int word = 0; word < glyphs.WordsPerRow(); ++word) {
       const std::uint64_t coveredWord = outlineRow[word] | ringRow[word];
       if (coveredWord == 0) {
+        continue;
+      }
+      const int wordX = word * 64 - marginX;
+      if (wordX >= 0 && wordX + 64 <= width) {
+        // All 64 pixels inside the picture: each covered group laid as one word.
+        for (int group = 0; group < 8; ++group) {
+          const unsigned covered = GroupBits(coveredWord, group);
+          if (covered == 0) {
+            continue;
+          }
+          uchar *at = out + wordX + 8 * group;
+          std::uint64_t pixels;
+          std::memcpy(&pixels, at, sizeof pixels);
+          pixels = (pixels & lanes.keep[covered]) |
+                   (lanes.outline[covered] ^ lanes.toRing[GroupBits(ringRow[word], group)] ^
+                    lanes.toText[GroupBits(glyphRow[word], group)]);
+          std::memcpy(at, &pixels, sizeof pixels);
+        }
         continue;
       }
       for (int group = 0; group < 8; ++group) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #define QUILLCRAFT_SSE2 1
@@ -360,15 +361,21 @@ std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, c
     }
   }
   return AssembleFields(control, pictureName, [&](int firstLine, TNibbleWriter &, std::vector<std::uint8_t> &spu) {
-    // The field's room is made once and what it did not take is given back.
-    const std::size_t start = spu.size();
-    spu.resize(start + MostLineBytes(rect.width) * static_cast<std::size_t>((rect.height - firstLine + 1) / 2));
-    std::uint8_t *at = spu.data() + start;
+    // The field is coded into this thread's room for the longest one, and only the bytes it
+    // takes are copied (a field of text takes a fraction of its room, which is never cleared).
+    thread_local std::unique_ptr<std::uint8_t[]> room;
+    thread_local std::size_t roomSize = 0;
+    const std::size_t most = MostLineBytes(rect.width) * static_cast<std::size_t>((rect.height - firstLine + 1) / 2);
+    if (roomSize < most) {
+      room.reset(new std::uint8_t[most]);
+      roomSize = most;
+    }
+    std::uint8_t *at = room.get();
     for (int y = firstLine; y < rect.height; y += 2) {
       // The indices were checked above, so the table lookup stays inside it.
       at = EncodeLineBits(row(y), rect.width, at,
                           [](unsigned index) { return unsigned{kSpuValueOfPictureIndex[index]}; });
     }
-    spu.resize(static_cast<std::size_t>(at - spu.data()));
+    spu.insert(spu.end(), room.get(), at);
   });
 }
