@@ -17,10 +17,11 @@ TIndexedPicture IndexedPictureOf(const QImage &picture) {
   TIndexedPicture indexed;
   indexed.width = picture.width();
   indexed.height = picture.height();
-  indexed.pixels.resize(static_cast<std::size_t>(indexed.width) * static_cast<std::size_t>(indexed.height));
+  // Row by row onto the end: the rows are copied once, without clearing the room first.
+  indexed.pixels.reserve(static_cast<std::size_t>(indexed.width) * static_cast<std::size_t>(indexed.height));
   for (int y = 0; y < indexed.height; ++y) {
-    std::copy_n(picture.constScanLine(y), indexed.width,
-                indexed.pixels.begin() + static_cast<std::ptrdiff_t>(y) * indexed.width);
+    const uchar *row = picture.constScanLine(y);
+    indexed.pixels.insert(indexed.pixels.end(), row, row + indexed.width);
   }
   return indexed;
 }
