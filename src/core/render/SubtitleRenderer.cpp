@@ -475,6 +475,14 @@ const TLayerLanes &LanesOf(const TLayerIndices &indices) {
   return *known.back().lanes;
 }
 
+// Lays the eight pixels at `at`: the covered ones take the outline's, ring's or text's index.
+void LayWholeGroup(uchar *at, unsigned covered, unsigned ring, unsigned glyph, const TLayerLanes &lanes) {
+  std::uint64_t pixels;
+  std::memcpy(&pixels, at, sizeof pixels);
+  pixels = (pixels & lanes.keep[covered]) | (lanes.outline[covered] ^ lanes.toRing[ring] ^ lanes.toText[glyph]);
+  std::memcpy(at, &pixels, sizeof pixels);
+}
+
 // The literal layers as set operations: the black block is the glyph plane grown by W, the red
 // ring the plane grown by 1, the blue text the plane itself; later layers cover earlier ones.
 void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &text, int left, int top,
@@ -512,20 +520,20 @@ void StampLine(QImage &picture, const TPreparedEntry &entry, const TMarkedLine &
           if (covered == 0) {
             continue;
           }
-          uchar *at = out + wordX + 8 * group;
-          std::uint64_t pixels;
-          std::memcpy(&pixels, at, sizeof pixels);
-          pixels = (pixels & lanes.keep[covered]) |
-                   (lanes.outline[covered] ^ lanes.toRing[GroupBits(ringRow[word], group)] ^
-                    lanes.toText[GroupBits(glyphRow[word], group)]);
-          std::memcpy(at, &pixels, sizeof pixels);
+          LayWholeGroup(out + wordX + 8 * group, covered, GroupBits(ringRow[word], group),
+                        GroupBits(glyphRow[word], group), lanes);
         }
         continue;
       }
       for (int group = 0; group < 8; ++group) {
-        const int x = word * 64 + 8 * group - marginX;
+        const int x = wordX + 8 * group;
         const unsigned covered = GroupBits(coveredWord, group);
+        // The margins are whole groups: a group starts inside the picture or lies outside it.
         if (covered == 0 || x < 0 || x >= width) {
+          continue;
+        }
+        if (x + 8 <= width) {
+          LayWholeGroup(out + x, covered, GroupBits(ringRow[word], group), GroupBits(glyphRow[word], group), lanes);
           continue;
         }
         const unsigned inPicture = (1u << std::min(8, width - x)) - 1;
