@@ -94,6 +94,20 @@ void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *
   }
 }
 
+// The length in bits of the code of a run of 1 to 255 pixels: a nibble for each two bits of the
+// run's length, and one for the value.
+struct TRunCodeBits {
+  std::uint8_t of[kMaxRun + 1];
+};
+constexpr TRunCodeBits MakeRunCodeBits() {
+  TRunCodeBits bits{};
+  for (unsigned run = 1; run <= kMaxRun; ++run) {
+    bits.of[run] = static_cast<std::uint8_t>(4 * ((std::bit_width(run) + 1) / 2));
+  }
+  return bits;
+}
+constexpr TRunCodeBits kRunCodeBits = MakeRunCodeBits();
+
 // Run codes written straight into memory through a 64-bit register, four bytes at a time, for
 // lines whose room is made beforehand. Each run costs a few shifts and no branch on its length.
 class TRunBits {
@@ -104,7 +118,7 @@ public:
   // 00000000000000CC, "to the end of the line".
   void PutRuns(int run, unsigned value, bool endsLine) {
     if (endsLine && run > kMaxRun) {
-      Put(value, 4);
+      Put(value, 16);
       return;
     }
     for (; run > kMaxRun; run -= kMaxRun) {
@@ -128,14 +142,10 @@ public:
 private:
   // Minimal code for a run of 1-255 pixels of one value: nnCC (1-3), 00nnnnCC (4-15),
   // 0000nnnnnnCC (16-63), 000000nnnnnnnnCC (64-255); the leading zero nibbles make the length.
-  void PutRun(int run, unsigned value) {
-    // run is at least 1, so its highest set bit is defined.
-    const int bitWidth = 32 - __builtin_clz(static_cast<unsigned>(run));
-    Put(static_cast<unsigned>(run) << 2 | value, (bitWidth + 1) >> 1);
-  }
-  void Put(unsigned code, int nibbles) {
-    m_codes = m_codes << (4 * nibbles) | code;
-    m_bits += 4 * nibbles;
+  void PutRun(int run, unsigned value) { Put(static_cast<unsigned>(run) << 2 | value, kRunCodeBits.of[run]); }
+  void Put(unsigned code, int bits) {
+    m_codes = m_codes << bits | code;
+    m_bits += bits;
     if (m_bits >= 32) {
       m_bits -= 32;
       const auto word = static_cast<std::uint32_t>(m_codes >> m_bits);
