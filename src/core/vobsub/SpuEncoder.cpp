@@ -58,23 +58,36 @@ std::uint64_t LoadEight(const std::uint8_t *values) {
 }
 
 // Bit x - from of starts set where a new run begins at pixel x (its value differs from the one
-// before), for from <= x < to; from is a multiple of 16 and to - from at most kBlockPixels. The
+// before), for from <= x < to; from is a multiple of 64 and to - from at most kBlockPixels. The
 // pixels are compared many at a time, independently of each other, so no run waits for the end
 // of the one before it.
 void MarkRunStarts(const std::uint8_t *values, int from, int to, std::uint64_t *starts) {
   int x = from;
 #if defined(QUILLCRAFT_SSE2)
-  // Sixteen pixels against their left neighbours in one compare; a step's 16 bits never straddle
-  // two words, as from is a multiple of 16.
-  for (; x + 16 <= to; x += 16) {
-    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + x));
+  // Sixteen pixels against their left neighbours in one compare, a word of 64 at a time; from is
+  // a multiple of 64.
+  const auto changedOfSixteen = [values](int at, __m128i before) {
+    const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + at));
+    return static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, before)) & 0xFFFF);
+  };
+  const auto leftOf = [values](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + at - 1)); };
+  if (x == 0 && to >= 64) {
     // The line's first pixel is its own left neighbour.
-    const __m128i before =
-        x > 0 ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + x - 1))
-              : _mm_or_si128(_mm_slli_si128(sixteen, 1), _mm_and_si128(sixteen, _mm_cvtsi32_si128(0xFF)));
-    const auto changed = static_cast<std::uint64_t>(~_mm_movemask_epi8(_mm_cmpeq_epi8(sixteen, before)) & 0xFFFF);
-    const int at = x - from;
-    starts[at >> 6] |= changed << (at & 63);
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(values));
+    const __m128i shifted = _mm_or_si128(_mm_slli_si128(first, 1), _mm_and_si128(first, _mm_cvtsi32_si128(0xFF)));
+    starts[0] = changedOfSixteen(0, shifted) | changedOfSixteen(16, leftOf(16)) << 16 |
+                changedOfSixteen(32, leftOf(32)) << 32 | changedOfSixteen(48, leftOf(48)) << 48;
+    x = 64;
+  }
+  if (x > 0) {
+    for (; x + 64 <= to; x += 64) {
+      starts[(x - from) >> 6] = changedOfSixteen(x, leftOf(x)) | changedOfSixteen(x + 16, leftOf(x + 16)) << 16 |
+                                changedOfSixteen(x + 32, leftOf(x + 32)) << 32 |
+                                changedOfSixteen(x + 48, leftOf(x + 48)) << 48;
+    }
+    for (; x + 16 <= to; x += 16) {
+      starts[(x - from) >> 6] |= changedOfSixteen(x, leftOf(x)) << ((x - from) & 63);
+    }
   }
 #endif
   for (; x + 8 <= to; x += 8) {
