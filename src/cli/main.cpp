@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 
 #include "cli/CliCommands.h"
@@ -37,9 +38,20 @@ bool StandardOutputWritten() {
   return flushed && std::ferror(stdout) == 0 && std::cout.good();
 }
 
+// One run of the command line converts a few files and ends: the memory the pictures take and
+// give back is kept for the next ones instead of being returned to the system and asked for again
+// page by page (the largest run keeps its peak; everything goes at exit).
+void KeepFreedMemoryForTheRun() {
+#if defined(__GLIBC__)
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
+#endif
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+  KeepFreedMemoryForTheRun();
   if (argc < 2) {
     std::cerr << UsageText();
     return kExitUsage;
