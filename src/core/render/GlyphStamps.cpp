@@ -64,20 +64,46 @@ void FillBitRows(TGlyphPixels &pixels) {
   }
 }
 
-// A glyph of a font engine at a place within a pixel, in the text engine's 1/64 pixel steps.
+// The faces this thread has drawn glyphs of; a kept glyph names its face by its place here.
+std::vector<QRawFont> &ThreadFaces() {
+  thread_local std::vector<QRawFont> faces;
+  return faces;
+}
+
+void ForgetKeptGlyphs();
+
+// The place of `face` among this thread's faces, added when new; past kMostFaces the faces and
+// the glyphs kept of them are let go all at once. Called before a line's glyphs are looked up.
+constexpr std::size_t kMostFaces = 64;
+int FaceIndex(const QRawFont &face) {
+  std::vector<QRawFont> &faces = ThreadFaces();
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    if (faces[i] == face) {
+      return static_cast<int>(i);
+    }
+  }
+  if (faces.size() >= kMostFaces) {
+    ForgetKeptGlyphs();
+    faces.clear();
+  }
+  faces.push_back(face);
+  return static_cast<int>(faces.size() - 1);
+}
+
+// A glyph of one of this thread's faces at a place within a pixel, in the text engine's 1/64
+// pixel steps.
 struct TGlyphKey {
-  QRawFont font;
+  int face = 0; // ThreadFaces()
   quint32 glyph = 0;
   int fractionX = 0;
   int fractionY = 0;
-  bool operator==(const TGlyphKey &other) const {
-    return glyph == other.glyph && fractionX == other.fractionX && fractionY == other.fractionY && font == other.font;
-  }
+  bool operator==(const TGlyphKey &) const = default;
+  const QRawFont &Font() const { return ThreadFaces()[static_cast<std::size_t>(face)]; }
 };
 
 struct TGlyphKeyHash {
   std::size_t operator()(const TGlyphKey &key) const {
-    return qHash(key.font) ^ (static_cast<std::size_t>(key.glyph) * 0x9E3779B97F4A7C15ULL) ^
+    return (static_cast<std::size_t>(key.face) << 56) ^ (static_cast<std::size_t>(key.glyph) * 0x9E3779B97F4A7C15ULL) ^
            (static_cast<std::size_t>(key.fractionX) << 40) ^ (static_cast<std::size_t>(key.fractionY) << 48);
   }
 };
@@ -91,7 +117,8 @@ thread_local std::unordered_map<TGlyphKey, TGlyphPixels, TGlyphKeyHash> tKeptGly
 // antialiasing (QImage::Format_RGB32), or its coverage (QImage::Format_Alpha8). (left, top) is
 // the mask's top-left against the origin; a null mask when it cannot be made.
 QImage DrawGlyphMask(const TGlyphKey &key, int pad, bool antialiased, int &left, int &top) {
-  const QRectF box = key.font.boundingRect(key.glyph);
+  const QRawFont &font = key.Font();
+  const QRectF box = font.boundingRect(key.glyph);
   left = qFloor(box.left()) - pad;
   top = qFloor(box.top()) - pad;
   const int width = qCeil(box.right()) + pad - left + 1;
@@ -106,7 +133,7 @@ QImage DrawGlyphMask(const TGlyphKey &key, int pad, bool antialiased, int &left,
   painter.setRenderHint(QPainter::Antialiasing, antialiased);
   painter.setPen(antialiased ? QColor(0, 0, 0, 255) : QColor(255, 255, 255));
   QGlyphRun run;
-  run.setRawFont(key.font);
+  run.setRawFont(font);
   run.setGlyphIndexes({key.glyph});
   run.setPositions({QPointF(key.fractionX / 64.0 - left, key.fractionY / 64.0 - top)});
   painter.drawGlyphRun(QPointF(0, 0), run);
@@ -117,7 +144,7 @@ QImage DrawGlyphMask(const TGlyphKey &key, int pad, bool antialiased, int &left,
 // The first room tried around a glyph; a glyph whose pixels reach the mask's edge is drawn again
 // with four times the room, up to kMostPad.
 int FirstPad(const TGlyphKey &key) {
-  return 4 + static_cast<int>(key.font.pixelSize()) / 4;
+  return 4 + static_cast<int>(key.Font().pixelSize()) / 4;
 }
 constexpr int kMostPad = 4096;
 
@@ -160,18 +187,23 @@ TGlyphPixels DrawGlyphAlone(const TGlyphKey &key) {
   return {};
 }
 
-// The kept drawing of a glyph, drawn by `draw` the first time; the oldest are let go all at once
-// past kMostKeptGlyphs.
+// The kept drawing of a glyph, drawn by `draw` the first time.
 template <typename TKept, typename TDraw>
 const TKept &Kept(std::unordered_map<TGlyphKey, TKept, TGlyphKeyHash> &kept, const TGlyphKey &key, TDraw draw) {
   const auto found = kept.find(key);
   if (found != kept.end()) {
     return found->second;
   }
-  if (kept.size() >= kMostKeptGlyphs) {
+  return kept.emplace(key, draw(key)).first->second;
+}
+
+// Lets the kept glyphs go all at once when a line of `count` more could take them past
+// kMostKeptGlyphs; called before the line's glyphs are looked up, so that none it holds goes.
+template <typename TKept>
+void MakeRoomFor(std::unordered_map<TGlyphKey, TKept, TGlyphKeyHash> &kept, std::size_t count) {
+  if (kept.size() + count > kMostKeptGlyphs) {
     kept.clear();
   }
-  return kept.emplace(key, draw(key)).first->second;
 }
 
 const TGlyphPixels &KeptGlyph(const TGlyphKey &key) {
@@ -223,11 +255,11 @@ struct TPlacedGlyph {
 };
 
 // The glyph at (at64X, at64Y) / 64 from (x, baseline): its whole-pixel origin and the rest.
-TPlacedGlyph PlacedGlyph(const QRawFont &face, quint32 glyph, qint64 at64X, qint64 at64Y, int x, int baseline) {
+TPlacedGlyph PlacedGlyph(int face, quint32 glyph, qint64 at64X, qint64 at64Y, int x, int baseline) {
   const qint64 wholeX = at64X >= 0 ? at64X / 64 : -((-at64X + 63) / 64);
   const qint64 wholeY = at64Y >= 0 ? at64Y / 64 : -((-at64Y + 63) / 64);
   TPlacedGlyph placed;
-  placed.key.font = face;
+  placed.key.face = face;
   placed.key.glyph = glyph;
   placed.key.fractionX = static_cast<int>(at64X - wholeX * 64);
   placed.key.fractionY = static_cast<int>(at64Y - wholeY * 64);
@@ -290,7 +322,7 @@ bool PlaceGlyphs(const QFont &font, const QString &text, int x, int baseline, st
   const QList<quint32> glyphs = run.glyphIndexes();
   const QList<QPointF> positions = run.positions();
   placed.reserve(static_cast<std::size_t>(glyphs.size()));
-  const QRawFont face = run.rawFont();
+  const int face = FaceIndex(run.rawFont());
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     // Positions are whole 1/64 pixels, so these are exact.
     placed.push_back(PlacedGlyph(face, glyphs[i], qRound64(positions[i].x() * 64),
@@ -320,7 +352,7 @@ QRawFont OwnFace(const QFont &font) {
 void PlaceKeptGlyphs(const QFont &font, const TLineGlyphs &kept, int x, int baseline, std::vector<TPlacedGlyph> &placed) {
   placed.clear();
   placed.reserve(kept.places.size());
-  const QRawFont face = OwnFace(font);
+  const int face = FaceIndex(OwnFace(font));
   for (std::size_t i = 0; i < kept.places.size(); ++i) {
     placed.push_back(PlacedGlyph(face, kept.Glyph(i), kept.At64(i), kept.below64, x, baseline));
   }
@@ -428,6 +460,11 @@ const TGlyphCoverage &KeptCoverage(const TGlyphKey &key) {
   return Kept(tKeptCoverages, key, DrawGlyphCoverageAlone);
 }
 
+void ForgetKeptGlyphs() {
+  tKeptGlyphs.clear();
+  tKeptCoverages.clear();
+}
+
 } // namespace
 
 bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGlyphs &glyphs) {
@@ -469,6 +506,7 @@ bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseli
   } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
     return false;
   }
+  MakeRoomFor(tKeptGlyphs, placed.size());
   std::vector<const TGlyphPixels *> drawn;
   drawn.reserve(placed.size());
   for (const TPlacedGlyph &glyph : placed) {
@@ -487,6 +525,19 @@ bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseli
     if (boxX >= 0 && boxY >= 0 && boxX + pixels.width <= rows.width && boxY + pixels.height <= rows.height) {
       // Wholly inside: each row's words shifted into place.
       const int shift = boxX & 63;
+      if (pixels.wordsPerRow == 1) {
+        // A glyph no wider than a word reaches into the next word only when it lies across two.
+        const bool acrossTwo = shift + pixels.width > 64;
+        std::uint64_t *target = rows.words + static_cast<std::size_t>(boxY) * rows.wordsPerRow + (boxX >> 6);
+        for (int v = 0; v < pixels.height; ++v, target += rows.wordsPerRow) {
+          const std::uint64_t source = pixels.bits[static_cast<std::size_t>(v)];
+          target[0] |= source << shift;
+          if (acrossTwo) {
+            target[1] |= source >> (64 - shift);
+          }
+        }
+        continue;
+      }
       for (int v = 0; v < pixels.height; ++v) {
         std::uint64_t *target = rows.words + static_cast<std::size_t>(boxY + v) * rows.wordsPerRow + (boxX >> 6);
         const std::uint64_t *source = &pixels.bits[static_cast<std::size_t>(v) * pixels.wordsPerRow];
@@ -516,6 +567,7 @@ bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int
   if (!PlaceGlyphs(font, text, x, baseline, placed)) {
     return false;
   }
+  MakeRoomFor(tKeptCoverages, placed.size());
   std::vector<const TGlyphCoverage *> drawn;
   drawn.reserve(placed.size());
   for (const TPlacedGlyph &glyph : placed) {
