@@ -281,6 +281,9 @@ bool LayOutOneRun(const QFont &font, const QString &text, QList<QGlyphRun> &runs
   option.setWrapMode(QTextOption::NoWrap);
   option.setTextDirection(Qt::LeftToRight);
   layout.setTextOption(option);
+  // The glyphs shaped for laying out the line are the ones read back (by default the layout lets
+  // them go at endLayout() and glyphRuns() shapes the text again).
+  layout.setCacheEnabled(true);
   layout.beginLayout();
   QTextLine line = layout.createLine();
   if (!line.isValid()) {
