@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iostream>
@@ -48,6 +49,19 @@ void KeepFreedMemoryForTheRun() {
 #endif
 }
 
+// Ends a command whose work is done and whose output is written: the process goes at once,
+// without taking apart, object by object, what the system takes back whole (the sanitizer builds
+// end as usual, so that their checks at exit run).
+int EndRun(int status) {
+#if !defined(__SANITIZE_ADDRESS__)
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+#endif
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -84,7 +98,7 @@ int main(int argc, char **argv) {
         return kExitRefused;
       }
       // A stop that came too late to cut the work short still ends the run as stopped.
-      return StopExitStatus() != 0 ? StopExitStatus() : status;
+      return EndRun(StopExitStatus() != 0 ? StopExitStatus() : status);
     } catch (const TStopRequested &error) {
       const int signalNumber = error.SignalNumber();
       std::cerr << "quillcraft-cli " << command << ": stopped by "
