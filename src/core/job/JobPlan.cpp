@@ -426,9 +426,8 @@ TJobPlan PlanJob(const TJobRequest &request) {
           }
           entry.prepared = std::move(prepared);
           const TSubtitleLayout &layout = entry.prepared.layout;
-          const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width,
-                                                  frame.height, settings.bottomOffset, settings.marginH,
-                                                  layout.alignment);
+          const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
+                                                  settings.bottomOffset, settings.marginH, layout.alignment);
           if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
             tooLarge.emplace_back(named(), place);
             return;

@@ -352,7 +352,8 @@ QRawFont OwnFace(const QFont &font) {
 }
 
 // The same from a line's kept glyphs, in this thread's face of the font.
-void PlaceKeptGlyphs(const QFont &font, const TLineGlyphs &kept, int x, int baseline, std::vector<TPlacedGlyph> &placed) {
+void PlaceKeptGlyphs(const QFont &font, const TLineGlyphs &kept, int x, int baseline,
+                     std::vector<TPlacedGlyph> &placed) {
   placed.clear();
   placed.reserve(kept.places.size());
   const int face = FaceIndex(OwnFace(font));
@@ -477,7 +478,8 @@ bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGl
   QList<QGlyphRun> runs;
   qreal ascent = 0;
   qreal advance = 0;
-  if (!LayOutOneRun(font, text, runs, ascent, advance) || runs.size() != 1 || !(runs.front().rawFont() == OwnFace(font))) {
+  if (!LayOutOneRun(font, text, runs, ascent, advance) || runs.size() != 1 ||
+      !(runs.front().rawFont() == OwnFace(font))) {
     return false;
   }
   const QGlyphRun &run = runs.front();
@@ -494,7 +496,8 @@ bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGl
     if (qRound64((positions[i].y() - ascent) * 64) != glyphs.below64 || at64X < INT32_MIN || at64X > INT32_MAX) {
       return false;
     }
-    glyphs.places.push_back(std::uint64_t{indexes[i]} << 32 | static_cast<std::uint32_t>(static_cast<std::int32_t>(at64X)));
+    glyphs.places.push_back(std::uint64_t{indexes[i]} << 32 |
+                            static_cast<std::uint32_t>(static_cast<std::int32_t>(at64X)));
   }
   // The advance is whole 1/64 pixels; rounded as the font metrics round it.
   width = static_cast<int>((qRound64(advance * 64) + 32) >> 6);

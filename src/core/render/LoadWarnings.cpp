@@ -96,7 +96,8 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
                           "entry that starts there was read as part of this one"});
     } else if (!entry.Text3.empty() && settings.maxLines < 3) {
       warnings.push_back(
-          {i, when(), "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
+          {i, when(),
+           "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
     }
     for (const std::string *text : {&entry.Text1, &entry.Text2}) {
       // The text as drawn: in the file's encoding, without the markup the settings remove.

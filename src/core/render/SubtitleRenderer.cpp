@@ -422,8 +422,8 @@ struct TLayerIndices {
 void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned covered, const TLayerIndices &indices) {
   const std::uint64_t *lanes = kByteLanes.ofBits;
   const std::uint64_t keep = ~(lanes[covered] * 0xFF);
-  const std::uint64_t value = lanes[glyph] * indices.text | lanes[ring & ~glyph] * indices.ring |
-                              lanes[covered & ~ring] * indices.outline;
+  const std::uint64_t value =
+      lanes[glyph] * indices.text | lanes[ring & ~glyph] * indices.ring | lanes[covered & ~ring] * indices.outline;
   if (count == 8) {
     std::uint64_t pixels;
     std::memcpy(&pixels, out, sizeof pixels);
@@ -442,10 +442,10 @@ void StampGroup(uchar *out, int count, unsigned glyph, unsigned ring, unsigned c
 // inside ring inside outline), so a group's pixels are the outline's where covered, changed to
 // the ring's where the ring is and to the text's where the text is.
 struct TLayerLanes {
-  std::uint64_t keep[256];      // the picture's pixels kept: those not covered
-  std::uint64_t outline[256];   // the outline index where covered
-  std::uint64_t toRing[256];    // outline ^ ring where the ring is
-  std::uint64_t toText[256];    // ring ^ text where the text is
+  std::uint64_t keep[256];    // the picture's pixels kept: those not covered
+  std::uint64_t outline[256]; // the outline index where covered
+  std::uint64_t toRing[256];  // outline ^ ring where the ring is
+  std::uint64_t toText[256];  // ring ^ text where the text is
 };
 
 // This thread's lanes of the layer indices (a job uses one or two sets of them).
@@ -683,8 +683,8 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
   prepared.line2 = std::move(marked.line2);
   const bool drawsLine3 = settings.maxLines >= 3 && !text3.empty();
   if (drawsLine3) {
-    prepared.line3 = ParseMarkupLine(DecodeSubtitleText(text3, settings.charset, &font, settings.textEncoding),
-                                     settings.markup);
+    prepared.line3 =
+        ParseMarkupLine(DecodeSubtitleText(text3, settings.charset, &font, settings.textEncoding), settings.markup);
   }
   const std::array<TLineMetrics, 3> metrics = {MeasureMarkedLine(font, prepared.line1),
                                                MeasureMarkedLine(font, prepared.line2),
