@@ -1,6 +1,11 @@
 // Anti-aliased pictures: coverage, grown layers and the grid of shades.
 #include "core/render/SmoothPicture.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUILLCRAFT_SMOOTH_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -48,6 +53,51 @@ inline unsigned ShadeId(unsigned outline, unsigned ring, unsigned text) {
   const unsigned t = (text * kSmoothSteps + 127) / 255;
   return o * (o + 1) * (o + 2) / 6 + r * (r + 1) / 2 + t;
 }
+
+#if defined(QUILLCRAFT_SMOOTH_SSE2)
+namespace {
+
+// ShadeId of eight pixels in 16-bit lanes: a share (x 9 + 127) / 255 as (v + v / 256 + 1) / 256,
+// exact for v below 65535; the tetrahedral number's division by 6 as a multiply by 10923 / 65536,
+// exact for o (o + 1) (o + 2) up to 990.
+__m128i ShadeIdsOfEight(__m128i outline, __m128i ring, __m128i text) {
+  const __m128i nine = _mm_set1_epi16(kSmoothSteps);
+  const __m128i half = _mm_set1_epi16(127);
+  const __m128i one = _mm_set1_epi16(1);
+  const auto share = [&](__m128i x) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(x, nine), half);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), one), 8);
+  };
+  const __m128i o = share(outline);
+  const __m128i r = share(ring);
+  const __m128i t = share(text);
+  const __m128i o1 = _mm_add_epi16(o, one);
+  const __m128i o2 = _mm_add_epi16(o1, one);
+  const __m128i tetrahedral = _mm_mulhi_epu16(_mm_mullo_epi16(_mm_mullo_epi16(o, o1), o2), _mm_set1_epi16(10923));
+  const __m128i triangular = _mm_srli_epi16(_mm_mullo_epi16(r, _mm_add_epi16(r, one)), 1);
+  return _mm_add_epi16(_mm_add_epi16(tetrahedral, triangular), t);
+}
+
+// The shade ids of sixteen pixels.
+void ShadeIdsOfSixteen(const std::uint8_t *outline, const std::uint8_t *ring, const std::uint8_t *text, uchar *out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i *>(outline));
+  const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(ring));
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+  // Most of a picture is clear: sixteen pixels no layer covers are shade 0 at once.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(_mm_or_si128(o, r), t), zero)) == 0xFFFF) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), zero);
+    return;
+  }
+  const __m128i low =
+      ShadeIdsOfEight(_mm_unpacklo_epi8(o, zero), _mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero));
+  const __m128i high =
+      ShadeIdsOfEight(_mm_unpackhi_epi8(o, zero), _mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
+}
+
+} // namespace
+#endif
 
 const std::array<TSmoothShade, kSmoothShadeCount> &SmoothShades() {
   return ShadeTables().shades;
@@ -242,7 +292,13 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
     const std::uint8_t *__restrict outlineRow = outline.data() + row;
     const std::uint8_t *__restrict ringRow = ring.data() + row;
     const std::uint8_t *__restrict textRow = text.data() + row;
-    for (std::size_t x = 0; x < w; ++x) {
+    std::size_t x = 0;
+#if defined(QUILLCRAFT_SMOOTH_SSE2)
+    for (; x + 16 <= w; x += 16) {
+      ShadeIdsOfSixteen(outlineRow + x, ringRow + x, textRow + x, out + x);
+    }
+#endif
+    for (; x < w; ++x) {
       out[x] = static_cast<uchar>(ShadeId(outlineRow[x], ringRow[x], textRow[x]));
     }
   }
