@@ -289,9 +289,10 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
   return tracks;
 }
 
-// Prints what a load left to tell: every entry that is too wide, and the warnings.
-void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
-                const std::vector<TTooWideEntry> &tooWide, std::ostream &out);
+// Fits the document and prints what its load left to tell: every entry that is too wide, and the
+// warnings; whether every entry fits.
+bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
+                      std::ostream &out);
 
 // Loads and fits the streams after the first, each on its own, reporting what each load left to
 // tell under its own file's name; nothing when one of them is refused.
@@ -311,10 +312,7 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
       return std::nullopt;
     }
     if (document->Count() > 0) {
-      const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, trackRender.settings);
-      const bool fits = tooWide.empty();
-      ReportLoad(file, *document, trackRender, tooWide, std::cerr);
-      if (!fits) {
+      if (!FitAndReportLoad(file, *document, trackRender, std::cerr)) {
         return std::nullopt;
       }
     }
@@ -346,10 +344,7 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   }
   if (document->Count() > 0) {
     // Every entry that does not fit is named, not only the first.
-    const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, render.settings);
-    const bool fits = tooWide.empty();
-    ReportLoad(input, *document, render, tooWide, std::cerr);
-    if (!fits) {
+    if (!FitAndReportLoad(input, *document, render, std::cerr)) {
       return kExitRefused;
     }
   }
@@ -390,10 +385,12 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   return kExitOk;
 }
 
-void ReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
-                const std::vector<TTooWideEntry> &tooWide, std::ostream &out) {
+bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
+                      std::ostream &out) {
+  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(document, render.settings);
   PrintTooWideEntries(file, document, render, tooWide, out);
   PrintLoadWarnings(file, document, render, out);
+  return tooWide.empty();
 }
 
 } // namespace

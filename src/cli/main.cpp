@@ -49,11 +49,20 @@ void KeepFreedMemoryForTheRun() {
 #endif
 }
 
+// GCC and clang each say in their own way that the address sanitizer is on.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLCRAFT_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLCRAFT_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 // Ends a command whose work is done and whose output is written: the process goes at once,
 // without taking apart, object by object, what the system takes back whole (the sanitizer builds
 // end as usual, so that their checks at exit run).
 int EndRun(int status) {
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(QUILLCRAFT_ADDRESS_SANITIZER)
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
