@@ -8,6 +8,11 @@
 
 #include "core/render/BmpWriter.h"
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUILLCRAFT_PGS_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 void PutByte(std::string &out, unsigned value) {
@@ -124,54 +129,155 @@ unsigned char *PutRun(unsigned char *out, std::uint8_t id, unsigned length) {
   return out;
 }
 
+// One line's pixels as bit words. Bit x of `same` is set when pixel x equals pixel x + 1 on the
+// line; bit x of `coded` when a run starts at x that takes a run code: a transparent one, or one of
+// three or more of a colour. Every other pixel outside such runs (a coloured run of one or two) is
+// its own code. Bits past the line's end are clear.
+struct TLineBits {
+  std::vector<std::uint64_t> same;
+  std::vector<std::uint64_t> coded;
+};
+
+// The bits of a line of width (at least 1) pixels at row, which is readable up to row[width + 15].
+void MarkLine(const uchar *row, int width, TLineBits &bits) {
+  const std::size_t words = static_cast<std::size_t>(width) / 64 + 2;
+  bits.same.assign(words, 0);
+  bits.coded.assign(words, 0);
+  std::uint64_t *same = bits.same.data();
+  std::uint64_t *coded = bits.coded.data(); // the transparent pixels for now
+  for (int x = 0; x < width; x += 16) {
+#if defined(QUILLCRAFT_PGS_SSE2)
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x + 1));
+    const auto equal = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
+    const auto clear = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())));
+#else
+    std::uint64_t equal = 0;
+    std::uint64_t clear = 0;
+    for (int i = 0; i < 16; ++i) {
+      equal |= static_cast<std::uint64_t>(row[x + i] == row[x + i + 1]) << i;
+      clear |= static_cast<std::uint64_t>(row[x + i] == 0) << i;
+    }
+#endif
+    same[x >> 6] |= equal << (x & 63);
+    coded[x >> 6] |= clear << (x & 63);
+  }
+  // Word k's bits of the pixels before pixel n.
+  const auto before = [](std::size_t n, std::size_t k) {
+    if (64 * (k + 1) <= n) {
+      return ~std::uint64_t{0};
+    }
+    return 64 * k >= n ? std::uint64_t{0} : (std::uint64_t{1} << (n & 63)) - 1;
+  };
+  const auto end = static_cast<std::size_t>(width);
+  // The last pixel has no next one on the line.
+  for (std::size_t k = 0; k < words; ++k) {
+    same[k] &= before(end - 1, k);
+  }
+  // A run starts where a pixel differs from the one before it (and at the line's start); one of a
+  // colour is three or more long when pixel x equals x + 1 and x + 1 equals x + 2.
+  std::uint64_t previous = 0;
+  for (std::size_t k = 0; k < words; ++k) {
+    const std::uint64_t after = k + 1 < words ? same[k + 1] : 0;
+    const std::uint64_t starts = ~(same[k] << 1 | previous >> 63);
+    const std::uint64_t long3 = same[k] & (same[k] >> 1 | after << 63);
+    coded[k] = starts & (coded[k] | long3) & before(end, k);
+    previous = same[k];
+  }
+}
+
+// The last pixel of the run that starts at x: the first clear bit of same from x on.
+int RunEnd(const std::uint64_t *same, int x) {
+  for (;;) {
+    const int shift = x & 63;
+    const int ones = std::countr_one(same[x >> 6] >> shift);
+    if (ones < 64 - shift) {
+      return x + ones;
+    }
+    x += 64 - shift;
+  }
+}
+
+// Copies count bytes from `from` to out, sixteen at a time; out has room for 15 more.
+unsigned char *PutPixels(unsigned char *out, const uchar *from, int count) {
+  for (int i = 0; i < count; i += 16) {
+    std::memcpy(out + i, from + i, 16);
+  }
+  return out + count;
+}
+
+// The code of a transparent run or of one of three or more of a colour, at most 16383 long; four
+// bytes are written, and the code's length is returned.
+unsigned PutRunCode(unsigned char *out, std::uint8_t id, unsigned length) {
+  const unsigned coloured = id != 0 ? 1 : 0;
+  const unsigned wide = length >= 64 ? 1 : 0;
+  const unsigned flags = coloured << 7 | wide << 6;
+  const unsigned second = wide != 0 ? flags | length >> 8 : flags | length;
+  const unsigned third = wide != 0 ? length & 0xFF : id;
+  out[0] = 0;
+  out[1] = static_cast<unsigned char>(second);
+  out[2] = static_cast<unsigned char>(third);
+  out[3] = id;
+  return 2 + coloured + wide;
+}
+
 // Appends the codes of a picture whose line y starts at lines + y * stride; each byte value v
-// stands for palette id idOf[v].
+// stands for palette id idOf[v], or for itself when idOf is null.
 void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height,
                const std::uint8_t *idOf) {
-  // Two bytes per pixel at most (a lone transparent pixel), and each line's end; the codes are
-  // made in the thread's own buffer, which keeps its size, so that no picture pays for clearing
-  // room it does not fill.
+  // Two bytes per pixel at most (a lone transparent pixel), each line's end, and room for writing
+  // sixteen bytes at a time; the codes are made in the thread's own buffer, which keeps its size,
+  // so that no picture pays for clearing room it does not fill.
   thread_local std::vector<unsigned char> codes;
-  const std::size_t most = (2 * static_cast<std::size_t>(width) + 2) * static_cast<std::size_t>(height);
+  thread_local std::vector<uchar> row;
+  thread_local TLineBits bits;
+  const std::size_t most = (2 * static_cast<std::size_t>(width) + 2) * static_cast<std::size_t>(height) + 16;
   if (codes.size() < most) {
     codes.resize(most);
+  }
+  // Each line is read from a copy with room after it, so that sixteen pixels can be read past any
+  // place on it.
+  if (row.size() < static_cast<std::size_t>(width) + 32) {
+    row.resize(static_cast<std::size_t>(width) + 32);
   }
   unsigned char *const begin = codes.data();
   unsigned char *at = begin;
   for (int y = 0; y < height; ++y) {
     const uchar *line = lines + static_cast<std::size_t>(y) * stride;
-    int x = 0;
-    while (x < width) {
-      const uchar value = line[x];
-      // A lone coloured pixel, as anti-aliased edges have many, is its own code.
-      if (x + 1 < width && line[x + 1] != value && idOf[value] != 0) {
-        *at++ = idOf[value];
-        ++x;
-        continue;
+    uchar *pixels = row.data();
+    if (idOf == nullptr) {
+      std::memcpy(pixels, line, static_cast<std::size_t>(width));
+    } else {
+      for (int x = 0; x < width; ++x) {
+        pixels[x] = idOf[line[x]];
       }
-      int end = x + 1;
-      // Eight pixels at a time: whole words through a long run (the background between and
-      // around words), and in the word that ends it, its first other pixel without a loop (the
-      // short runs of anti-aliased edges).
-      const std::uint64_t eight = 0x0101010101010101ULL * value;
-      for (;;) {
-        if (end + 8 > width) {
-          while (end < width && line[end] == value) {
-            ++end;
-          }
-          break;
+    }
+    if (width > static_cast<int>(kMaxRun)) {
+      // Runs may need more than one code: pixel by pixel.
+      for (int x = 0; x < width;) {
+        int end = x + 1;
+        while (end < width && pixels[end] == pixels[x]) {
+          ++end;
         }
-        std::uint64_t word;
-        std::memcpy(&word, line + end, sizeof word);
-        if (const std::uint64_t differs = word ^ eight; differs != 0) {
-          static_assert(std::endian::native == std::endian::little);
-          end += std::countr_zero(differs) / 8;
-          break;
-        }
-        end += 8;
+        at = PutRun(at, pixels[x], static_cast<unsigned>(end - x));
+        x = end;
       }
-      at = PutRun(at, idOf[value], static_cast<unsigned>(end - x));
-      x = end;
+    } else if (width > 0) {
+      MarkLine(pixels, width, bits);
+      // From one run code to the next, the pixels between are their own codes.
+      int x = 0;
+      const std::uint64_t *coded = bits.coded.data();
+      const std::uint64_t *same = bits.same.data();
+      for (int k = 0; 64 * k < width; ++k) {
+        for (std::uint64_t starts = coded[k]; starts != 0; starts &= starts - 1) {
+          // Runs start after the one before ends, so x <= start.
+          const int start = 64 * k + std::countr_zero(starts);
+          at = PutPixels(at, pixels + x, start - x);
+          x = RunEnd(same, start) + 1;
+          at += PutRunCode(at, pixels[start], static_cast<unsigned>(x - start));
+        }
+      }
+      at = PutPixels(at, pixels + x, width - x);
     }
     *at++ = 0;
     *at++ = 0;
@@ -182,14 +288,6 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
 struct TIdTable {
   std::uint8_t of[256];
 };
-
-constexpr TIdTable IdentityIds() {
-  TIdTable table{};
-  for (int v = 0; v < 256; ++v) {
-    table.of[v] = static_cast<std::uint8_t>(v);
-  }
-  return table;
-}
 
 // The renderer's key indices 0 ring, 1 outline, 2 text, 3 background as palette ids; anything
 // else is background.
@@ -205,7 +303,6 @@ constexpr TIdTable KeyIds() {
   return table;
 }
 
-constexpr TIdTable kIdentityIds = IdentityIds();
 constexpr TIdTable kKeyIds = KeyIds();
 
 void AppendSegmentHeader(std::string &out, std::uint32_t ptsTicks, std::uint32_t dtsTicks, TPgsSegmentType type,
@@ -267,7 +364,7 @@ std::string PgsSegment(std::uint32_t ptsTicks, TPgsSegmentType type, const std::
 
 std::string EncodePgsRle(const std::vector<std::uint8_t> &ids, int width, int height) {
   std::string out;
-  AppendRle(out, ids.data(), static_cast<std::size_t>(width), width, height, kIdentityIds.of);
+  AppendRle(out, ids.data(), static_cast<std::size_t>(width), width, height, nullptr);
   return out;
 }
 
@@ -292,7 +389,7 @@ void AppendPgsRleOfKeyPicture(std::string &out, const QImage &keyPicture) {
 
 void AppendPgsRleOfIdPicture(std::string &out, const QImage &idPicture) {
   AppendRle(out, idPicture.constBits(), static_cast<std::size_t>(idPicture.bytesPerLine()), idPicture.width(),
-            idPicture.height(), kIdentityIds.of);
+            idPicture.height(), nullptr);
 }
 
 void AppendPgsObjectSegments(std::string &out, std::uint32_t ptsTicks, const TPgsObject &object) {

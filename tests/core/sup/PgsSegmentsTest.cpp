@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <random>
 #include <stdexcept>
 
 #include "core/common/Errors.h"
@@ -92,6 +94,73 @@ TEST(PgsRle, EachRunTakesItsShortestCode) {
   }
   // Two lines, each ended.
   EXPECT_EQ(EncodePgsRle({1, 1, 0, 0}, 2, 2), Bytes({1, 1, 0, 0, 0, 2, 0, 0}));
+}
+
+// The codes of a line run by run, as the format describes them.
+std::string PlainRle(const std::vector<std::uint8_t> &ids, int width, int height) {
+  std::string out;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t *line = ids.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width;) {
+      int end = x;
+      while (end < width && line[end] == line[x]) {
+        ++end;
+      }
+      for (int left = end - x; left > 0;) {
+        const int run = std::min(left, 16383);
+        left -= run;
+        const int id = line[x];
+        if (id != 0 && run < 3) {
+          out.append(static_cast<std::size_t>(run), static_cast<char>(id));
+          continue;
+        }
+        out.push_back(0);
+        const int flags = (id != 0 ? 0x80 : 0) | (run >= 64 ? 0x40 : 0);
+        if (run >= 64) {
+          out.push_back(static_cast<char>(flags | run >> 8));
+        }
+        out.push_back(static_cast<char>(run >= 64 ? run & 0xFF : flags | run));
+        if (id != 0) {
+          out.push_back(static_cast<char>(id));
+        }
+      }
+      x = end;
+    }
+    out += Bytes({0, 0});
+  }
+  return out;
+}
+
+TEST(PgsRle, PicturesCodeAsTheirRunsDo) {
+  // Lines of every width about the coder's 16- and 64-pixel steps, with short runs of a few ids
+  // (anti-aliased edges), runs of every length, and long clear stretches.
+  std::mt19937 random(7);
+  struct Kind {
+    const char *name;
+    int ids;
+    int longestRun;
+  };
+  const Kind kinds[] = {{"lone pixels", 4, 1}, {"short runs", 3, 4}, {"runs up to 70", 3, 70}, {"wide", 2, 300}};
+  for (const Kind &kind : kinds) {
+    for (int width : {1, 2, 3, 15, 16, 17, 31, 63, 64, 65, 66, 127, 128, 129, 500, 1921}) {
+      const int height = 3;
+      std::vector<std::uint8_t> ids;
+      while (ids.size() < static_cast<std::size_t>(width * height)) {
+        const auto id = static_cast<std::uint8_t>(random() % static_cast<unsigned>(kind.ids));
+        ids.insert(ids.end(), 1 + random() % static_cast<unsigned>(kind.longestRun), id);
+      }
+      ids.resize(static_cast<std::size_t>(width * height));
+      EXPECT_EQ(EncodePgsRle(ids, width, height), PlainRle(ids, width, height)) << kind.name << ", width " << width;
+      // The same ids as a picture, whose lines are padded and lie in one block of memory.
+      QImage picture(width, height, QImage::Format_Indexed8);
+      for (int y = 0; y < height; ++y) {
+        std::copy_n(ids.data() + y * width, width, picture.scanLine(y));
+      }
+      std::string coded;
+      AppendPgsRleOfIdPicture(coded, picture);
+      EXPECT_EQ(coded, PlainRle(ids, width, height)) << kind.name << ", width " << width;
+    }
+  }
 }
 
 TEST(PgsRle, KeyPictureIndicesBecomePaletteIds) {
