@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/Simd.h"
+
 namespace {
 
 // Pixels [x0, x1) of row dy, relative to the glyph's whole-pixel origin.
@@ -441,6 +443,7 @@ TGlyphCoverage DrawGlyphCoverageAlone(const TGlyphKey &key) {
 using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
 using TWords16 = std::uint16_t __attribute__((vector_size(32)));
 
+QUILLCRAFT_AVX2_CLONES
 void BlendCoverage(const std::uint8_t *__restrict from, uchar *__restrict to, int count) {
   int u = 0;
   for (; u + 16 <= count; u += 16) {

@@ -1,15 +1,12 @@
 // Anti-aliased pictures: coverage, grown layers and the grid of shades.
 #include "core/render/SmoothPicture.h"
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#define QUILLCRAFT_SMOOTH_SSE2 1
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#include "core/common/Simd.h"
 
 namespace {
 
@@ -54,7 +51,7 @@ inline unsigned ShadeId(unsigned outline, unsigned ring, unsigned text) {
   return o * (o + 1) * (o + 2) / 6 + r * (r + 1) / 2 + t;
 }
 
-#if defined(QUILLCRAFT_SMOOTH_SSE2)
+#if defined(QUILLCRAFT_SSE2)
 namespace {
 
 // ShadeId of eight pixels in 16-bit lanes: a share (x 9 + 127) / 255 as (v + v / 256 + 1) / 256,
@@ -96,6 +93,52 @@ void ShadeIdsOfSixteen(const std::uint8_t *outline, const std::uint8_t *ring, co
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(low, high));
 }
 
+#if defined(QUILLCRAFT_AVX2)
+// A share in sixteen 16-bit lanes, as in ShadeIdsOfEight.
+QUILLCRAFT_TARGET_AVX2 inline __m256i ShareOfSixteen(__m256i x) {
+  const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(kSmoothSteps)), _mm256_set1_epi16(127));
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), _mm256_set1_epi16(1)), 8);
+}
+
+// ShadeIdsOfEight in sixteen 16-bit lanes.
+QUILLCRAFT_TARGET_AVX2 inline __m256i ShadeIdsOfSixteenWide(__m256i outline, __m256i ring, __m256i text) {
+  const __m256i one = _mm256_set1_epi16(1);
+  const __m256i o = ShareOfSixteen(outline);
+  const __m256i r = ShareOfSixteen(ring);
+  const __m256i t = ShareOfSixteen(text);
+  const __m256i o1 = _mm256_add_epi16(o, one);
+  const __m256i o2 = _mm256_add_epi16(o1, one);
+  const __m256i tetrahedral =
+      _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_mullo_epi16(o, o1), o2), _mm256_set1_epi16(10923));
+  const __m256i triangular = _mm256_srli_epi16(_mm256_mullo_epi16(r, _mm256_add_epi16(r, one)), 1);
+  return _mm256_add_epi16(_mm256_add_epi16(tetrahedral, triangular), t);
+}
+
+// The shade ids of a row's pixels thirty-two at a time; answers how many it did.
+QUILLCRAFT_TARGET_AVX2 std::size_t ShadeIdsOfRowWide(const std::uint8_t *outline, const std::uint8_t *ring,
+                                                   const std::uint8_t *text, uchar *out, std::size_t width) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::size_t x = 0;
+  for (; x + 32 <= width; x += 32) {
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(outline + x));
+    const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ring + x));
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + x));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(o, r), t);
+    if (_mm256_testz_si256(any, any) != 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), zero);
+      continue;
+    }
+    // Unpacking and packing work within each 16-byte half, so the pixels come out in order.
+    const __m256i low = ShadeIdsOfSixteenWide(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi8(r, zero),
+                                              _mm256_unpacklo_epi8(t, zero));
+    const __m256i high = ShadeIdsOfSixteenWide(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi8(r, zero),
+                                               _mm256_unpackhi_epi8(t, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(low, high));
+  }
+  return x;
+}
+#endif
+
 } // namespace
 #endif
 
@@ -128,58 +171,38 @@ TSmoothColour SmoothShadeColour(const TSmoothShade &shade, TColor text, TColor a
 
 namespace {
 
-// Sixteen coverages at a time, through the compiler's vector types.
-using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
-
-TBytes16 Load16(const std::uint8_t *at) {
-  TBytes16 bytes;
-  std::memcpy(&bytes, at, sizeof bytes);
-  return bytes;
-}
-
-void Store16(std::uint8_t *at, TBytes16 bytes) {
-  std::memcpy(at, &bytes, sizeof bytes);
-}
-
-TBytes16 Max16(TBytes16 a, TBytes16 b) {
+// The row loops below are plain loops for the vectoriser, compiled for AVX2 and for any x86-64
+// (std::max, which answers a reference, keeps the vectoriser out).
+inline std::uint8_t Larger(std::uint8_t a, std::uint8_t b) {
   return a > b ? a : b;
 }
 
 // out[x] = the largest of in[x - 1], in[x] and in[x + 1] that lie on the row.
+QUILLCRAFT_AVX2_CLONES
 void WidenRow(const std::uint8_t *__restrict in, std::uint8_t *__restrict out, std::size_t width) {
   if (width == 1) {
     out[0] = in[0];
     return;
   }
-  out[0] = std::max(in[0], in[1]);
-  std::size_t x = 1;
-  for (; x + 17 <= width; x += 16) {
-    Store16(out + x, Max16(Max16(Load16(in + x - 1), Load16(in + x)), Load16(in + x + 1)));
+  out[0] = Larger(in[0], in[1]);
+  for (std::size_t x = 1; x + 1 < width; ++x) {
+    out[x] = Larger(Larger(in[x - 1], in[x]), in[x + 1]);
   }
-  for (; x + 1 < width; ++x) {
-    out[x] = std::max(std::max(in[x - 1], in[x]), in[x + 1]);
-  }
-  out[width - 1] = std::max(in[width - 2], in[width - 1]);
+  out[width - 1] = Larger(in[width - 2], in[width - 1]);
 }
 
+QUILLCRAFT_AVX2_CLONES
 void MaxInto(std::uint8_t *__restrict out, const std::uint8_t *__restrict in, std::size_t width) {
-  std::size_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    Store16(out + x, Max16(Load16(out + x), Load16(in + x)));
-  }
-  for (; x < width; ++x) {
-    out[x] = std::max(out[x], in[x]);
+  for (std::size_t x = 0; x < width; ++x) {
+    out[x] = Larger(out[x], in[x]);
   }
 }
 
-void MaxOfThree(std::uint8_t *__restrict out, const std::uint8_t *a, const std::uint8_t *b, const std::uint8_t *c,
-                std::size_t width) {
-  std::size_t x = 0;
-  for (; x + 16 <= width; x += 16) {
-    Store16(out + x, Max16(Max16(Load16(a + x), Load16(b + x)), Load16(c + x)));
-  }
-  for (; x < width; ++x) {
-    out[x] = std::max(std::max(a[x], b[x]), c[x]);
+QUILLCRAFT_AVX2_CLONES
+void MaxOfThree(std::uint8_t *__restrict out, const std::uint8_t *__restrict a, const std::uint8_t *__restrict b,
+                const std::uint8_t *__restrict c, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x) {
+    out[x] = Larger(Larger(a[x], b[x]), c[x]);
   }
 }
 
@@ -286,6 +309,9 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   const std::vector<std::uint8_t> &outline = scratch.outline;
   QImage picture(width, height, QImage::Format_Indexed8);
   picture.setColorTable(GreyTable());
+#if defined(QUILLCRAFT_AVX2)
+  const bool wide = HasAvx2();
+#endif
   for (int y = 0; y < height; ++y) {
     uchar *__restrict out = picture.scanLine(y);
     const std::size_t row = static_cast<std::size_t>(y) * w;
@@ -293,7 +319,12 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
     const std::uint8_t *__restrict ringRow = ring.data() + row;
     const std::uint8_t *__restrict textRow = text.data() + row;
     std::size_t x = 0;
-#if defined(QUILLCRAFT_SMOOTH_SSE2)
+#if defined(QUILLCRAFT_AVX2)
+    if (wide) {
+      x = ShadeIdsOfRowWide(outlineRow, ringRow, textRow, out, w);
+    }
+#endif
+#if defined(QUILLCRAFT_SSE2)
     for (; x + 16 <= w; x += 16) {
       ShadeIdsOfSixteen(outlineRow + x, ringRow + x, textRow + x, out + x);
     }

@@ -6,12 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/common/Simd.h"
 #include "core/render/BmpWriter.h"
-
-#if defined(__SSE2__) && defined(__x86_64__)
-#define QUILLCRAFT_PGS_SSE2 1
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -138,29 +134,69 @@ struct TLineBits {
   std::vector<std::uint64_t> coded;
 };
 
-// The bits of a line of width (at least 1) pixels at row, which is readable up to row[width + 15].
+// Bit i of the answers: pixel i equals pixel i + 1, pixel i is transparent; for 64 pixels at row.
+#if defined(QUILLCRAFT_AVX2)
+QUILLCRAFT_TARGET_AVX2 void MarkSixtyFourWide(const uchar *row, std::uint64_t &same, std::uint64_t &clear) {
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t equal = 0;
+  std::uint64_t transparent = 0;
+  for (int half = 0; half < 2; ++half) {
+    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 32 * half));
+    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 32 * half + 1));
+    equal |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, next))))
+             << (32 * half);
+    transparent |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zero))))
+                   << (32 * half);
+  }
+  same = equal;
+  clear = transparent;
+}
+#endif
+
+void MarkSixtyFour(const uchar *row, std::uint64_t &same, std::uint64_t &clear) {
+  std::uint64_t equal = 0;
+  std::uint64_t transparent = 0;
+#if defined(QUILLCRAFT_SSE2)
+  for (int quarter = 0; quarter < 4; ++quarter) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * quarter));
+    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * quarter + 1));
+    equal |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) << (16 * quarter);
+    transparent |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))
+                   << (16 * quarter);
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    equal |= static_cast<std::uint64_t>(row[i] == row[i + 1]) << i;
+    transparent |= static_cast<std::uint64_t>(row[i] == 0) << i;
+  }
+#endif
+  same = equal;
+  clear = transparent;
+}
+
+// The bits of a line of width (at least 1) pixels at row, which is readable up to row[width + 63].
 void MarkLine(const uchar *row, int width, TLineBits &bits) {
   const std::size_t words = static_cast<std::size_t>(width) / 64 + 2;
-  bits.same.assign(words, 0);
-  bits.coded.assign(words, 0);
+  bits.same.resize(words);
+  bits.coded.resize(words);
   std::uint64_t *same = bits.same.data();
   std::uint64_t *coded = bits.coded.data(); // the transparent pixels for now
-  for (int x = 0; x < width; x += 16) {
-#if defined(QUILLCRAFT_PGS_SSE2)
-    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x));
-    const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + x + 1));
-    const auto equal = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)));
-    const auto clear = static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())));
-#else
-    std::uint64_t equal = 0;
-    std::uint64_t clear = 0;
-    for (int i = 0; i < 16; ++i) {
-      equal |= static_cast<std::uint64_t>(row[x + i] == row[x + i + 1]) << i;
-      clear |= static_cast<std::uint64_t>(row[x + i] == 0) << i;
+  const std::size_t used = (static_cast<std::size_t>(width) + 63) / 64;
+#if defined(QUILLCRAFT_AVX2)
+  if (HasAvx2()) {
+    for (std::size_t k = 0; k < used; ++k) {
+      MarkSixtyFourWide(row + 64 * k, same[k], coded[k]);
     }
+  } else
 #endif
-    same[x >> 6] |= equal << (x & 63);
-    coded[x >> 6] |= clear << (x & 63);
+  {
+    for (std::size_t k = 0; k < used; ++k) {
+      MarkSixtyFour(row + 64 * k, same[k], coded[k]);
+    }
+  }
+  for (std::size_t k = used; k < words; ++k) {
+    same[k] = 0;
+    coded[k] = 0;
   }
   // Word k's bits of the pixels before pixel n.
   const auto before = [](std::size_t n, std::size_t k) {
@@ -235,10 +271,10 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
   if (codes.size() < most) {
     codes.resize(most);
   }
-  // Each line is read from a copy with room after it, so that sixteen pixels can be read past any
-  // place on it.
-  if (row.size() < static_cast<std::size_t>(width) + 32) {
-    row.resize(static_cast<std::size_t>(width) + 32);
+  // Each line is read from a copy with room after it, so that 64 pixels can be read past any place
+  // on it.
+  if (row.size() < static_cast<std::size_t>(width) + 80) {
+    row.resize(static_cast<std::size_t>(width) + 80);
   }
   unsigned char *const begin = codes.data();
   unsigned char *at = begin;

@@ -6,12 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#if defined(__SSE2__) && defined(__x86_64__)
-#define QUILLCRAFT_SSE2 1
-#include <emmintrin.h>
-#endif
-
 #include "core/common/Errors.h"
+#include "core/common/Simd.h"
 
 namespace {
 

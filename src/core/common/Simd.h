@@ -1,0 +1,24 @@
+// Vector instructions of the pixel loops: SSE2, which every x86-64 processor has, and AVX2 where
+// the processor has it, chosen when the program runs.
+#pragma once
+
+#if defined(__SSE2__) && defined(__x86_64__)
+#define QUILLCRAFT_SSE2 1
+#include <emmintrin.h>
+#endif
+
+#if defined(QUILLCRAFT_SSE2) && (defined(__GNUC__) || defined(__clang__))
+#define QUILLCRAFT_AVX2 1
+#include <immintrin.h>
+// A function compiled with AVX2 instructions, to be called only when HasAvx2().
+#define QUILLCRAFT_TARGET_AVX2 __attribute__((target("avx2")))
+// A function compiled twice, with AVX2 and for any x86-64; the loader picks the one the processor
+// runs.
+#define QUILLCRAFT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+inline bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#else
+#define QUILLCRAFT_AVX2_CLONES
+#endif
