@@ -71,6 +71,11 @@ void TOutputFile::Write(const void *data, std::size_t size) {
   if (m_file < 0) {
     throw TFileError("Cannot write file \"" + m_path + "\". It is closed already");
   }
+  if (m_buffer.empty() && size >= kFlushSize) {
+    // A whole chunk goes to the file as it is, without a copy into the buffer.
+    WriteOut(static_cast<const char *>(data), size);
+    return;
+  }
   m_buffer.append(static_cast<const char *>(data), size);
   if (m_buffer.size() >= kFlushSize) {
     Flush();
@@ -78,9 +83,14 @@ void TOutputFile::Write(const void *data, std::size_t size) {
 }
 
 void TOutputFile::Flush() {
+  WriteOut(m_buffer.data(), m_buffer.size());
+  m_buffer.clear();
+}
+
+void TOutputFile::WriteOut(const char *data, std::size_t size) {
   std::size_t done = 0;
-  while (done < m_buffer.size()) {
-    const ssize_t written = ::write(m_file, m_buffer.data() + done, m_buffer.size() - done);
+  while (done < size) {
+    const ssize_t written = ::write(m_file, data + done, size - done);
     if (written < 0 && errno == EINTR) {
       continue;
     }
@@ -91,7 +101,6 @@ void TOutputFile::Flush() {
     }
     done += static_cast<std::size_t>(written);
   }
-  m_buffer.clear();
 }
 
 void TOutputFile::Close() {

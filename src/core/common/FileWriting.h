@@ -40,6 +40,8 @@ public:
 
 private:
   void Flush();
+  // Writes size bytes from data to the file (fails as Write does).
+  void WriteOut(const char *data, std::size_t size);
   void Abandon() noexcept;
 
   std::string m_path;

@@ -443,7 +443,6 @@ TGlyphCoverage DrawGlyphCoverageAlone(const TGlyphKey &key) {
 using TBytes16 = std::uint8_t __attribute__((vector_size(16)));
 using TWords16 = std::uint16_t __attribute__((vector_size(32)));
 
-QUILLCRAFT_AVX2_CLONES
 void BlendCoverage(const std::uint8_t *__restrict from, uchar *__restrict to, int count) {
   int u = 0;
   for (; u + 16 <= count; u += 16) {

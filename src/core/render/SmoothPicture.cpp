@@ -206,16 +206,19 @@ void MaxOfThree(std::uint8_t *__restrict out, const std::uint8_t *__restrict a, 
   }
 }
 
-// The plane's rows widened by 1..radius pixels to either side into widened[1..radius]: each holds
-// the largest value within that many pixels on the row (the plane itself stands for 0).
-std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t width, std::size_t height, int radius,
+// The plane's rows (stride bytes apart) widened by 1..radius pixels to either side into
+// widened[1..radius], whose rows are width bytes apart: each holds the largest value within that
+// many pixels on the row (the plane itself stands for 0).
+std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t stride, std::size_t width,
+                                        std::size_t height, int radius,
                                         std::vector<std::vector<std::uint8_t>> &widened) {
   widened.resize(static_cast<std::size_t>(radius) + 1);
   std::vector<const std::uint8_t *> rows = {plane};
   for (std::size_t k = 1; k < widened.size(); ++k) {
     widened[k].resize(width * height);
+    const std::size_t from = k == 1 ? stride : width;
     for (std::size_t y = 0; y < height; ++y) {
-      WidenRow(rows[k - 1] + y * width, widened[k].data() + y * width, width);
+      WidenRow(rows[k - 1] + y * from, widened[k].data() + y * width, width);
     }
     rows.push_back(widened[k].data());
   }
@@ -257,7 +260,6 @@ void Disc(const std::vector<const std::uint8_t *> &widened, std::size_t width, s
 
 // The buffers of one thread's pictures, kept from one picture to the next.
 struct TSmoothScratch {
-  std::vector<std::uint8_t> text;
   std::vector<std::vector<std::uint8_t>> widened;
   std::vector<std::uint8_t> ring;
   std::vector<std::uint8_t> outline;
@@ -284,7 +286,7 @@ std::vector<std::uint8_t> GrowCoverage(const std::vector<std::uint8_t> &plane, i
   const auto h = static_cast<std::size_t>(height);
   std::vector<std::vector<std::uint8_t>> widened;
   std::vector<std::uint8_t> result;
-  Disc(Widen(plane.data(), w, h, radius, widened), w, h, radius, result);
+  Disc(Widen(plane.data(), w, w, h, radius, widened), w, h, radius, result);
   return result;
 }
 
@@ -295,14 +297,11 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   const std::size_t w = static_cast<std::size_t>(width);
   const std::size_t h = static_cast<std::size_t>(height);
   thread_local TSmoothScratch scratch;
-  std::vector<std::uint8_t> &text = scratch.text;
-  text.resize(w * h);
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(text.data() + static_cast<std::size_t>(y) * w, coverage.constScanLine(y), w);
-  }
-  // Ring and outline grow from the same widened rows.
+  const auto stride = static_cast<std::size_t>(coverage.bytesPerLine());
+  // Ring and outline grow from the same widened rows (the disc reads only the widened ones).
   const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);
-  const std::vector<const std::uint8_t *> widened = Widen(text.data(), w, h, outlineWidth, scratch.widened);
+  const std::vector<const std::uint8_t *> widened =
+      Widen(coverage.constBits(), stride, w, h, outlineWidth, scratch.widened);
   Disc(widened, w, h, 1, scratch.ring);
   Disc(widened, w, h, outlineWidth, scratch.outline);
   const std::vector<std::uint8_t> &ring = scratch.ring;
@@ -317,7 +316,7 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
     const std::size_t row = static_cast<std::size_t>(y) * w;
     const std::uint8_t *__restrict outlineRow = outline.data() + row;
     const std::uint8_t *__restrict ringRow = ring.data() + row;
-    const std::uint8_t *__restrict textRow = text.data() + row;
+    const std::uint8_t *__restrict textRow = coverage.constScanLine(y);
     std::size_t x = 0;
 #if defined(QUILLCRAFT_AVX2)
     if (wide) {

@@ -80,15 +80,16 @@ std::string WindowPayload(const std::vector<TPgsObject> &windows) {
 
 // Palette: palette id (1), version (1), then per entry id, Y, Cr, Cb, alpha (one byte each).
 std::string PalettePayload(const std::vector<TPgsPaletteEntry> &palette) {
-  std::string payload;
-  PutByte(payload, kPaletteId);
-  PutByte(payload, 0);
+  std::string payload(2 + 5 * palette.size(), '\0');
+  payload[0] = static_cast<char>(kPaletteId);
+  payload[1] = 0;
+  char *at = payload.data() + 2;
   for (const TPgsPaletteEntry &entry : palette) {
-    PutByte(payload, entry.id);
-    PutByte(payload, entry.y);
-    PutByte(payload, entry.cr);
-    PutByte(payload, entry.cb);
-    PutByte(payload, entry.alpha);
+    *at++ = static_cast<char>(entry.id);
+    *at++ = static_cast<char>(entry.y);
+    *at++ = static_cast<char>(entry.cr);
+    *at++ = static_cast<char>(entry.cb);
+    *at++ = static_cast<char>(entry.alpha);
   }
   return payload;
 }
