@@ -2,6 +2,14 @@
 // the processor has it, chosen when the program runs.
 #pragma once
 
+#include <atomic>
+
+// Whether AVX2 may be used where the processor has it (the tests run both ways).
+inline std::atomic<bool> &Avx2Allowed() {
+  static std::atomic<bool> allowed{true};
+  return allowed;
+}
+
 #if defined(__SSE2__) && defined(__x86_64__)
 #define QUILLCRAFT_SSE2 1
 #include <emmintrin.h>
@@ -17,7 +25,7 @@
 #define QUILLCRAFT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 inline bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
-  return has;
+  return has && Avx2Allowed().load(std::memory_order_relaxed);
 }
 #else
 #define QUILLCRAFT_AVX2_CLONES

@@ -385,6 +385,8 @@ struct TGlyphCoverage {
   int top = 0;
   int width = 0;
   int height = 0;
+  // Rows of alpha, each padded with clear pixels to a whole number of sixteen (the blend's step).
+  int rowBytes = 0;
   std::vector<std::uint8_t> alpha;
 };
 
@@ -428,9 +430,10 @@ TGlyphCoverage DrawGlyphCoverageAlone(const TGlyphKey &key) {
     coverage.top = y0 + top;
     coverage.width = x1 - x0;
     coverage.height = y1 - y0;
-    coverage.alpha.resize(static_cast<std::size_t>(coverage.width) * static_cast<std::size_t>(coverage.height));
+    coverage.rowBytes = (coverage.width + 15) / 16 * 16;
+    coverage.alpha.assign(static_cast<std::size_t>(coverage.rowBytes) * static_cast<std::size_t>(coverage.height), 0);
     for (int v = 0; v < coverage.height; ++v) {
-      std::memcpy(coverage.alpha.data() + static_cast<std::size_t>(v) * coverage.width, mask.constScanLine(y0 + v) + x0,
+      std::memcpy(coverage.alpha.data() + static_cast<std::size_t>(v) * coverage.rowBytes, mask.constScanLine(y0 + v) + x0,
                   static_cast<std::size_t>(coverage.width));
     }
     return coverage;
@@ -589,6 +592,7 @@ bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int
   const int height = coverage.height();
   uchar *const bits = coverage.bits();
   const auto stride = static_cast<std::size_t>(coverage.bytesPerLine());
+  const std::size_t bytes = stride * static_cast<std::size_t>(height);
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const TGlyphCoverage &glyph = *drawn[i];
     const int boxX = placed[i].originX + glyph.left;
@@ -596,8 +600,14 @@ bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int
     const int u0 = std::max(0, -boxX);
     const int u1 = std::min(glyph.width, width - boxX);
     for (int v = std::max(0, -boxY); v < std::min(glyph.height, height - boxY); ++v) {
-      BlendCoverage(glyph.alpha.data() + static_cast<std::size_t>(v) * glyph.width + u0,
-                    bits + static_cast<std::size_t>(boxY + v) * stride + boxX + u0, u1 - u0);
+      const std::size_t at = static_cast<std::size_t>(boxY + v) * stride + static_cast<std::size_t>(boxX + u0);
+      // A whole glyph row blends its clear padding too, which leaves the pixels under it as they
+      // are, so that no pixel is left to a one-at-a-time tail; not where the padding would reach
+      // past the picture.
+      const int padded = glyph.rowBytes - u0;
+      const int count = u1 == glyph.width && at + static_cast<std::size_t>(padded) <= bytes ? padded : u1 - u0;
+      BlendCoverage(glyph.alpha.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(glyph.rowBytes) + u0,
+                    bits + at, count);
     }
   }
   return true;

@@ -94,46 +94,81 @@ void ShadeIdsOfSixteen(const std::uint8_t *outline, const std::uint8_t *ring, co
 }
 
 #if defined(QUILLCRAFT_AVX2)
-// A share in sixteen 16-bit lanes, as in ShadeIdsOfEight.
-QUILLCRAFT_TARGET_AVX2 inline __m256i ShareOfSixteen(__m256i x) {
-  const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(kSmoothSteps)), _mm256_set1_epi16(127));
-  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(v, _mm256_srli_epi16(v, 8)), _mm256_set1_epi16(1)), 8);
+// The share of a coverage v, (v x 9 + 127) / 255, grows by at most one within each run of sixteen
+// values: it is the share at the run's start, plus one from the run's step on.
+struct TShareSteps {
+  std::uint8_t start[16];
+  std::uint8_t step[16]; // the first value of the run with the next share; past the run if none
+  std::uint8_t tetrahedral[16];
+  std::uint8_t triangular[16];
+};
+
+constexpr unsigned ShareOf(unsigned v) {
+  return (v * kSmoothSteps + 127) / 255;
 }
 
-// ShadeIdsOfEight in sixteen 16-bit lanes.
-QUILLCRAFT_TARGET_AVX2 inline __m256i ShadeIdsOfSixteenWide(__m256i outline, __m256i ring, __m256i text) {
-  const __m256i one = _mm256_set1_epi16(1);
-  const __m256i o = ShareOfSixteen(outline);
-  const __m256i r = ShareOfSixteen(ring);
-  const __m256i t = ShareOfSixteen(text);
-  const __m256i o1 = _mm256_add_epi16(o, one);
-  const __m256i o2 = _mm256_add_epi16(o1, one);
-  const __m256i tetrahedral =
-      _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_mullo_epi16(o, o1), o2), _mm256_set1_epi16(10923));
-  const __m256i triangular = _mm256_srli_epi16(_mm256_mullo_epi16(r, _mm256_add_epi16(r, one)), 1);
-  return _mm256_add_epi16(_mm256_add_epi16(tetrahedral, triangular), t);
+constexpr TShareSteps MakeShareSteps() {
+  TShareSteps steps{};
+  for (unsigned run = 0; run < 16; ++run) {
+    const unsigned first = 16 * run;
+    steps.start[run] = static_cast<std::uint8_t>(ShareOf(first));
+    unsigned step = first + 16;
+    for (unsigned v = first + 15; v > first; --v) {
+      if (ShareOf(v) != ShareOf(first)) {
+        step = v;
+      }
+    }
+    steps.step[run] = static_cast<std::uint8_t>(step);
+    steps.tetrahedral[run] = static_cast<std::uint8_t>(run * (run + 1) * (run + 2) / 6);
+    steps.triangular[run] = static_cast<std::uint8_t>(run * (run + 1) / 2);
+  }
+  return steps;
 }
 
-// The shade ids of a row's pixels thirty-two at a time; answers how many it did.
+constexpr bool SharesStepOncePerRun() {
+  for (unsigned v = 1; v < 256; ++v) {
+    if (ShareOf(v) > ShareOf(v - 1) + 1 || (v % 16 != 0 && ShareOf(v) > ShareOf(v - v % 16) + 1)) {
+      return false;
+    }
+  }
+  // The last run has a step (so that every step fits a byte) and the ids fit one.
+  return ShareOf(240) != ShareOf(255) && kSmoothShadeCount <= 256;
+}
+static_assert(SharesStepOncePerRun());
+
+constexpr TShareSteps kShareSteps = MakeShareSteps();
+
+QUILLCRAFT_TARGET_AVX2 inline __m256i Table(const std::uint8_t (&values)[16]) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values)));
+}
+
+// The shares of 32 coverages, by table: the run (v / 16) picks the start and the step.
+QUILLCRAFT_TARGET_AVX2 inline __m256i SharesOfThirtyTwo(__m256i v, __m256i starts, __m256i steps) {
+  const __m256i run = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+  const __m256i step = _mm256_shuffle_epi8(steps, run);
+  const __m256i past = _mm256_cmpeq_epi8(_mm256_max_epu8(v, step), v); // v >= step: all ones
+  return _mm256_sub_epi8(_mm256_shuffle_epi8(starts, run), past);
+}
+
+// The shade ids of a row's pixels 32 at a time, as ShadeId counts them; answers how many it did.
 QUILLCRAFT_TARGET_AVX2 std::size_t ShadeIdsOfRowWide(const std::uint8_t *outline, const std::uint8_t *ring,
                                                    const std::uint8_t *text, uchar *out, std::size_t width) {
-  const __m256i zero = _mm256_setzero_si256();
+  const __m256i starts = Table(kShareSteps.start);
+  const __m256i steps = Table(kShareSteps.step);
+  const __m256i tetrahedral = Table(kShareSteps.tetrahedral);
+  const __m256i triangular = Table(kShareSteps.triangular);
   std::size_t x = 0;
   for (; x + 32 <= width; x += 32) {
     const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(outline + x));
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ring + x));
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + x));
-    const __m256i any = _mm256_or_si256(_mm256_or_si256(o, r), t);
-    if (_mm256_testz_si256(any, any) != 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), zero);
-      continue;
-    }
-    // Unpacking and packing work within each 16-byte half, so the pixels come out in order.
-    const __m256i low = ShadeIdsOfSixteenWide(_mm256_unpacklo_epi8(o, zero), _mm256_unpacklo_epi8(r, zero),
-                                              _mm256_unpacklo_epi8(t, zero));
-    const __m256i high = ShadeIdsOfSixteenWide(_mm256_unpackhi_epi8(o, zero), _mm256_unpackhi_epi8(r, zero),
-                                               _mm256_unpackhi_epi8(t, zero));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(low, high));
+    const __m256i outlineShare = SharesOfThirtyTwo(o, starts, steps);
+    const __m256i ringShare = SharesOfThirtyTwo(r, starts, steps);
+    const __m256i textShare = SharesOfThirtyTwo(t, starts, steps);
+    const __m256i id = _mm256_add_epi8(
+        _mm256_add_epi8(_mm256_shuffle_epi8(tetrahedral, outlineShare), _mm256_shuffle_epi8(triangular, ringShare)),
+        textShare);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), id);
   }
   return x;
 }
@@ -191,6 +226,36 @@ void WidenRow(const std::uint8_t *__restrict in, std::uint8_t *__restrict out, s
   out[width - 1] = Larger(in[width - 2], in[width - 1]);
 }
 
+// out[x] = the larger of in[x - 1] and in[x + 1] on the row, for a row already widened by at
+// least one pixel: its neighbours' reaches then meet, and together reach one pixel further.
+QUILLCRAFT_AVX2_CLONES
+void WidenWidenedRow(const std::uint8_t *__restrict in, std::uint8_t *__restrict out, std::size_t width) {
+  if (width == 1) {
+    out[0] = in[0];
+    return;
+  }
+  out[0] = Larger(in[0], in[1]);
+  for (std::size_t x = 1; x + 1 < width; ++x) {
+    out[x] = Larger(in[x - 1], in[x + 1]);
+  }
+  out[width - 1] = Larger(in[width - 2], in[width - 1]);
+}
+
+QUILLCRAFT_AVX2_CLONES
+void MaxOfEight(std::uint8_t *__restrict out, const std::uint8_t *const *rows, std::size_t width) {
+  const std::uint8_t *__restrict a = rows[0];
+  const std::uint8_t *__restrict b = rows[1];
+  const std::uint8_t *__restrict c = rows[2];
+  const std::uint8_t *__restrict d = rows[3];
+  const std::uint8_t *__restrict e = rows[4];
+  const std::uint8_t *__restrict f = rows[5];
+  const std::uint8_t *__restrict g = rows[6];
+  const std::uint8_t *__restrict h = rows[7];
+  for (std::size_t x = 0; x < width; ++x) {
+    out[x] = Larger(Larger(Larger(a[x], b[x]), Larger(c[x], d[x])), Larger(Larger(e[x], f[x]), Larger(g[x], h[x])));
+  }
+}
+
 QUILLCRAFT_AVX2_CLONES
 void MaxInto(std::uint8_t *__restrict out, const std::uint8_t *__restrict in, std::size_t width) {
   for (std::size_t x = 0; x < width; ++x) {
@@ -216,9 +281,12 @@ std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t s
   std::vector<const std::uint8_t *> rows = {plane};
   for (std::size_t k = 1; k < widened.size(); ++k) {
     widened[k].resize(width * height);
-    const std::size_t from = k == 1 ? stride : width;
     for (std::size_t y = 0; y < height; ++y) {
-      WidenRow(rows[k - 1] + y * from, widened[k].data() + y * width, width);
+      if (k == 1) {
+        WidenRow(plane + y * stride, widened[k].data() + y * width, width);
+      } else {
+        WidenWidenedRow(rows[k - 1] + y * width, widened[k].data() + y * width, width);
+      }
     }
     rows.push_back(widened[k].data());
   }
@@ -235,25 +303,32 @@ void Disc(const std::vector<const std::uint8_t *> &widened, std::size_t width, s
   const auto halfWidthAt = [&](int dy) {
     return std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
   };
-  // The pixel's own row reaches the whole radius; the rows one above and below are taken with it
-  // in one pass.
-  const std::uint8_t *own = widened[static_cast<std::size_t>(radius)];
-  const std::uint8_t *near = widened[static_cast<std::size_t>(halfWidthAt(1))];
-  for (std::ptrdiff_t y = 0; y < rows; ++y) {
-    std::uint8_t *out = result.data() + static_cast<std::size_t>(y) * width;
-    const std::uint8_t *row = own + static_cast<std::size_t>(y) * width;
-    const std::uint8_t *above = y > 0 ? near + static_cast<std::size_t>(y - 1) * width : row;
-    const std::uint8_t *below = y + 1 < rows ? near + static_cast<std::size_t>(y + 1) * width : row;
-    MaxOfThree(out, row, above, below, width);
-  }
+  std::vector<const std::uint8_t *> levelAt; // the widened rows that row dy away takes, from dy = -radius
   for (int dy = -radius; dy <= radius; ++dy) {
-    if (dy >= -1 && dy <= 1) {
-      continue;
+    levelAt.push_back(widened[static_cast<std::size_t>(halfWidthAt(dy))]);
+  }
+  // Each pixel's row and those up to radius above and below it, in one pass for up to eight rows.
+  std::vector<const std::uint8_t *> sources;
+  for (std::ptrdiff_t y = 0; y < rows; ++y) {
+    sources.clear();
+    for (int dy = -radius; dy <= radius; ++dy) {
+      if (y + dy >= 0 && y + dy < rows) {
+        sources.push_back(levelAt[static_cast<std::size_t>(dy + radius)] + static_cast<std::size_t>(y + dy) * width);
+      }
     }
-    const std::uint8_t *source = widened[static_cast<std::size_t>(halfWidthAt(dy))];
-    for (std::ptrdiff_t y = std::max<std::ptrdiff_t>(0, -dy); y < rows && y + dy < rows; ++y) {
-      MaxInto(result.data() + static_cast<std::size_t>(y) * width, source + static_cast<std::size_t>(y + dy) * width,
-              width);
+    std::uint8_t *out = result.data() + static_cast<std::size_t>(y) * width;
+    const std::size_t together = std::min<std::size_t>(sources.size(), 8);
+    if (together <= 3) {
+      MaxOfThree(out, sources[0], sources[together / 2], sources[together - 1], width);
+    } else {
+      const std::uint8_t *eight[8];
+      for (std::size_t i = 0; i < 8; ++i) {
+        eight[i] = sources[std::min(i, together - 1)];
+      }
+      MaxOfEight(out, eight, width);
+    }
+    for (std::size_t i = together; i < sources.size(); ++i) {
+      MaxInto(out, sources[i], width);
     }
   }
 }

@@ -4,8 +4,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <set>
 
+#include "core/common/Simd.h"
 #include "core/render/GlyphStamps.h"
 #include "core/render/SmoothPicture.h"
 
@@ -85,6 +87,43 @@ TEST(SmoothPicture, AnEntryHasBlendsAlongItsEdgesAndSolidCentres) {
   for (int x = 0; x < picture.width(); ++x) {
     EXPECT_EQ(picture.pixelIndex(x, 0), 0);
     EXPECT_EQ(picture.pixelIndex(x, picture.height() - 1), 0);
+  }
+}
+
+// Each pixel's shade holds the rounded shares of the text's coverage and of that coverage grown
+// into the ring and the outline, with the wide vectors and without.
+TEST(SmoothPicture, ShadesHoldTheRoundedSharesOfTheGrownLayers) {
+  TRenderSettings settings;
+  settings.fontName = "DejaVu Serif";
+  settings.fontPixelSize = 47;
+  settings.outlineWidth = 3;
+  const TPreparedSubtitle prepared = PrepareSubtitle("Quill jig 0.5%", "fjord &", settings);
+  const QImage coverage = DrawTextCoverage(prepared);
+  const int w = coverage.width();
+  const int h = coverage.height();
+  std::vector<std::uint8_t> plane(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(coverage.constScanLine(y), w, plane.begin() + y * w);
+  }
+  const std::vector<std::uint8_t> ring = GrowCoverage(plane, w, h, 1);
+  const std::vector<std::uint8_t> outline = GrowCoverage(plane, w, h, settings.outlineWidth);
+  const auto share = [](int v) { return (v * kSmoothSteps + 127) / 255; };
+  for (const bool wide : {false, true}) {
+    Avx2Allowed() = wide;
+    const QImage picture = DrawSmoothPreparedSubtitle(prepared);
+    Avx2Allowed() = true;
+    ASSERT_EQ(picture.size(), coverage.size());
+    int wrong = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y * w + x);
+        const TSmoothShade &shade = SmoothShades()[picture.pixelIndex(x, y)];
+        wrong += shade.outline == share(outline[at]) && shade.ring == share(ring[at]) && shade.text == share(plane[at])
+                     ? 0
+                     : 1;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << (wide ? "AVX2" : "SSE2");
   }
 }
 

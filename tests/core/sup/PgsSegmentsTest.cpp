@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "core/common/Errors.h"
+#include "core/common/Simd.h"
 #include "core/job/JobPlan.h"
 #include "core/render/BmpWriter.h"
 #include "core/sup/PgsPalette.h"
@@ -150,7 +151,12 @@ TEST(PgsRle, PicturesCodeAsTheirRunsDo) {
         ids.insert(ids.end(), 1 + random() % static_cast<unsigned>(kind.longestRun), id);
       }
       ids.resize(static_cast<std::size_t>(width * height));
-      EXPECT_EQ(EncodePgsRle(ids, width, height), PlainRle(ids, width, height)) << kind.name << ", width " << width;
+      for (const bool wide : {false, true}) {
+        Avx2Allowed() = wide;
+        EXPECT_EQ(EncodePgsRle(ids, width, height), PlainRle(ids, width, height))
+            << kind.name << ", width " << width << (wide ? ", AVX2" : ", SSE2");
+      }
+      Avx2Allowed() = true;
       // The same ids as a picture, whose lines are padded and lie in one block of memory.
       QImage picture(width, height, QImage::Format_Indexed8);
       for (int y = 0; y < height; ++y) {
