@@ -453,6 +453,13 @@ void BlendCoverage(const std::uint8_t *__restrict from, uchar *__restrict to, in
     TBytes16 d8;
     std::memcpy(&c8, from + u, sizeof c8);
     std::memcpy(&d8, to + u, sizeof d8);
+    std::uint64_t under[2];
+    std::memcpy(under, &d8, sizeof under);
+    if ((under[0] | under[1]) == 0) {
+      // Nothing drawn under these yet (glyphs seldom overlap): the blend is the glyph's coverage.
+      std::memcpy(to + u, &c8, sizeof c8);
+      continue;
+    }
     const TWords16 c = __builtin_convertvector(c8, TWords16);
     const TWords16 rest = __builtin_convertvector(d8, TWords16) * (255 - c);
     const TBytes16 blended = __builtin_convertvector(c + ((rest + (rest >> 8) + 0x80) >> 8), TBytes16);
@@ -573,9 +580,12 @@ bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseli
   return true;
 }
 
-bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage) {
+bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage,
+                              const TLineGlyphs *kept) {
   thread_local std::vector<TPlacedGlyph> placed;
-  if (!PlaceGlyphs(font, text, x, baseline, placed)) {
+  if (kept != nullptr) {
+    PlaceKeptGlyphs(font, *kept, x, baseline, placed);
+  } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
     return false;
   }
   MakeRoomFor(tKeptCoverages, placed.size());

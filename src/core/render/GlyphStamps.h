@@ -39,5 +39,6 @@ bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGl
 // Lays the anti-aliased coverage of QPainter::drawText(QPoint(x, baseline), text) into `coverage`
 // (QImage::Format_Alpha8) as an opaque pen's painter lays it, from each distinct glyph's coverage
 // at each sub-pixel place drawn once by the painter and kept; clipped to the picture. Returns
-// false, having changed nothing, for the texts StampGlyphsOfText declines.
-bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage);
+// false, having changed nothing, for the texts StampGlyphsOfText declines. `kept` as there.
+bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage,
+                              const TLineGlyphs *kept = nullptr);

@@ -712,19 +712,24 @@ TSubtitlePicture DrawPreparedSubtitle(const TPreparedSubtitle &prepared, TDrawMe
 
 QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   TPreparedEntry entry = WithFont(prepared);
+  const QFont measured = entry.font; // as the layout measured the lines, and kept their glyphs
   entry.font.setStyleStrategy(QFont::PreferAntialias);
   const TSubtitleLayout &layout = entry.layout;
   QImage coverage(layout.pictureWidth, layout.pictureHeight, QImage::Format_Alpha8);
-  coverage.fill(0);
+  std::memset(coverage.bits(), 0, static_cast<std::size_t>(coverage.sizeInBytes()));
   const int w = prepared.settings.outlineWidth;
   // From the kept glyphs where they can vouch for every run, else with the painter.
   bool stamped = true;
+  thread_local TLineGlyphs kept;
   for (const TPlacedLine &line : PlacedLines(entry)) {
     int x = line.left + w;
     const int baseline = line.top + w + entry.ascent;
     for (const TMarkupRun &run : line.text.runs) {
       const QFont font = run.style == 0 ? entry.font : RunFont(entry.font, run.style);
-      stamped = stamped && StampGlyphCoverageOfText(font, ShownText(run.text), x, baseline, coverage);
+      const bool haveKept =
+          stamped && KeptLineGlyphs(run.style == 0 ? measured : RunFont(measured, run.style), run.text, kept);
+      stamped = stamped && StampGlyphCoverageOfText(font, ShownText(run.text), x, baseline, coverage,
+                                                    haveKept ? &kept : nullptr);
       if (line.text.runs.size() > 1) {
         x += MeasureLineOnce(font, run.text).width;
       }
