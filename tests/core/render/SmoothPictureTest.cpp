@@ -144,6 +144,7 @@ TEST(SmoothPicture, KeptGlyphsLayTheCoverageThePainterDraws) {
       {"\xC3\x89t\xC3\xA9 \xC3\x85ngstr\xC3\xB6m \xE2\x82\xAC", "Liberation Sans", 61, false, true, 150},
       {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1 e\xCC\x81", "DejaVu Sans", 37, false, false, 8},
   };
+  int shaped = 0;
   for (const auto &c : cases) {
     QFont font(QString::fromLatin1(c.font));
     font.setPixelSize(c.pixels);
@@ -175,7 +176,21 @@ TEST(SmoothPicture, KeptGlyphsLayTheCoverageThePainterDraws) {
     }
     EXPECT_GT(covered, 100) << c.text;
     EXPECT_EQ(differences, 0) << c.text << " " << c.font << " " << c.pixels;
+    // The glyphs kept from measuring the line (in the font as measured, without the anti-aliasing
+    // preference) lay the same coverage without shaping it again.
+    QFont measured = font;
+    measured.setStyleStrategy(QFont::PreferDefault);
+    int advance = 0;
+    TLineGlyphs glyphs;
+    if (ShapeLineGlyphs(measured, text, advance, glyphs)) {
+      ++shaped;
+      QImage fromKept(painted.size(), QImage::Format_Alpha8);
+      fromKept.fill(0);
+      ASSERT_TRUE(StampGlyphCoverageOfText(font, text, c.x, baseline, fromKept, &glyphs)) << c.text;
+      EXPECT_EQ(fromKept, stamped) << c.text << ", from the kept glyphs";
+    }
   }
+  EXPECT_GE(shaped, 4) << "lines whose glyphs were kept";
   // Right-to-left text is declined, and nothing is laid.
   QFont font(QStringLiteral("DejaVu Sans"));
   font.setPixelSize(30);
