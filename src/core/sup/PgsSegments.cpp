@@ -135,40 +135,54 @@ struct TLineBits {
   std::vector<std::uint64_t> coded;
 };
 
+// What a picture's byte values stand for: palette id of[v] (v itself when of is null); the values
+// from clearFrom to clearTo are the ones whose id is 0, transparent.
+struct TPixelIds {
+  const std::uint8_t *of = nullptr;
+  std::uint8_t clearFrom = 0;
+  std::uint8_t clearTo = 0;
+};
+
 // Bit i of the answers: pixel i equals pixel i + 1, pixel i is transparent; for 64 pixels at row.
 #if defined(QUILLCRAFT_AVX2)
-QUILLCRAFT_TARGET_AVX2 void MarkSixtyFourWide(const uchar *row, std::uint64_t &same, std::uint64_t &clear) {
-  const __m256i zero = _mm256_setzero_si256();
+QUILLCRAFT_TARGET_AVX2 void MarkSixtyFourWide(const uchar *row, TPixelIds ids, std::uint64_t &same,
+                                              std::uint64_t &clear) {
+  const __m256i from = _mm256_set1_epi8(static_cast<char>(ids.clearFrom));
+  const __m256i to = _mm256_set1_epi8(static_cast<char>(ids.clearTo));
   std::uint64_t equal = 0;
   std::uint64_t transparent = 0;
   for (int half = 0; half < 2; ++half) {
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 32 * half));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(row + 32 * half + 1));
+    const __m256i inRange = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(here, from), here),
+                                             _mm256_cmpeq_epi8(_mm256_min_epu8(here, to), here));
     equal |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, next))))
              << (32 * half);
-    transparent |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, zero))))
-                   << (32 * half);
+    transparent |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(inRange))) << (32 * half);
   }
   same = equal;
   clear = transparent;
 }
 #endif
 
-void MarkSixtyFour(const uchar *row, std::uint64_t &same, std::uint64_t &clear) {
+void MarkSixtyFour(const uchar *row, TPixelIds ids, std::uint64_t &same, std::uint64_t &clear) {
   std::uint64_t equal = 0;
   std::uint64_t transparent = 0;
 #if defined(QUILLCRAFT_SSE2)
+  const __m128i from = _mm_set1_epi8(static_cast<char>(ids.clearFrom));
+  const __m128i to = _mm_set1_epi8(static_cast<char>(ids.clearTo));
   for (int quarter = 0; quarter < 4; ++quarter) {
     const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * quarter));
     const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 16 * quarter + 1));
+    const __m128i inRange = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(here, from), here),
+                                          _mm_cmpeq_epi8(_mm_min_epu8(here, to), here));
     equal |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, next))) << (16 * quarter);
-    transparent |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, _mm_setzero_si128())))
-                   << (16 * quarter);
+    transparent |= static_cast<std::uint64_t>(_mm_movemask_epi8(inRange)) << (16 * quarter);
   }
 #else
   for (int i = 0; i < 64; ++i) {
     equal |= static_cast<std::uint64_t>(row[i] == row[i + 1]) << i;
-    transparent |= static_cast<std::uint64_t>(row[i] == 0) << i;
+    transparent |= static_cast<std::uint64_t>(row[i] >= ids.clearFrom && row[i] <= ids.clearTo) << i;
   }
 #endif
   same = equal;
@@ -176,7 +190,7 @@ void MarkSixtyFour(const uchar *row, std::uint64_t &same, std::uint64_t &clear) 
 }
 
 // The bits of a line of width (at least 1) pixels at row, which is readable up to row[width + 63].
-void MarkLine(const uchar *row, int width, TLineBits &bits) {
+void MarkLine(const uchar *row, int width, TPixelIds ids, TLineBits &bits) {
   const std::size_t words = static_cast<std::size_t>(width) / 64 + 2;
   bits.same.resize(words);
   bits.coded.resize(words);
@@ -186,13 +200,13 @@ void MarkLine(const uchar *row, int width, TLineBits &bits) {
 #if defined(QUILLCRAFT_AVX2)
   if (HasAvx2()) {
     for (std::size_t k = 0; k < used; ++k) {
-      MarkSixtyFourWide(row + 64 * k, same[k], coded[k]);
+      MarkSixtyFourWide(row + 64 * k, ids, same[k], coded[k]);
     }
   } else
 #endif
   {
     for (std::size_t k = 0; k < used; ++k) {
-      MarkSixtyFour(row + 64 * k, same[k], coded[k]);
+      MarkSixtyFour(row + 64 * k, ids, same[k], coded[k]);
     }
   }
   for (std::size_t k = used; k < words; ++k) {
@@ -235,8 +249,14 @@ int RunEnd(const std::uint64_t *same, int x) {
   }
 }
 
-// Copies count bytes from `from` to out, sixteen at a time; out has room for 15 more.
-unsigned char *PutPixels(unsigned char *out, const uchar *from, int count) {
+// Puts the ids of count pixels at `from` as their own codes; out has room for 15 more bytes.
+unsigned char *PutPixels(unsigned char *out, const uchar *from, int count, const std::uint8_t *idOf) {
+  if (idOf != nullptr) {
+    for (int i = 0; i < count; ++i) {
+      out[i] = idOf[from[i]];
+    }
+    return out + count;
+  }
   for (int i = 0; i < count; i += 16) {
     std::memcpy(out + i, from + i, 16);
   }
@@ -258,10 +278,9 @@ unsigned PutRunCode(unsigned char *out, std::uint8_t id, unsigned length) {
   return 2 + coloured + wide;
 }
 
-// Appends the codes of a picture whose line y starts at lines + y * stride; each byte value v
-// stands for palette id idOf[v], or for itself when idOf is null.
-void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height,
-               const std::uint8_t *idOf) {
+// Appends the codes of a picture whose line y starts at lines + y * stride, its byte values
+// standing for the palette ids `ids` gives.
+void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
   // Two bytes per pixel at most (a lone transparent pixel), each line's end, and room for writing
   // sixteen bytes at a time; the codes are made in the thread's own buffer, which keeps its size,
   // so that no picture pays for clearing room it does not fill.
@@ -277,18 +296,12 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
   if (row.size() < static_cast<std::size_t>(width) + 80) {
     row.resize(static_cast<std::size_t>(width) + 80);
   }
+  const auto idOf = [&ids](uchar value) { return ids.of != nullptr ? ids.of[value] : value; };
   unsigned char *const begin = codes.data();
   unsigned char *at = begin;
   for (int y = 0; y < height; ++y) {
-    const uchar *line = lines + static_cast<std::size_t>(y) * stride;
     uchar *pixels = row.data();
-    if (idOf == nullptr) {
-      std::memcpy(pixels, line, static_cast<std::size_t>(width));
-    } else {
-      for (int x = 0; x < width; ++x) {
-        pixels[x] = idOf[line[x]];
-      }
-    }
+    std::memcpy(pixels, lines + static_cast<std::size_t>(y) * stride, static_cast<std::size_t>(width));
     if (width > static_cast<int>(kMaxRun)) {
       // Runs may need more than one code: pixel by pixel.
       for (int x = 0; x < width;) {
@@ -296,11 +309,11 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
         while (end < width && pixels[end] == pixels[x]) {
           ++end;
         }
-        at = PutRun(at, pixels[x], static_cast<unsigned>(end - x));
+        at = PutRun(at, idOf(pixels[x]), static_cast<unsigned>(end - x));
         x = end;
       }
     } else if (width > 0) {
-      MarkLine(pixels, width, bits);
+      MarkLine(pixels, width, ids, bits);
       // From one run code to the next, the pixels between are their own codes.
       int x = 0;
       const std::uint64_t *coded = bits.coded.data();
@@ -309,12 +322,12 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
         for (std::uint64_t starts = coded[k]; starts != 0; starts &= starts - 1) {
           // Runs start after the one before ends, so x <= start.
           const int start = 64 * k + std::countr_zero(starts);
-          at = PutPixels(at, pixels + x, start - x);
+          at = PutPixels(at, pixels + x, start - x, ids.of);
           x = RunEnd(same, start) + 1;
-          at += PutRunCode(at, pixels[start], static_cast<unsigned>(x - start));
+          at += PutRunCode(at, idOf(pixels[start]), static_cast<unsigned>(x - start));
         }
       }
-      at = PutPixels(at, pixels + x, width - x);
+      at = PutPixels(at, pixels + x, width - x, ids.of);
     }
     *at++ = 0;
     *at++ = 0;
@@ -341,6 +354,18 @@ constexpr TIdTable KeyIds() {
 }
 
 constexpr TIdTable kKeyIds = KeyIds();
+
+// The key pictures' values from the background index up are the transparent ones.
+constexpr bool KeyIdsAreClearFromBackground() {
+  for (int v = 0; v < 256; ++v) {
+    if ((kKeyIds.of[v] == 0) != (v >= kIndexBackground)) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(KeyIdsAreClearFromBackground());
+constexpr TPixelIds kKeyPixelIds{kKeyIds.of, kIndexBackground, 255};
 
 void AppendSegmentHeader(std::string &out, std::uint32_t ptsTicks, std::uint32_t dtsTicks, TPgsSegmentType type,
                          std::size_t payloadSize) {
@@ -401,7 +426,7 @@ std::string PgsSegment(std::uint32_t ptsTicks, TPgsSegmentType type, const std::
 
 std::string EncodePgsRle(const std::vector<std::uint8_t> &ids, int width, int height) {
   std::string out;
-  AppendRle(out, ids.data(), static_cast<std::size_t>(width), width, height, nullptr);
+  AppendRle(out, ids.data(), static_cast<std::size_t>(width), width, height, TPixelIds{});
   return out;
 }
 
@@ -421,12 +446,12 @@ std::vector<std::uint8_t> PgsIdsOfKeyPicture(const QImage &keyPicture) {
 
 void AppendPgsRleOfKeyPicture(std::string &out, const QImage &keyPicture) {
   AppendRle(out, keyPicture.constBits(), static_cast<std::size_t>(keyPicture.bytesPerLine()), keyPicture.width(),
-            keyPicture.height(), kKeyIds.of);
+            keyPicture.height(), kKeyPixelIds);
 }
 
 void AppendPgsRleOfIdPicture(std::string &out, const QImage &idPicture) {
   AppendRle(out, idPicture.constBits(), static_cast<std::size_t>(idPicture.bytesPerLine()), idPicture.width(),
-            idPicture.height(), nullptr);
+            idPicture.height(), TPixelIds{});
 }
 
 void AppendPgsObjectSegments(std::string &out, std::uint32_t ptsTicks, const TPgsObject &object) {

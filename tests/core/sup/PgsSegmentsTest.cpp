@@ -165,6 +165,17 @@ TEST(PgsRle, PicturesCodeAsTheirRunsDo) {
       std::string coded;
       AppendPgsRleOfIdPicture(coded, picture);
       EXPECT_EQ(coded, PlainRle(ids, width, height)) << kind.name << ", width " << width;
+      // The same runs as the renderer's key indices, which code as their palette ids.
+      QImage keys(width, height, QImage::Format_Indexed8);
+      keys.setColorTable(KeyColourTable());
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          keys.scanLine(y)[x] = static_cast<uchar>(ids[static_cast<std::size_t>(y * width + x)] % 4);
+        }
+      }
+      std::string keyCodes;
+      AppendPgsRleOfKeyPicture(keyCodes, keys);
+      EXPECT_EQ(keyCodes, PlainRle(PgsIdsOfKeyPicture(keys), width, height)) << kind.name << ", key, width " << width;
     }
   }
 }
