@@ -145,8 +145,8 @@ struct TPixelIds {
 
 // Bit i of the answers: pixel i equals pixel i + 1, pixel i is transparent; for 64 pixels at row.
 #if defined(QUILLCRAFT_AVX2)
-QUILLCRAFT_TARGET_AVX2 void MarkSixtyFourWide(const uchar *row, TPixelIds ids, std::uint64_t &same,
-                                              std::uint64_t &clear) {
+QUILLCRAFT_TARGET_AVX2 inline void MarkSixtyFourWide(const uchar *row, TPixelIds ids, std::uint64_t &same,
+                                                     std::uint64_t &clear) {
   const __m256i from = _mm256_set1_epi8(static_cast<char>(ids.clearFrom));
   const __m256i to = _mm256_set1_epi8(static_cast<char>(ids.clearTo));
   std::uint64_t equal = 0;
@@ -162,6 +162,13 @@ QUILLCRAFT_TARGET_AVX2 void MarkSixtyFourWide(const uchar *row, TPixelIds ids, s
   }
   same = equal;
   clear = transparent;
+}
+
+QUILLCRAFT_TARGET_AVX2 void MarkWordsWide(const uchar *row, std::size_t words, TPixelIds ids, std::uint64_t *same,
+                                          std::uint64_t *clear) {
+  for (std::size_t k = 0; k < words; ++k) {
+    MarkSixtyFourWide(row + 64 * k, ids, same[k], clear[k]);
+  }
 }
 #endif
 
@@ -191,17 +198,14 @@ void MarkSixtyFour(const uchar *row, TPixelIds ids, std::uint64_t &same, std::ui
 
 // The bits of a line of width (at least 1) pixels at row, which is readable up to row[width + 63].
 void MarkLine(const uchar *row, int width, TPixelIds ids, TLineBits &bits) {
-  const std::size_t words = static_cast<std::size_t>(width) / 64 + 2;
-  bits.same.resize(words);
-  bits.coded.resize(words);
+  const std::size_t used = (static_cast<std::size_t>(width) + 63) / 64;
+  bits.same.resize(used + 1);
+  bits.coded.resize(used + 1);
   std::uint64_t *same = bits.same.data();
   std::uint64_t *coded = bits.coded.data(); // the transparent pixels for now
-  const std::size_t used = (static_cast<std::size_t>(width) + 63) / 64;
 #if defined(QUILLCRAFT_AVX2)
   if (HasAvx2()) {
-    for (std::size_t k = 0; k < used; ++k) {
-      MarkSixtyFourWide(row + 64 * k, ids, same[k], coded[k]);
-    }
+    MarkWordsWide(row, used, ids, same, coded);
   } else
 #endif
   {
@@ -209,36 +213,26 @@ void MarkLine(const uchar *row, int width, TPixelIds ids, TLineBits &bits) {
       MarkSixtyFour(row + 64 * k, ids, same[k], coded[k]);
     }
   }
-  for (std::size_t k = used; k < words; ++k) {
-    same[k] = 0;
-    coded[k] = 0;
-  }
-  // Word k's bits of the pixels before pixel n.
-  const auto before = [](std::size_t n, std::size_t k) {
-    if (64 * (k + 1) <= n) {
-      return ~std::uint64_t{0};
-    }
-    return 64 * k >= n ? std::uint64_t{0} : (std::uint64_t{1} << (n & 63)) - 1;
-  };
-  const auto end = static_cast<std::size_t>(width);
-  // The last pixel has no next one on the line.
-  for (std::size_t k = 0; k < words; ++k) {
-    same[k] &= before(end - 1, k);
-  }
+  same[used] = 0;
+  coded[used] = 0;
+  // Nothing past the line's end, and the last pixel has no next one on the line.
+  const auto inLast = static_cast<unsigned>(width - 64 * static_cast<int>(used - 1)); // 1..64
+  const std::uint64_t onLine = inLast == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << inLast) - 1;
+  same[used - 1] &= onLine >> 1;
+  coded[used - 1] &= onLine;
   // A run starts where a pixel differs from the one before it (and at the line's start); one of a
   // colour is three or more long when pixel x equals x + 1 and x + 1 equals x + 2.
   std::uint64_t previous = 0;
-  for (std::size_t k = 0; k < words; ++k) {
-    const std::uint64_t after = k + 1 < words ? same[k + 1] : 0;
+  for (std::size_t k = 0; k < used; ++k) {
     const std::uint64_t starts = ~(same[k] << 1 | previous >> 63);
-    const std::uint64_t long3 = same[k] & (same[k] >> 1 | after << 63);
-    coded[k] = starts & (coded[k] | long3) & before(end, k);
+    const std::uint64_t long3 = same[k] & (same[k] >> 1 | same[k + 1] << 63);
     previous = same[k];
+    coded[k] = starts & (coded[k] | long3);
   }
 }
 
 // The last pixel of the run that starts at x: the first clear bit of same from x on.
-int RunEnd(const std::uint64_t *same, int x) {
+inline __attribute__((always_inline)) int RunEnd(const std::uint64_t *same, int x) {
   for (;;) {
     const int shift = x & 63;
     const int ones = std::countr_one(same[x >> 6] >> shift);
@@ -250,14 +244,18 @@ int RunEnd(const std::uint64_t *same, int x) {
 }
 
 // Puts the ids of count pixels at `from` as their own codes; out has room for 15 more bytes.
-unsigned char *PutPixels(unsigned char *out, const uchar *from, int count, const std::uint8_t *idOf) {
-  if (idOf != nullptr) {
+template <bool kMapped>
+inline __attribute__((always_inline)) unsigned char *PutPixels(unsigned char *out, const uchar *from, int count,
+                                                               const std::uint8_t *idOf) {
+  if constexpr (kMapped) {
     for (int i = 0; i < count; ++i) {
       out[i] = idOf[from[i]];
     }
     return out + count;
   }
-  for (int i = 0; i < count; i += 16) {
+  // Most stretches between run codes are a few pixels of an edge: one copy.
+  std::memcpy(out, from, 16);
+  for (int i = 16; i < count; i += 16) {
     std::memcpy(out + i, from + i, 16);
   }
   return out + count;
@@ -265,22 +263,26 @@ unsigned char *PutPixels(unsigned char *out, const uchar *from, int count, const
 
 // The code of a transparent run or of one of three or more of a colour, at most 16383 long; four
 // bytes are written, and the code's length is returned.
-unsigned PutRunCode(unsigned char *out, std::uint8_t id, unsigned length) {
+inline __attribute__((always_inline)) unsigned PutRunCode(unsigned char *out, std::uint8_t id, unsigned length) {
   const unsigned coloured = id != 0 ? 1 : 0;
-  const unsigned wide = length >= 64 ? 1 : 0;
-  const unsigned flags = coloured << 7 | wide << 6;
-  const unsigned second = wide != 0 ? flags | length >> 8 : flags | length;
-  const unsigned third = wide != 0 ? length & 0xFF : id;
-  out[0] = 0;
-  out[1] = static_cast<unsigned char>(second);
-  out[2] = static_cast<unsigned char>(third);
-  out[3] = id;
-  return 2 + coloured + wide;
+  std::uint32_t code = 0; // the bytes in order, the first one lowest
+  unsigned size = 0;
+  if (length < 64) {
+    code = (coloured << 7 | length) << 8 | std::uint32_t{id} << 16;
+    size = 2 + coloured;
+  } else {
+    code = (coloured << 7 | 0x40 | length >> 8) << 8 | (length & 0xFF) << 16 | std::uint32_t{id} << 24;
+    size = 3 + coloured;
+  }
+  static_assert(std::endian::native == std::endian::little);
+  std::memcpy(out, &code, sizeof code);
+  return size;
 }
 
 // Appends the codes of a picture whose line y starts at lines + y * stride, its byte values
-// standing for the palette ids `ids` gives.
-void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
+// standing for the palette ids `ids` gives (looked up when kMapped, else the values themselves).
+template <bool kMapped>
+void AppendRleOf(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
   // Two bytes per pixel at most (a lone transparent pixel), each line's end, and room for writing
   // sixteen bytes at a time; the codes are made in the thread's own buffer, which keeps its size,
   // so that no picture pays for clearing room it does not fill.
@@ -296,7 +298,13 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
   if (row.size() < static_cast<std::size_t>(width) + 80) {
     row.resize(static_cast<std::size_t>(width) + 80);
   }
-  const auto idOf = [&ids](uchar value) { return ids.of != nullptr ? ids.of[value] : value; };
+  const auto idOf = [&ids](uchar value) {
+    if constexpr (kMapped) {
+      return ids.of[value];
+    } else {
+      return value;
+    }
+  };
   unsigned char *const begin = codes.data();
   unsigned char *at = begin;
   for (int y = 0; y < height; ++y) {
@@ -322,17 +330,25 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
         for (std::uint64_t starts = coded[k]; starts != 0; starts &= starts - 1) {
           // Runs start after the one before ends, so x <= start.
           const int start = 64 * k + std::countr_zero(starts);
-          at = PutPixels(at, pixels + x, start - x, ids.of);
+          at = PutPixels<kMapped>(at, pixels + x, start - x, ids.of);
           x = RunEnd(same, start) + 1;
           at += PutRunCode(at, idOf(pixels[start]), static_cast<unsigned>(x - start));
         }
       }
-      at = PutPixels(at, pixels + x, width - x, ids.of);
+      at = PutPixels<kMapped>(at, pixels + x, width - x, ids.of);
     }
     *at++ = 0;
     *at++ = 0;
   }
   out.append(reinterpret_cast<const char *>(begin), static_cast<std::size_t>(at - begin));
+}
+
+void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
+  if (ids.of != nullptr) {
+    AppendRleOf<true>(out, lines, stride, width, height, ids);
+  } else {
+    AppendRleOf<false>(out, lines, stride, width, height, ids);
+  }
 }
 
 struct TIdTable {
