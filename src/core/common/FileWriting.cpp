@@ -88,6 +88,7 @@ void TOutputFile::Flush() {
 }
 
 void TOutputFile::WriteOut(const char *data, std::size_t size) {
+  const off_t from = m_written;
   std::size_t done = 0;
   while (done < size) {
     const ssize_t written = ::write(m_file, data + done, size - done);
@@ -101,6 +102,17 @@ void TOutputFile::WriteOut(const char *data, std::size_t size) {
     }
     done += static_cast<std::size_t>(written);
   }
+  m_written += static_cast<off_t>(size);
+  // Whole chunks start on their way to the disk as they are written, while the work goes on,
+  // rather than all at once when the finished file replaces an older one (which makes the file
+  // system write it out then). Only a hint: a failure here changes nothing.
+#if defined(SYNC_FILE_RANGE_WRITE)
+  if (size >= kFlushSize) {
+    ::sync_file_range(m_file, from, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+  }
+#else
+  static_cast<void>(from);
+#endif
 }
 
 void TOutputFile::Close() {

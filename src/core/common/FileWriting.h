@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "core/common/StopRequest.h"
 
 // How a file is put at its path. Atomic: written under a private name of its own beside the
@@ -47,6 +49,7 @@ private:
   std::string m_path;
   std::string m_writePath;
   int m_file = -1;
+  off_t m_written = 0; // bytes written to the file so far
   bool m_committed = false;
   std::string m_buffer;
   TStopDeferral m_deferral;
