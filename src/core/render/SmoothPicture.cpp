@@ -295,49 +295,55 @@ std::vector<const std::uint8_t *> Widen(const std::uint8_t *plane, std::size_t s
 
 // The largest value within a disc of radius + 0.5 around each pixel, from the widened rows: each
 // row dy away contributes its part of the disc, the half-width that stays within the reach.
-void Disc(const std::vector<const std::uint8_t *> &widened, std::size_t width, std::size_t height, int radius,
-          std::vector<std::uint8_t> &result) {
-  result.resize(width * height);
-  const double reach = (radius + 0.5) * (radius + 0.5);
-  const auto rows = static_cast<std::ptrdiff_t>(height);
-  const auto halfWidthAt = [&](int dy) {
-    return std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
-  };
-  std::vector<const std::uint8_t *> levelAt; // the widened rows that row dy away takes, from dy = -radius
-  for (int dy = -radius; dy <= radius; ++dy) {
-    levelAt.push_back(widened[static_cast<std::size_t>(halfWidthAt(dy))]);
-  }
-  // Each pixel's row and those up to radius above and below it, in one pass for up to eight rows.
-  std::vector<const std::uint8_t *> sources;
-  for (std::ptrdiff_t y = 0; y < rows; ++y) {
-    sources.clear();
+class TDisc {
+public:
+  TDisc(const std::vector<const std::uint8_t *> &widened, std::size_t width, std::size_t height, int radius)
+      : m_width(width), m_rows(static_cast<std::ptrdiff_t>(height)), m_radius(radius) {
+    const double reach = (radius + 0.5) * (radius + 0.5);
     for (int dy = -radius; dy <= radius; ++dy) {
-      if (y + dy >= 0 && y + dy < rows) {
-        sources.push_back(levelAt[static_cast<std::size_t>(dy + radius)] + static_cast<std::size_t>(y + dy) * width);
+      const int halfWidth = std::min(radius, static_cast<int>(std::floor(std::sqrt(reach - dy * dy))));
+      m_levelAt.push_back(widened[static_cast<std::size_t>(halfWidth)]);
+    }
+  }
+
+  // Row y of the grown plane, into out: the row and those up to radius above and below it, in one
+  // pass for up to eight rows.
+  void Row(std::ptrdiff_t y, std::uint8_t *out) {
+    m_sources.clear();
+    for (int dy = -m_radius; dy <= m_radius; ++dy) {
+      if (y + dy >= 0 && y + dy < m_rows) {
+        m_sources.push_back(m_levelAt[static_cast<std::size_t>(dy + m_radius)] +
+                            static_cast<std::size_t>(y + dy) * m_width);
       }
     }
-    std::uint8_t *out = result.data() + static_cast<std::size_t>(y) * width;
-    const std::size_t together = std::min<std::size_t>(sources.size(), 8);
+    const std::size_t together = std::min<std::size_t>(m_sources.size(), 8);
     if (together <= 3) {
-      MaxOfThree(out, sources[0], sources[together / 2], sources[together - 1], width);
+      MaxOfThree(out, m_sources[0], m_sources[together / 2], m_sources[together - 1], m_width);
     } else {
       const std::uint8_t *eight[8];
       for (std::size_t i = 0; i < 8; ++i) {
-        eight[i] = sources[std::min(i, together - 1)];
+        eight[i] = m_sources[std::min(i, together - 1)];
       }
-      MaxOfEight(out, eight, width);
+      MaxOfEight(out, eight, m_width);
     }
-    for (std::size_t i = together; i < sources.size(); ++i) {
-      MaxInto(out, sources[i], width);
+    for (std::size_t i = together; i < m_sources.size(); ++i) {
+      MaxInto(out, m_sources[i], m_width);
     }
   }
-}
+
+private:
+  std::size_t m_width;
+  std::ptrdiff_t m_rows;
+  int m_radius;
+  std::vector<const std::uint8_t *> m_levelAt; // the widened rows that row dy away takes, from -radius
+  std::vector<const std::uint8_t *> m_sources;
+};
 
 // The buffers of one thread's pictures, kept from one picture to the next.
 struct TSmoothScratch {
   std::vector<std::vector<std::uint8_t>> widened;
-  std::vector<std::uint8_t> ring;
-  std::vector<std::uint8_t> outline;
+  std::vector<std::uint8_t> ring;    // one row
+  std::vector<std::uint8_t> outline; // one row
 };
 
 const QList<QRgb> &GreyTable() {
@@ -361,7 +367,11 @@ std::vector<std::uint8_t> GrowCoverage(const std::vector<std::uint8_t> &plane, i
   const auto h = static_cast<std::size_t>(height);
   std::vector<std::vector<std::uint8_t>> widened;
   std::vector<std::uint8_t> result;
-  Disc(Widen(plane.data(), w, w, h, radius, widened), w, h, radius, result);
+  TDisc disc(Widen(plane.data(), w, w, h, radius, widened), w, h, radius);
+  result.resize(w * h);
+  for (std::size_t y = 0; y < h; ++y) {
+    disc.Row(static_cast<std::ptrdiff_t>(y), result.data() + y * w);
+  }
   return result;
 }
 
@@ -377,20 +387,24 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
   const int outlineWidth = std::max(prepared.settings.outlineWidth, 1);
   const std::vector<const std::uint8_t *> widened =
       Widen(coverage.constBits(), stride, w, h, outlineWidth, scratch.widened);
-  Disc(widened, w, h, 1, scratch.ring);
-  Disc(widened, w, h, outlineWidth, scratch.outline);
-  const std::vector<std::uint8_t> &ring = scratch.ring;
-  const std::vector<std::uint8_t> &outline = scratch.outline;
+  // Row by row, so that each row's ring and outline are still at hand for its shades.
+  TDisc ringDisc(widened, w, h, 1);
+  TDisc outlineDisc(widened, w, h, outlineWidth);
+  scratch.ring.resize(w);
+  scratch.outline.resize(w);
   QImage picture(width, height, QImage::Format_Indexed8);
   picture.setColorTable(GreyTable());
+  uchar *const pictureBits = picture.bits();
+  const auto pictureStride = static_cast<std::size_t>(picture.bytesPerLine());
 #if defined(QUILLCRAFT_AVX2)
   const bool wide = HasAvx2();
 #endif
   for (int y = 0; y < height; ++y) {
-    uchar *__restrict out = picture.scanLine(y);
-    const std::size_t row = static_cast<std::size_t>(y) * w;
-    const std::uint8_t *__restrict outlineRow = outline.data() + row;
-    const std::uint8_t *__restrict ringRow = ring.data() + row;
+    ringDisc.Row(y, scratch.ring.data());
+    outlineDisc.Row(y, scratch.outline.data());
+    uchar *__restrict out = pictureBits + static_cast<std::size_t>(y) * pictureStride;
+    const std::uint8_t *__restrict outlineRow = scratch.outline.data();
+    const std::uint8_t *__restrict ringRow = scratch.ring.data();
     const std::uint8_t *__restrict textRow = coverage.constScanLine(y);
     std::size_t x = 0;
 #if defined(QUILLCRAFT_AVX2)
