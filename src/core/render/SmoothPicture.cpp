@@ -150,15 +150,22 @@ QUILLCRAFT_TARGET_AVX2 inline __m256i SharesOfThirtyTwo(__m256i v, __m256i start
   return _mm256_sub_epi8(_mm256_shuffle_epi8(starts, run), past);
 }
 
-// The shade ids of a row's pixels 32 at a time, as ShadeId counts them; answers how many it did.
+// The shade ids of a row's pixels 32 at a time, as ShadeId counts them; answers how many it did
+// (all of them, or none of a row narrower than 32).
 QUILLCRAFT_TARGET_AVX2 std::size_t ShadeIdsOfRowWide(const std::uint8_t *outline, const std::uint8_t *ring,
                                                    const std::uint8_t *text, uchar *out, std::size_t width) {
   const __m256i starts = Table(kShareSteps.start);
   const __m256i steps = Table(kShareSteps.step);
   const __m256i tetrahedral = Table(kShareSteps.tetrahedral);
   const __m256i triangular = Table(kShareSteps.triangular);
-  std::size_t x = 0;
-  for (; x + 32 <= width; x += 32) {
+  if (width < 32) {
+    return 0;
+  }
+  // The last block ends at the row's end, over pixels the one before may have done already (their
+  // ids come out the same).
+  for (std::size_t next = 0; next < width;) {
+    const std::size_t x = std::min(next, width - 32);
+    next = x + 32;
     const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(outline + x));
     const __m256i r = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(ring + x));
     const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + x));
@@ -170,7 +177,7 @@ QUILLCRAFT_TARGET_AVX2 std::size_t ShadeIdsOfRowWide(const std::uint8_t *outline
         textShare);
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), id);
   }
-  return x;
+  return width;
 }
 #endif
 
@@ -415,6 +422,11 @@ QImage DrawSmoothPreparedSubtitle(const TPreparedSubtitle &prepared) {
 #if defined(QUILLCRAFT_SSE2)
     for (; x + 16 <= w; x += 16) {
       ShadeIdsOfSixteen(outlineRow + x, ringRow + x, textRow + x, out + x);
+    }
+    if (x < w && w >= 16) {
+      // The last sixteen again, ending at the row's end.
+      ShadeIdsOfSixteen(outlineRow + w - 16, ringRow + w - 16, textRow + w - 16, out + w - 16);
+      x = w;
     }
 #endif
     for (; x < w; ++x) {

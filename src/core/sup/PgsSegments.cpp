@@ -282,7 +282,8 @@ inline __attribute__((always_inline)) unsigned PutRunCode(unsigned char *out, st
 // Appends the codes of a picture whose line y starts at lines + y * stride, its byte values
 // standing for the palette ids `ids` gives (looked up when kMapped, else the values themselves).
 template <bool kMapped>
-void AppendRleOf(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
+inline __attribute__((always_inline)) void AppendRleOf(std::string &out, const uchar *lines, std::size_t stride,
+                                                       int width, int height, TPixelIds ids) {
   // Two bytes per pixel at most (a lone transparent pixel), each line's end, and room for writing
   // sixteen bytes at a time; the codes are made in the thread's own buffer, which keeps its size,
   // so that no picture pays for clearing room it does not fill.
@@ -343,12 +344,30 @@ void AppendRleOf(std::string &out, const uchar *lines, std::size_t stride, int w
   out.append(reinterpret_cast<const char *>(begin), static_cast<std::size_t>(at - begin));
 }
 
+void AppendRleOfIds(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
+  AppendRleOf<false>(out, lines, stride, width, height, ids);
+}
+
+#if defined(QUILLCRAFT_AVX2)
+// The same with the bit instructions of AVX2 processors (a run's start and end in one each).
+QUILLCRAFT_TARGET_AVX2 void AppendRleOfIdsWide(std::string &out, const uchar *lines, std::size_t stride, int width,
+                                               int height, TPixelIds ids) {
+  AppendRleOf<false>(out, lines, stride, width, height, ids);
+}
+#endif
+
 void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
   if (ids.of != nullptr) {
     AppendRleOf<true>(out, lines, stride, width, height, ids);
-  } else {
-    AppendRleOf<false>(out, lines, stride, width, height, ids);
+    return;
   }
+#if defined(QUILLCRAFT_AVX2)
+  if (HasAvx2()) {
+    AppendRleOfIdsWide(out, lines, stride, width, height, ids);
+    return;
+  }
+#endif
+  AppendRleOfIds(out, lines, stride, width, height, ids);
 }
 
 struct TIdTable {
