@@ -279,6 +279,17 @@ inline __attribute__((always_inline)) unsigned PutRunCode(unsigned char *out, st
   return size;
 }
 
+// The palette id of a pixel's value: looked up when kMapped, else the value itself.
+template <bool kMapped>
+inline std::uint8_t IdOf(const std::uint8_t *of, uchar value) {
+  if constexpr (kMapped) {
+    return of[value];
+  } else {
+    static_cast<void>(of);
+    return value;
+  }
+}
+
 // Appends the codes of a picture whose line y starts at lines + y * stride, its byte values
 // standing for the palette ids `ids` gives (looked up when kMapped, else the values themselves).
 template <bool kMapped>
@@ -299,13 +310,6 @@ inline __attribute__((always_inline)) void AppendRleOf(std::string &out, const u
   if (row.size() < static_cast<std::size_t>(width) + 80) {
     row.resize(static_cast<std::size_t>(width) + 80);
   }
-  const auto idOf = [&ids](uchar value) {
-    if constexpr (kMapped) {
-      return ids.of[value];
-    } else {
-      return value;
-    }
-  };
   unsigned char *const begin = codes.data();
   unsigned char *at = begin;
   for (int y = 0; y < height; ++y) {
@@ -318,7 +322,7 @@ inline __attribute__((always_inline)) void AppendRleOf(std::string &out, const u
         while (end < width && pixels[end] == pixels[x]) {
           ++end;
         }
-        at = PutRun(at, idOf(pixels[x]), static_cast<unsigned>(end - x));
+        at = PutRun(at, IdOf<kMapped>(ids.of, pixels[x]), static_cast<unsigned>(end - x));
         x = end;
       }
     } else if (width > 0) {
@@ -333,7 +337,7 @@ inline __attribute__((always_inline)) void AppendRleOf(std::string &out, const u
           const int start = 64 * k + std::countr_zero(starts);
           at = PutPixels<kMapped>(at, pixels + x, start - x, ids.of);
           x = RunEnd(same, start) + 1;
-          at += PutRunCode(at, idOf(pixels[start]), static_cast<unsigned>(x - start));
+          at += PutRunCode(at, IdOf<kMapped>(ids.of, pixels[start]), static_cast<unsigned>(x - start));
         }
       }
       at = PutPixels<kMapped>(at, pixels + x, width - x, ids.of);
