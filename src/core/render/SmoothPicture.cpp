@@ -99,6 +99,7 @@ void ShadeIdsOfSixteen(const std::uint8_t *outline, const std::uint8_t *ring, co
 struct TShareSteps {
   std::uint8_t start[16];
   std::uint8_t step[16]; // the first value of the run with the next share; past the run if none
+  // By share (0..kSmoothSteps): the tetrahedral and triangular numbers ShadeId adds.
   std::uint8_t tetrahedral[16];
   std::uint8_t triangular[16];
 };
@@ -119,8 +120,9 @@ constexpr TShareSteps MakeShareSteps() {
       }
     }
     steps.step[run] = static_cast<std::uint8_t>(step);
-    steps.tetrahedral[run] = static_cast<std::uint8_t>(run * (run + 1) * (run + 2) / 6);
-    steps.triangular[run] = static_cast<std::uint8_t>(run * (run + 1) / 2);
+    const unsigned share = run; // the same sixteen places serve as the shares' tables
+    steps.tetrahedral[share] = static_cast<std::uint8_t>(share * (share + 1) * (share + 2) / 6);
+    steps.triangular[share] = static_cast<std::uint8_t>(share * (share + 1) / 2);
   }
   return steps;
 }
