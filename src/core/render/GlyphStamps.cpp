@@ -208,10 +208,6 @@ void MakeRoomFor(std::unordered_map<TGlyphKey, TKept, TGlyphKeyHash> &kept, std:
   }
 }
 
-const TGlyphPixels &KeptGlyph(const TGlyphKey &key) {
-  return Kept(tKeptGlyphs, key, DrawGlyphAlone);
-}
-
 void SetBits(std::uint64_t *row, int x0, int x1) {
   while (x0 < x1) {
     const int bit = x0 & 63;
@@ -472,13 +468,34 @@ void BlendCoverage(const std::uint8_t *__restrict from, uchar *__restrict to, in
   }
 }
 
-const TGlyphCoverage &KeptCoverage(const TGlyphKey &key) {
-  return Kept(tKeptCoverages, key, DrawGlyphCoverageAlone);
-}
-
 void ForgetKeptGlyphs() {
   tKeptGlyphs.clear();
   tKeptCoverages.clear();
+}
+
+// A line's glyphs in `placed`, from the glyphs kept when it was measured if there are any, else
+// shaped now, and their kept drawings in `drawn` (each made by `draw` the first time); false for
+// a text the kept glyphs cannot vouch for or a glyph that cannot be drawn.
+template <typename TKept, typename TDraw>
+bool PlaceAndDrawLine(const QFont &font, const QString &text, int x, int baseline, const TLineGlyphs *kept,
+                      std::unordered_map<TGlyphKey, TKept, TGlyphKeyHash> &drawings, TDraw draw,
+                      std::vector<TPlacedGlyph> &placed, std::vector<const TKept *> &drawn) {
+  if (kept != nullptr) {
+    PlaceKeptGlyphs(font, *kept, x, baseline, placed);
+  } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
+    return false;
+  }
+  MakeRoomFor(drawings, placed.size());
+  drawn.clear();
+  drawn.reserve(placed.size());
+  for (const TPlacedGlyph &glyph : placed) {
+    const TKept &drawing = Kept(drawings, glyph.key, draw);
+    if (!drawing.drawn) {
+      return false;
+    }
+    drawn.push_back(&drawing);
+  }
+  return true;
 }
 
 } // namespace
@@ -519,20 +536,9 @@ bool ShapeLineGlyphs(const QFont &font, const QString &text, int &width, TLineGl
 bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows,
                        const TLineGlyphs *kept) {
   thread_local std::vector<TPlacedGlyph> placed;
-  if (kept != nullptr) {
-    PlaceKeptGlyphs(font, *kept, x, baseline, placed);
-  } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
-    return false;
-  }
-  MakeRoomFor(tKeptGlyphs, placed.size());
   std::vector<const TGlyphPixels *> drawn;
-  drawn.reserve(placed.size());
-  for (const TPlacedGlyph &glyph : placed) {
-    const TGlyphPixels &pixels = KeptGlyph(glyph.key);
-    if (!pixels.drawn) {
-      return false;
-    }
-    drawn.push_back(&pixels);
+  if (!PlaceAndDrawLine(font, text, x, baseline, kept, tKeptGlyphs, DrawGlyphAlone, placed, drawn)) {
+    return false;
   }
   for (std::size_t i = 0; i < drawn.size(); ++i) {
     const TGlyphPixels &pixels = *drawn[i];
@@ -583,20 +589,9 @@ bool StampGlyphsOfText(const QFont &font, const QString &text, int x, int baseli
 bool StampGlyphCoverageOfText(const QFont &font, const QString &text, int x, int baseline, QImage &coverage,
                               const TLineGlyphs *kept) {
   thread_local std::vector<TPlacedGlyph> placed;
-  if (kept != nullptr) {
-    PlaceKeptGlyphs(font, *kept, x, baseline, placed);
-  } else if (!PlaceGlyphs(font, text, x, baseline, placed)) {
-    return false;
-  }
-  MakeRoomFor(tKeptCoverages, placed.size());
   std::vector<const TGlyphCoverage *> drawn;
-  drawn.reserve(placed.size());
-  for (const TPlacedGlyph &glyph : placed) {
-    const TGlyphCoverage &glyphCoverage = KeptCoverage(glyph.key);
-    if (!glyphCoverage.drawn) {
-      return false;
-    }
-    drawn.push_back(&glyphCoverage);
+  if (!PlaceAndDrawLine(font, text, x, baseline, kept, tKeptCoverages, DrawGlyphCoverageAlone, placed, drawn)) {
+    return false;
   }
   const int width = coverage.width();
   const int height = coverage.height();

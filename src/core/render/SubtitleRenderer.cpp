@@ -55,11 +55,16 @@ TLineMetrics MeasureLineOnce(const QFont &font, const QString &text) {
   });
 }
 
+// The glyphs kept when `text` was measured in `font`, or null; this thread's copy, good until the
+// next call.
+const TLineGlyphs *KeptGlyphsOf(const QFont &font, const QString &text) {
+  thread_local TLineGlyphs kept;
+  return KeptLineGlyphs(font, text, kept) ? &kept : nullptr;
+}
+
 // Stamps one run of a line, from the glyphs kept when it was measured if there are any.
 bool StampRun(const QFont &font, const QString &text, int x, int baseline, const TBitRows &rows) {
-  thread_local TLineGlyphs kept;
-  const bool haveKept = KeptLineGlyphs(font, text, kept);
-  return StampGlyphsOfText(font, ShownText(text), x, baseline, rows, haveKept ? &kept : nullptr);
+  return StampGlyphsOfText(font, ShownText(text), x, baseline, rows, KeptGlyphsOf(font, text));
 }
 
 // The settings' font with a run's style flags added.
@@ -720,18 +725,17 @@ QImage DrawTextCoverage(const TPreparedSubtitle &prepared) {
   const int w = prepared.settings.outlineWidth;
   // From the kept glyphs where they can vouch for every run, else with the painter.
   bool stamped = true;
-  thread_local TLineGlyphs kept;
   for (const TPlacedLine &line : PlacedLines(entry)) {
     int x = line.left + w;
     const int baseline = line.top + w + entry.ascent;
     for (const TMarkupRun &run : line.text.runs) {
       const QFont font = run.style == 0 ? entry.font : RunFont(entry.font, run.style);
-      const bool haveKept =
-          stamped && KeptLineGlyphs(run.style == 0 ? measured : RunFont(measured, run.style), run.text, kept);
+      const QFont runMeasured = run.style == 0 ? measured : RunFont(measured, run.style);
       stamped = stamped && StampGlyphCoverageOfText(font, ShownText(run.text), x, baseline, coverage,
-                                                    haveKept ? &kept : nullptr);
+                                                    KeptGlyphsOf(runMeasured, run.text));
       if (line.text.runs.size() > 1) {
-        x += MeasureLineOnce(font, run.text).width;
+        // The run's width as the layout measured it.
+        x += MeasureLineOnce(runMeasured, run.text).width;
       }
     }
   }
