@@ -129,10 +129,6 @@ TLineMetrics CachedLineMetrics(const QFont &font, const QString &text,
   return metrics;
 }
 
-TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std::function<TLineMetrics()> &measure) {
-  return CachedLineMetrics(font, text, [&](bool) { return TMeasuredLine{measure(), nullptr}; });
-}
-
 bool KeptLineGlyphs(const QFont &font, const QString &text, TLineGlyphs &glyphs) {
   const TLineKey key = KeyOf(font, text);
   TShard &shard = ShardOf(Cache(), TLineKeyHash()(key));

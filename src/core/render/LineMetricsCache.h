@@ -33,13 +33,11 @@ struct TMeasuredLine {
 
 // The metrics of `text` in `font` (family, pixel size, weight, slant, lines, stretch, style name,
 // strategy; the charset has made the text already): the cached ones when this line was measured
-// in such a font before, else measure() once.
+// in such a font before, else measure(glyphsWanted) once, which may also give the line's glyphs
+// to keep; glyphsWanted is false once the glyphs kept take kMostKeptGlyphBytes (measuring without
+// them is cheaper).
 // Safe on any thread. The cache forgets everything when it reaches kMaxCachedLines, so that a
 // long session's memory stays bounded.
-TLineMetrics CachedLineMetrics(const QFont &font, const QString &text, const std::function<TLineMetrics()> &measure);
-
-// The same, measure(glyphsWanted) also giving the line's glyphs to keep; glyphsWanted is false
-// once the glyphs kept take kMostKeptGlyphBytes (measuring without them is cheaper).
 TLineMetrics CachedLineMetrics(const QFont &font, const QString &text,
                                const std::function<TMeasuredLine(bool glyphsWanted)> &measure);
 

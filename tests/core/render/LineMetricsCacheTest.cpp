@@ -30,9 +30,9 @@ TEST(LineMetricsCache, MeasuresEachLineOncePerFontAndKeepsFontsApart) {
       changes[i](font);
       for (const QString &text : {QStringLiteral("Hellas"), QStringLiteral("Rethymno Crete")}) {
         const int expected = static_cast<int>(i) * 10 + static_cast<int>(text.size());
-        const TLineMetrics metrics = CachedLineMetrics(font, text, [&] {
+        const TLineMetrics metrics = CachedLineMetrics(font, text, [&](bool) {
           ++measured;
-          return TLineMetrics{expected, 33};
+          return TMeasuredLine{TLineMetrics{expected, 33}, nullptr};
         });
         EXPECT_EQ(metrics.width, expected) << "font variant " << i << ", round " << round;
       }
