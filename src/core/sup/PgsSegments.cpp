@@ -348,10 +348,6 @@ inline __attribute__((always_inline)) void AppendRleOf(std::string &out, const u
   out.append(reinterpret_cast<const char *>(begin), static_cast<std::size_t>(at - begin));
 }
 
-void AppendRleOfIds(std::string &out, const uchar *lines, std::size_t stride, int width, int height, TPixelIds ids) {
-  AppendRleOf<false>(out, lines, stride, width, height, ids);
-}
-
 #if defined(QUILLCRAFT_AVX2)
 // The same with the bit instructions of AVX2 processors (a run's start and end in one each).
 QUILLCRAFT_TARGET_AVX2 void AppendRleOfIdsWide(std::string &out, const uchar *lines, std::size_t stride, int width,
@@ -371,7 +367,7 @@ void AppendRle(std::string &out, const uchar *lines, std::size_t stride, int wid
     return;
   }
 #endif
-  AppendRleOfIds(out, lines, stride, width, height, ids);
+  AppendRleOf<false>(out, lines, stride, width, height, ids);
 }
 
 struct TIdTable {
