@@ -9,7 +9,7 @@ set -euo pipefail
 
 build_packages=(
   # build
-  cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev libsimpleini-dev
+  cmake ninja-build g++ ccache pkg-config qt6-base-dev libgl-dev libcurl4-openssl-dev libsimpleini-dev
   # code-page guessing of 8-bit subtitle files
   libuchardet-dev
   # ASS/SSA drawn by libass, full-colour pictures quantised to palettes
