@@ -79,6 +79,20 @@ TEST_P(OutputIdentity, ResultsMatchTheKeptManifest) {
   fs::copy_file(qctest::DataDir() / ".." / ".." / "examples" / "sample.srt", in / "sample.srt");
   fs::copy_file(qctest::DataDir() / "real-files" / "utf8-greek.srt", in / "greek.srt");
   std::ofstream(in / "film.srt") << BenchFilmText();
+  std::vector<fs::path> inputs = {in / "sample.srt", in / "greek.srt", in / "film.srt"};
+  const auto copyIn = [&](const fs::path &from, const char *name) {
+    fs::copy_file(from, in / name);
+    inputs.push_back(in / name);
+  };
+  copyIn(qctest::DataDir() / "ass" / "styled.ass", "styled.ass");
+  copyIn(qctest::DataDir() / "ass" / "old-style.ssa", "old-style.ssa");
+  copyIn(qctest::DataDir() / "webvtt" / "positions.vtt", "positions.vtt");
+  copyIn(qctest::DataDir() / "real-files" / "markup.sub", "markup.sub");
+  copyIn(qctest::DataDir() / "real-files" / "mpl2.txt", "mpl2.txt");
+  std::ofstream(in / "overlap.srt") << "1\n00:00:01,000 --> 00:00:04,000\nThe first line\n\n"
+                                       "2\n00:00:02,000 --> 00:00:05,000\nThe second line\n\n"
+                                       "3\n00:00:03,000 --> 00:00:03,500\n{\\an8}At the top\n";
+  inputs.push_back(in / "overlap.srt");
 
   std::vector<std::string> args;
   for (const std::string &arg : identityCase.args) {
@@ -87,7 +101,7 @@ TEST_P(OutputIdentity, ResultsMatchTheKeptManifest) {
   const qctest::TRunResult run = qctest::RunCli(args);
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
-  const std::string manifest = Manifest(dir.Path(), {in / "sample.srt", in / "greek.srt", in / "film.srt"});
+  const std::string manifest = Manifest(dir.Path(), inputs);
   const fs::path kept = qctest::DataDir() / "identity" / (std::string(identityCase.name) + ".txt");
   if (std::getenv("QC_RECORD_IDENTITY") != nullptr) {
     fs::create_directories(kept.parent_path());
@@ -122,6 +136,36 @@ const TIdentityCase kCases[] = {
     {"forced_bdn",
      {"convert", "IN/sample.srt", "--forced", "--format", "bdn", "--fps", "29970", "--drop-frame", "--png", "32",
       "--colours", "4", "--resolution", "720", "--out", "OUT/result"}},
+    // Scripts through every format, on both frames and with the frame's options.
+    {"styled_vobsub", {"convert", "IN/styled.ass", "--out", "OUT/result"}},
+    {"styled_sup", {"convert", "IN/styled.ass", "--format", "sup", "--out", "OUT/result"}},
+    {"styled_sup_576", {"convert", "IN/styled.ass", "--format", "sup", "--resolution", "576", "--out", "OUT/result"}},
+    {"styled_spumux", {"convert", "IN/styled.ass", "--format", "spumux", "--out", "OUT/result"}},
+    {"styled_wide_vobsub", {"convert", "IN/styled.ass", "--aspect", "16:9", "--out", "OUT/result"}},
+    {"styled_wide_spumux", {"convert", "IN/styled.ass", "--aspect", "16:9", "--format", "spumux", "--out", "OUT/result"}},
+    {"styled_ntsc_vobsub", {"convert", "IN/styled.ass", "--fps", "29970", "--out", "OUT/result"}},
+    {"styled_ntsc_sup",
+     {"convert", "IN/styled.ass", "--fps", "29970", "--format", "sup", "--resolution", "480", "--out", "OUT/result"}},
+    {"styled_ntsc_spumux", {"convert", "IN/styled.ass", "--fps", "29970", "--format", "spumux", "--out", "OUT/result"}},
+    {"styled_forced_vobsub", {"convert", "IN/styled.ass", "--forced", "--out", "OUT/result"}},
+    {"styled_forced_sup", {"convert", "IN/styled.ass", "--forced", "--format", "sup", "--out", "OUT/result"}},
+    {"styled_forced_spumux", {"convert", "IN/styled.ass", "--forced", "--format", "spumux", "--out", "OUT/result"}},
+    {"old_style_vobsub", {"convert", "IN/old-style.ssa", "--out", "OUT/result"}},
+    {"old_style_sup", {"convert", "IN/old-style.ssa", "--format", "sup", "--out", "OUT/result"}},
+    {"old_style_sup_576",
+     {"convert", "IN/old-style.ssa", "--format", "sup", "--resolution", "576", "--out", "OUT/result"}},
+    {"old_style_spumux", {"convert", "IN/old-style.ssa", "--format", "spumux", "--out", "OUT/result"}},
+    // The other readers, the looks that need full colour, entries on screen together.
+    {"webvtt_vobsub", {"convert", "IN/positions.vtt", "--out", "OUT/result"}},
+    {"microdvd_sup", {"convert", "IN/markup.sub", "--format", "sup", "--out", "OUT/result"}},
+    {"mpl2_vobsub", {"convert", "IN/mpl2.txt", "--out", "OUT/result"}},
+    {"looks_sup", {"convert", "IN/sample.srt", "--format", "sup", "--shadow", "3", "--box", "line", "--out", "OUT/result"}},
+    {"looks_bdn",
+     {"convert", "IN/sample.srt", "--format", "bdn", "--fps", "23976", "--shadow", "3", "--box", "block", "--out",
+      "OUT/result"}},
+    {"overlap_vobsub", {"convert", "IN/overlap.srt", "--out", "OUT/result"}},
+    {"overlap_sup", {"convert", "IN/overlap.srt", "--format", "sup", "--out", "OUT/result"}},
+    {"overlap_bdn", {"convert", "IN/overlap.srt", "--format", "bdn", "--fps", "25000", "--out", "OUT/result"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Formats, OutputIdentity, ::testing::ValuesIn(kCases),
