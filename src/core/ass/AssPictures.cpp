@@ -2,16 +2,8 @@
 #include "core/ass/AssPictures.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <exception>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <vector>
 
 extern "C" {
 #include <ass/ass.h>
@@ -20,27 +12,7 @@ extern "C" {
 #include "core/ass/StillEffects.h"
 #include "core/common/Errors.h"
 
-struct TAssScriptPictures::TLibass {
-  ASS_Library *library = nullptr;
-  ASS_Renderer *renderer = nullptr;
-  ASS_Track *track = nullptr;
-  ~TLibass() {
-    if (track != nullptr) {
-      ass_free_track(track);
-    }
-    if (renderer != nullptr) {
-      ass_renderer_done(renderer);
-    }
-    if (library != nullptr) {
-      ass_library_done(library);
-    }
-  }
-};
-
 namespace {
-
-// libass's notes on fonts and tags go nowhere: what matters reaches the user through our errors.
-void QuietMessages(int, const char *, va_list, void *) {}
 
 // A copy libass may free with free().
 char *LibcCopy(const std::string &text) {
@@ -60,33 +32,48 @@ double DvdPixelAspect(int height, bool widescreen) {
 }
 
 TAssScriptPictures::TAssScriptPictures(const std::string &script, const std::string &fileName, const TAssFrame &frame)
-    : m_libass(std::make_unique<TLibass>()), m_frame(frame) {
-  const auto fail = [&](const std::string &reason) {
-    throw TFormatError("Cannot draw the ASS/SSA script", TErrorPlace::File(fileName), reason);
-  };
-  m_libass->library = ass_library_init();
-  if (m_libass->library == nullptr) {
-    fail("libass could not start");
+    : m_script(script), m_fileName(fileName), m_frame(frame) {
+  Start();
+  for (const TAssEvent &event : m_events) {
+    if (event.endMs > event.startMs) {
+      m_cuts.push_back(event.startMs);
+      m_cuts.push_back(event.endMs);
+    }
   }
-  ass_set_message_cb(m_libass->library, QuietMessages, nullptr);
-  // Fonts of the script's [Fonts] section are used from memory; none is written anywhere.
-  ass_set_extract_fonts(m_libass->library, 1);
-  m_libass->renderer = ass_renderer_init(m_libass->library);
-  if (m_libass->renderer == nullptr) {
+  std::sort(m_cuts.begin(), m_cuts.end());
+  m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end()), m_cuts.end());
+}
+
+TAssScriptPictures::~TAssScriptPictures() {
+  if (m_renderer != nullptr) {
+    ass_renderer_done(m_renderer);
+  }
+}
+
+void TAssScriptPictures::Start() {
+  const auto fail = [&](const std::string &reason) {
+    throw TFormatError("Cannot draw the ASS/SSA script", TErrorPlace::File(m_fileName), reason);
+  };
+  if (m_renderer != nullptr) {
+    ass_renderer_done(m_renderer);
+    m_renderer = nullptr;
+  }
+  m_track = TAssTrack::Read(m_script);
+  if (!m_track) {
+    fail(kAssUnreadableReason);
+  }
+  m_events = m_track->Events();
+  m_renderer = ass_renderer_init(m_track->Library());
+  if (m_renderer == nullptr) {
     fail("libass could not start its renderer");
   }
-  ass_set_frame_size(m_libass->renderer, frame.width, frame.height);
-  ass_set_storage_size(m_libass->renderer, frame.width, frame.height);
+  ass_set_frame_size(m_renderer, m_frame.width, m_frame.height);
+  ass_set_storage_size(m_renderer, m_frame.width, m_frame.height);
   // libass widens every glyph by the factor given; drawn straight into the frame's own pixels,
   // which the player widens by pixelAspect, glyphs must be narrowed by as much.
-  ass_set_pixel_aspect(m_libass->renderer, 1.0 / frame.pixelAspect);
-  ass_set_fonts(m_libass->renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
-  std::string text = script;
-  m_libass->track = ass_read_memory(m_libass->library, text.data(), text.size(), nullptr);
-  if (m_libass->track == nullptr) {
-    fail("libass cannot read it as a script (it needs a ScriptType line or a [V4+ Styles] or [V4 Styles] section)");
-  }
-  ASS_Track &track = *m_libass->track;
+  ass_set_pixel_aspect(m_renderer, 1.0 / m_frame.pixelAspect);
+  ass_set_fonts(m_renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
+  ASS_Track &track = *m_track->Track();
   for (int i = 0; i < track.n_events; ++i) {
     ASS_Event &event = track.events[i];
     if (event.Text != nullptr) {
@@ -98,22 +85,32 @@ TAssScriptPictures::TAssScriptPictures(const std::string &script, const std::str
     if (event.Effect != nullptr && event.Effect[0] != '\0') {
       event.Effect[0] = '\0';
     }
-    if (event.Duration > 0) {
-      m_cuts.push_back(event.Start);
-      m_cuts.push_back(event.Start + event.Duration);
-    }
   }
-  std::sort(m_cuts.begin(), m_cuts.end());
-  m_cuts.erase(std::unique(m_cuts.begin(), m_cuts.end()), m_cuts.end());
+  m_nextCut = 0;
+  m_lastWasEmpty = true;
+  m_pending = false;
+  m_walked = false;
 }
 
-TAssScriptPictures::~TAssScriptPictures() = default;
+void TAssScriptPictures::Restart() {
+  if (m_walked) {
+    Start();
+  } else {
+    m_nextCut = 0;
+    m_lastWasEmpty = true;
+    m_pending = false;
+  }
+}
 
-TAssPicture TAssScriptPictures::Draw(std::int64_t timeMs, int *change) {
-  TAssPicture drawn;
-  ASS_Image *images = ass_render_frame(m_libass->renderer, m_libass->track, timeMs, change);
-  int left = m_frame.width;
-  int top = m_frame.height;
+namespace {
+
+// The images of one rendering copied and cut to the frame. The rectangle around them takes
+// each image's extent clipped to the frame's edges one by one, as the pictures have always been
+// cut.
+TAssImages CopyImages(const ASS_Image *images, int frameWidth, int frameHeight) {
+  TAssImages copied;
+  int left = frameWidth;
+  int top = frameHeight;
   int right = 0;
   int bottom = 0;
   for (const ASS_Image *image = images; image != nullptr; image = image->next) {
@@ -122,33 +119,77 @@ TAssPicture TAssScriptPictures::Draw(std::int64_t timeMs, int *change) {
     }
     left = std::min(left, std::max(image->dst_x, 0));
     top = std::min(top, std::max(image->dst_y, 0));
-    right = std::max(right, std::min(image->dst_x + image->w, m_frame.width));
-    bottom = std::max(bottom, std::min(image->dst_y + image->h, m_frame.height));
+    right = std::max(right, std::min(image->dst_x + image->w, frameWidth));
+    bottom = std::max(bottom, std::min(image->dst_y + image->h, frameHeight));
+    const int x0 = std::max(image->dst_x, 0);
+    const int y0 = std::max(image->dst_y, 0);
+    const int x1 = std::min(image->dst_x + image->w, frameWidth);
+    const int y1 = std::min(image->dst_y + image->h, frameHeight);
+    if (x1 <= x0 || y1 <= y0) {
+      continue;
+    }
+    TAssImage copy;
+    copy.left = x0;
+    copy.top = y0;
+    copy.width = x1 - x0;
+    copy.height = y1 - y0;
+    copy.colour = image->color;
+    copy.coverage.resize(static_cast<std::size_t>(copy.width) * static_cast<std::size_t>(copy.height));
+    for (int y = 0; y < copy.height; ++y) {
+      const unsigned char *from =
+          image->bitmap + static_cast<std::ptrdiff_t>(y0 - image->dst_y + y) * image->stride + (x0 - image->dst_x);
+      std::memcpy(copy.coverage.data() + static_cast<std::size_t>(y) * copy.width, from,
+                  static_cast<std::size_t>(copy.width));
+    }
+    copied.images.push_back(std::move(copy));
   }
-  if (right <= left || bottom <= top) {
+  if (right > left && bottom > top) {
+    copied.left = left;
+    copied.top = top;
+    copied.right = right;
+    copied.bottom = bottom;
+  }
+  return copied;
+}
+
+} // namespace
+
+TAssImages TAssScriptPictures::Render(std::int64_t timeMs, int *change) {
+  m_walked = true;
+  const ASS_Image *images = ass_render_frame(m_renderer, m_track->Track(), timeMs, change);
+  return CopyImages(images, m_frame.width, m_frame.height);
+}
+
+TAssPicture ComposeAssImages(const TAssImages &images) {
+  TAssPicture drawn;
+  if (images.Empty()) {
     return drawn;
   }
-  const int width = right - left;
-  const int height = bottom - top;
-  // Composed premultiplied, each image over the ones before it (libass lists them bottom first).
-  std::vector<std::uint32_t> &premultiplied = m_composite;
-  premultiplied.assign(static_cast<std::size_t>(width) * 4 * height, 0);
-  for (const ASS_Image *image = images; image != nullptr; image = image->next) {
-    const std::uint32_t colour = image->color;
-    const std::uint32_t red = colour >> 24;
-    const std::uint32_t green = (colour >> 16) & 255;
-    const std::uint32_t blue = (colour >> 8) & 255;
-    const std::uint32_t opacity = 255 - (colour & 255);
-    for (int y = std::max(0, top - image->dst_y); y < image->h && image->dst_y + y < bottom; ++y) {
-      const unsigned char *coverage = image->bitmap + static_cast<std::ptrdiff_t>(y) * image->stride;
-      std::uint32_t *row = premultiplied.data() + (static_cast<std::size_t>(image->dst_y + y - top) * width) * 4;
-      for (int x = std::max(0, left - image->dst_x); x < image->w && image->dst_x + x < right; ++x) {
-        // Alpha in 0..255*255, the colour channels premultiplied at the same scale.
+  const int width = images.right - images.left;
+  const int height = images.bottom - images.top;
+  // Composed premultiplied, each image over the ones before it (libass lists them bottom first),
+  // alpha in 0..255*255 and the colour channels premultiplied at the same scale. The room is
+  // kept for the thread's next picture.
+  thread_local std::vector<std::uint32_t> premultiplied;
+  premultiplied.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  for (const TAssImage &image : images.images) {
+    const std::uint32_t red = image.colour >> 24;
+    const std::uint32_t green = (image.colour >> 16) & 255;
+    const std::uint32_t blue = (image.colour >> 8) & 255;
+    const std::uint32_t opacity = 255 - (image.colour & 255);
+    if (opacity == 0) {
+      continue;
+    }
+    for (int y = 0; y < image.height; ++y) {
+      const std::uint8_t *coverage = image.coverage.data() + static_cast<std::size_t>(y) * image.width;
+      std::uint32_t *row = premultiplied.data() +
+                           (static_cast<std::size_t>(image.top + y - images.top) * width + (image.left - images.left)) * 4;
+      for (int x = 0; x < image.width; ++x) {
         const std::uint32_t alpha = opacity * coverage[x];
         if (alpha == 0) {
           continue;
         }
-        std::uint32_t *pixel = row + static_cast<std::size_t>(image->dst_x + x - left) * 4;
+        std::uint32_t *pixel = row + static_cast<std::size_t>(x) * 4;
         const std::uint32_t keep = 255 * 255 - alpha;
         pixel[0] = (red * alpha + pixel[0] * keep + 32512) / 65025;
         pixel[1] = (green * alpha + pixel[1] * keep + 32512) / 65025;
@@ -157,116 +198,85 @@ TAssPicture TAssScriptPictures::Draw(std::int64_t timeMs, int *change) {
       }
     }
   }
-  drawn.left = left;
-  drawn.top = top;
+  drawn.left = images.left;
+  drawn.top = images.top;
   drawn.picture = QImage(width, height, QImage::Format_RGBA8888);
   for (int y = 0; y < height; ++y) {
     unsigned char *out = drawn.picture.scanLine(y);
     const std::uint32_t *in = premultiplied.data() + static_cast<std::size_t>(y) * width * 4;
     for (int x = 0; x < width * 4; x += 4) {
       const std::uint32_t alpha = in[x + 3];
+      if (alpha == 0) {
+        std::memset(out + x, 0, 4);
+        continue;
+      }
       out[x + 3] = static_cast<unsigned char>(alpha);
       for (int c = 0; c < 3; ++c) {
-        out[x + c] =
-            alpha == 0
-                ? 0
-                : static_cast<unsigned char>(std::min<std::uint32_t>(255, (in[x + c] * 255 + alpha / 2) / alpha));
+        out[x + c] = static_cast<unsigned char>(std::min<std::uint32_t>(255, (in[x + c] * 255 + alpha / 2) / alpha));
       }
     }
   }
   return drawn;
 }
 
-TAssPicture TAssScriptPictures::PictureAt(std::int64_t timeMs) {
-  int change = 0;
-  TAssPicture picture = Draw(timeMs, &change);
-  picture.startMs = timeMs;
-  picture.endMs = timeMs;
-  return picture;
+bool TAssScriptPictures::NextStretch(TAssStretch &stretch) {
+  while (m_nextCut + 1 < m_cuts.size()) {
+    const std::size_t i = m_nextCut++;
+    int change = 0;
+    const bool mayJoin = m_pending && !m_lastWasEmpty && m_pendingStretch.endMs == m_cuts[i];
+    m_walked = true;
+    const ASS_Image *rendered = ass_render_frame(m_renderer, m_track->Track(), m_cuts[i], &change);
+    if (mayJoin && change == 0) {
+      // The same images as the stretch before, which was not empty.
+      m_pendingStretch.endMs = m_cuts[i + 1];
+      m_pendingStretch.cutsWalked = i + 1;
+      continue;
+    }
+    TAssImages images = CopyImages(rendered, m_frame.width, m_frame.height);
+    if (images.Empty()) {
+      m_lastWasEmpty = true;
+      continue;
+    }
+    TAssStretch next;
+    next.startMs = m_cuts[i];
+    next.endMs = m_cuts[i + 1];
+    next.images = std::move(images);
+    next.cutsWalked = i + 1;
+    m_lastWasEmpty = false;
+    const bool hadPending = m_pending;
+    if (hadPending) {
+      stretch = std::move(m_pendingStretch);
+    }
+    m_pendingStretch = std::move(next);
+    m_pending = true;
+    if (hadPending) {
+      return true;
+    }
+  }
+  if (m_pending) {
+    stretch = std::move(m_pendingStretch);
+    stretch.cutsWalked = StretchCount();
+    m_pending = false;
+    return true;
+  }
+  return false;
 }
 
 void TAssScriptPictures::ForEachPicture(const std::function<void(TAssPicture &&picture, std::size_t done)> &use) {
-  std::optional<TAssPicture> pending;
-  bool lastWasEmpty = true;
-  for (std::size_t i = 0; i + 1 < m_cuts.size(); ++i) {
-    int change = 0;
-    TAssPicture drawn = Draw(m_cuts[i], &change);
-    if (drawn.picture.isNull()) {
-      lastWasEmpty = true;
-      continue;
-    }
-    if (pending && !lastWasEmpty && change == 0 && pending->endMs == m_cuts[i]) {
-      pending->endMs = m_cuts[i + 1];
-      continue;
-    }
-    if (pending) {
-      use(std::move(*pending), i);
-    }
-    drawn.startMs = m_cuts[i];
-    drawn.endMs = m_cuts[i + 1];
-    pending = std::move(drawn);
-    lastWasEmpty = false;
-  }
-  if (pending) {
-    use(std::move(*pending), StretchCount());
+  Restart();
+  TAssStretch stretch;
+  while (NextStretch(stretch)) {
+    TAssPicture picture = ComposeAssImages(stretch.images);
+    picture.startMs = stretch.startMs;
+    picture.endMs = stretch.endMs;
+    use(std::move(picture), stretch.cutsWalked);
   }
 }
 
-void TAssScriptPictures::ForEachPictureDrawnAhead(
-    const std::function<void(TAssPicture &&picture, std::size_t done)> &use) {
-  // Pictures drawn and not yet used: enough to keep both threads busy, few enough to keep
-  // memory flat.
-  constexpr std::size_t kAhead = 4;
-  struct TAbandoned {};
-  std::mutex lock;
-  std::condition_variable changed;
-  std::deque<std::pair<TAssPicture, std::size_t>> ready;
-  bool drawn = false;
-  bool abandoned = false;
-  std::exception_ptr drawingFailure;
-  std::thread drawer([&] {
-    try {
-      ForEachPicture([&](TAssPicture &&picture, std::size_t done) {
-        std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return ready.size() < kAhead || abandoned; });
-        if (abandoned) {
-          throw TAbandoned{};
-        }
-        ready.emplace_back(std::move(picture), done);
-        changed.notify_all();
-      });
-    } catch (const TAbandoned &) {
-    } catch (...) {
-      drawingFailure = std::current_exception();
-    }
-    const std::lock_guard<std::mutex> hold(lock);
-    drawn = true;
-    changed.notify_all();
-  });
-  try {
-    while (true) {
-      std::unique_lock<std::mutex> hold(lock);
-      changed.wait(hold, [&] { return !ready.empty() || drawn; });
-      if (ready.empty()) {
-        break;
-      }
-      auto [picture, done] = std::move(ready.front());
-      ready.pop_front();
-      changed.notify_all();
-      hold.unlock();
-      use(std::move(picture), done);
-    }
-  } catch (...) {
-    {
-      const std::lock_guard<std::mutex> hold(lock);
-      abandoned = true;
-      changed.notify_all();
-    }
-    drawer.join();
-    throw;
-  }
-  drawer.join();
-  if (drawingFailure) {
-    std::rethrow_exception(drawingFailure);
-  }
+TAssPicture TAssScriptPictures::PictureAt(std::int64_t timeMs) {
+  int change = 0;
+  TAssPicture picture = ComposeAssImages(Render(timeMs, &change));
+  picture.startMs = timeMs;
+  picture.endMs = timeMs;
+  return picture;
 }

@@ -10,6 +10,10 @@
 
 #include <QImage>
 
+#include "core/subtitle/AssTrack.h"
+
+struct ass_renderer;
+
 // The target frame of a script's pictures: its size in pixels and the shape of one pixel
 // (width / height: 1 for Blu-ray frames, 16/15 or 64/45 for a PAL DVD frame shown 4:3 or 16:9).
 struct TAssFrame {
@@ -31,9 +35,41 @@ struct TAssPicture {
   QImage picture;
 };
 
+// What libass gave for one time, copied out of its own buffers (which the next rendering
+// reuses) and cut to the frame: each image's coverage with its colour (0xRRGGBBTT, TT the
+// transparency), bottom first, and the rectangle around them all.
+struct TAssImage {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  std::uint32_t colour = 0;
+  std::vector<std::uint8_t> coverage; // width x height, row by row
+};
+struct TAssImages {
+  int left = 0;
+  int top = 0;
+  int right = 0;  // past the last column
+  int bottom = 0; // past the last row
+  std::vector<TAssImage> images;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The images laid over each other into one picture over their own rectangle (safe on any
+// thread: it reads nothing but the images).
+TAssPicture ComposeAssImages(const TAssImages &images);
+
+// One stretch of the script's timeline: from startMs to endMs the same images are on screen.
+struct TAssStretch {
+  std::int64_t startMs = 0;
+  std::int64_t endMs = 0;
+  TAssImages images;
+  std::size_t cutsWalked = 0; // how many of the StretchCount() stretches lie before its end
+};
+
 class TAssScriptPictures {
 public:
-  // Reads the script (UTF-8) for libass, its moving effects in their fully shown state
+  // Reads the script (UTF-8) with libass, its moving effects in their fully shown state
   // (StillEffects.h). fileName names the file in errors. Throws TFormatError when libass cannot
   // read it.
   TAssScriptPictures(const std::string &script, const std::string &fileName, const TAssFrame &frame);
@@ -41,26 +77,37 @@ public:
   TAssScriptPictures(const TAssScriptPictures &) = delete;
   TAssScriptPictures &operator=(const TAssScriptPictures &) = delete;
 
+  // The events as libass reads them (the document's entries), their texts as written.
+  const std::vector<TAssEvent> &Events() const { return m_events; }
   // How many stretches the timeline is cut into at most (one per start or end of an event).
   std::size_t StretchCount() const { return m_cuts.empty() ? 0 : m_cuts.size() - 1; }
-  // Every picture of the timeline in time order: the time is cut at every start and end of an
-  // event; stretches whose picture libass reports unchanged are joined into one; stretches with
-  // nothing on screen give none. `done` counts the stretches drawn so far.
+  // The next stretch with something on screen, in time order, false at the end: the time is cut
+  // at every start and end of an event, and stretches whose picture libass reports unchanged are
+  // joined into one. libass lays out events that meet by what it drew before, so the stretches
+  // are drawn one after the other, as a player draws them.
+  bool NextStretch(TAssStretch &stretch);
+  // Back to the first stretch, with libass started afresh (nothing kept of an earlier walk).
+  void Restart();
+  // Every picture of the timeline in time order (NextStretch, composed). `done` counts the
+  // stretches walked so far.
   void ForEachPicture(const std::function<void(TAssPicture &&picture, std::size_t done)> &use);
-  // ForEachPicture with libass drawing on a thread of its own, a few pictures ahead, while `use`
-  // runs on the calling thread; an exception of either side ends both and is thrown here.
-  void ForEachPictureDrawnAhead(const std::function<void(TAssPicture &&picture, std::size_t done)> &use);
   // The picture on screen at timeMs (empty when nothing is).
   TAssPicture PictureAt(std::int64_t timeMs);
 
 private:
-  TAssPicture Draw(std::int64_t timeMs, int *change);
+  TAssImages Render(std::int64_t timeMs, int *change);
+  void Start();
 
-  struct TLibass;
-  std::unique_ptr<TLibass> m_libass;
+  std::string m_script;
+  std::string m_fileName;
   TAssFrame m_frame;
+  std::unique_ptr<TAssTrack> m_track;
+  ass_renderer *m_renderer = nullptr;
+  std::vector<TAssEvent> m_events;
   std::vector<std::int64_t> m_cuts; // every start and end, sorted, each once
-  // The picture being composed, premultiplied, 4 channels a pixel; kept from one picture to the
-  // next so that its memory is not asked for again each time.
-  std::vector<std::uint32_t> m_composite;
+  std::size_t m_nextCut = 0;
+  bool m_lastWasEmpty = true;
+  bool m_pending = false;
+  TAssStretch m_pendingStretch;
+  bool m_walked = false; // libass has drawn something since it was started
 };

@@ -9,11 +9,11 @@
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
-#include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
 #include "core/common/XmlText.h"
 #include "core/render/SmoothPicture.h"
 #include "core/subtitle/TextEncoding.h"
+#include "core/job/JobPlan.h"
 #include "core/sup/SupWriter.h"
 
 namespace fs = std::filesystem;
@@ -100,43 +100,48 @@ std::string BdnDoneMessage(const std::string &xmlPath, const std::string &pictur
   return "All Done!\rThe generated BDN script :\r" + xmlPath + "\r" + pictureFolder;
 }
 
-std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                               const TBdnOptions &options, const std::string &xmlBase, IJobSink &sink) {
-  const std::string frameRate = BdnFrameRateText(plan.frameRate).value();
+std::unique_ptr<TPendingSpumux> WriteBdnOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                   const TLookColours &looks, const TBdnOptions &options,
+                                                   const std::string &xmlBase, IJobSink &sink) {
+  const std::string frameRate = BdnFrameRateText(options.frameRate).value();
   const TColor text = colours.TextColor();
   const TColor antialias = colours.AntialiasColor();
   const TColor outline = colours.OutlineColor();
-  const TSmoothInks inks = SmoothInksOf(colours, plan.looks);
-  const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
-  const int total = static_cast<int>(entries.size());
+  const TSmoothInks inks = SmoothInksOf(colours, looks);
+  const int total = static_cast<int>(timeline.SizeHint());
   sink.Progress(0, total);
   auto pending = std::make_unique<TPendingSpumux>(xmlBase);
   const std::string folderName = fs::path(pending->FolderPath()).filename().string();
   std::string events;
   std::size_t pictures = 0;
+  std::size_t eventCount = 0;
   std::int64_t firstIn = -1;
   std::int64_t lastOut = 0;
-  const auto timecode = [&](std::int64_t frame) { return BdnTimecode(frame, plan.frameRate, options.dropFrame); };
-  RunInOrder<std::vector<TBdnGraphic>>(
-      entries.size(),
-      [&](std::size_t index) {
+  // The script counts in frames of the video: a script's milliseconds become the nearest frame.
+  const bool milliseconds = timeline.Rate().IsMilliseconds();
+  const auto frameOf = [&](std::int64_t time) { return milliseconds ? FrameOfMs(time, options.frameRate) : time; };
+  const auto timecode = [&](std::int64_t frame) { return BdnTimecode(frame, options.frameRate, options.dropFrame); };
+  WalkTimeline<std::vector<TBdnGraphic>>(
+      timeline, options.look == TSupLook::Smooth ? TDrawLook::Smooth : TDrawLook::FourColours,
+      [&](const TTimelineItem &item, std::vector<TTimelinePart> &&parts) {
         std::vector<TBdnGraphic> graphics;
-        for (const TSupPart &part : SupPartsOf(entries[index])) {
+        for (TTimelinePart &part : parts) {
           TBdnGraphic graphic;
           graphic.place = part.place;
           QImage picture;
-          if (options.look == TSupLook::Smooth && HasShadowOrBox(entries[index])) {
-            picture = DrawSmoothLookedPart(part, inks);
-            if (!options.truecolour) {
-              picture = std::move(QuantiseParts({picture}, 256).pictures.front());
-            }
-          } else if (options.look == TSupLook::Smooth) {
-            picture = DrawSupPart(part, options.look);
+          switch (part.kind) {
+          case TPictureKind::Colour:
+            picture = options.truecolour ? std::move(part.picture)
+                                         : std::move(QuantiseParts({part.picture}, 256).pictures.front());
+            break;
+          case TPictureKind::Shades:
+            picture = std::move(part.picture);
             picture.setColorTable(inks.shades);
-          } else {
-            const TRenderSettings &settings = PlannedSettings(entries[index]);
-            picture = SpumuxPicture(DrawSupPart(part, options.look), text, antialias, outline, InksOfBox(settings.box),
-                                    plan.looks.box, BoxContrast(plan.looks.boxOpacity));
+            break;
+          case TPictureKind::Keys:
+            picture = SpumuxPicture(part.picture, text, antialias, outline, part.inks, looks.box,
+                                    BoxContrast(looks.boxOpacity));
+            break;
           }
           if (options.truecolour) {
             picture = picture.convertToFormat(QImage::Format_ARGB32);
@@ -144,7 +149,7 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
           QBuffer buffer(&graphic.png);
           buffer.open(QIODevice::WriteOnly);
           if (!picture.save(&buffer, "PNG")) {
-            throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" + PictureName(index + 1) +
+            throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" + PictureName(item.index + 1) +
                              "\". The picture could not be coded.");
           }
           graphic.shown = std::move(picture);
@@ -152,15 +157,20 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
         }
         return graphics;
       },
-      [&](std::size_t index, std::vector<TBdnGraphic> &&graphics) {
+      [&](const TTimelineItem &item, std::vector<TBdnGraphic> &&graphics) {
         ThrowIfStopRequested();
-        const TPlannedEntry &entry = entries[index];
-        if (firstIn < 0) {
-          firstIn = entry.startFrame;
+        const std::int64_t in = frameOf(item.startFrame);
+        const std::int64_t out = frameOf(item.endFrame);
+        if (out <= in) {
+          return; // shorter than a frame of the video: nothing a BDN event can show
         }
-        lastOut = std::max(lastOut, entry.endFrame);
-        events += "    <Event InTC=\"" + timecode(entry.startFrame) + "\" OutTC=\"" + timecode(entry.endFrame) +
-                  "\" Forced=\"" + (plan.forced ? "True" : "False") + "\">\n";
+        ++eventCount;
+        if (firstIn < 0) {
+          firstIn = in;
+        }
+        lastOut = std::max(lastOut, out);
+        events += "    <Event InTC=\"" + timecode(in) + "\" OutTC=\"" + timecode(out) + "\" Forced=\"" +
+                  (timeline.Forced() ? "True" : "False") + "\">\n";
         for (const TBdnGraphic &graphic : graphics) {
           const std::string name = PictureName(++pictures);
           pending->WritePicture(name,
@@ -171,14 +181,8 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
                     XmlEscaped(folderName + "/" + name) + "</Graphic>\n";
         }
         events += "    </Event>\n";
-        sink.Progress(static_cast<int>(index) + 1, total);
-        TSubtitlePicture shown;
-        shown.picture = graphics.front().shown;
-        shown.displayRect = graphics.front().place;
-        shown.layout.displayRect = shown.displayRect;
-        shown.layout.pictureWidth = shown.picture.width();
-        shown.layout.pictureHeight = shown.picture.height();
-        sink.PictureDrawn(shown);
+        sink.Progress(static_cast<int>(item.progress), total);
+        sink.PictureDrawn(ShownPicture(graphics.front().shown, graphics.front().place));
       });
   const std::string title = fs::path(xmlBase).filename().string();
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -187,11 +191,11 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColo
                     "  <Description>\n"
                     "    <Name Title=\"" +
                     XmlEscaped(title) + "\" Content=\"\"/>\n    <Language Code=\"" + XmlEscaped(options.language) +
-                    "\"/>\n    <Format VideoFormat=\"" + BdnVideoFormat(plan.frameHeight, plan.frameRate) +
+                    "\"/>\n    <Format VideoFormat=\"" + BdnVideoFormat(options.frameHeight, options.frameRate) +
                     "\" FrameRate=\"" + frameRate + "\" DropFrame=\"" + (options.dropFrame ? "True" : "False") +
                     "\"/>\n    <Events LastEventOutTC=\"" + timecode(lastOut) + "\" FirstEventInTC=\"" +
                     timecode(std::max<std::int64_t>(firstIn, 0)) + "\" ContentInTC=\"" + timecode(0) +
-                    "\" ContentOutTC=\"" + timecode(lastOut) + "\" NumberofEvents=\"" + std::to_string(entries.size()) +
+                    "\" ContentOutTC=\"" + timecode(lastOut) + "\" NumberofEvents=\"" + std::to_string(eventCount) +
                     "\" Type=\"Graphic\"/>\n  </Description>\n  <Events>\n" + events + "  </Events>\n</BDN>\n";
   pending->SetScript(std::move(xml));
   return pending;

@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "core/job/JobPlan.h"
+#include "core/job/JobRequest.h"
+#include "core/timeline/Timeline.h"
 #include "core/spumux/SpumuxWriter.h"
 
 class IColourChoice;
@@ -30,17 +31,22 @@ int BdnTimecodeBase(const TFrameRate &rate);
 std::string BdnFolderNameRefusal(const std::string &folderPath);
 
 struct TBdnOptions {
+  TFrameRate frameRate; // the video's: one BdnFrameRateText knows
+  int frameHeight = 1080;
   TSupLook look = TSupLook::Smooth;
   bool truecolour = false; // 32-bit PNG pictures with alpha instead of 8-bit indexed ones
   bool dropFrame = false;
   std::string language; // ISO 639-2, as the script's Language element names it
 };
 
-// Draws the plan's one track on every core (one PNG per window of each picture, "0001.png"...,
-// in xmlBase + "-pngs") and makes the BDN script for xmlBase + ".xml", which names each picture
-// relative to the script's folder. The plan's frame rate must be one BdnFrameRateText knows.
-std::unique_ptr<TPendingSpumux> WriteBdnOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                               const TBdnOptions &options, const std::string &xmlBase, IJobSink &sink);
+// Draws the timeline on every core (one PNG per window of each picture, "0001.png"..., in
+// xmlBase + "-pngs") and makes the BDN script for xmlBase + ".xml", which names each picture
+// relative to the script's folder, timed in frames of options.frameRate. Pictures in shades or the
+// four keys show the three colours; full-colour ones are quantised to 256 colours (8-bit PNGs) or
+// kept (32-bit PNGs).
+std::unique_ptr<TPendingSpumux> WriteBdnOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                   const TLookColours &looks, const TBdnOptions &options,
+                                                   const std::string &xmlBase, IJobSink &sink);
 
 // "All Done!\rThe generated BDN script :\r" + xml path + "\r" + picture folder.
 std::string BdnDoneMessage(const std::string &xmlPath, const std::string &pictureFolder);

@@ -164,3 +164,138 @@ void RunInOrderGrouped(std::size_t count, std::size_t group, const std::function
       },
       threads);
 }
+
+// RunInOrder over items that only come one after the other: produce() gives the next item or
+// nothing at the end, and is called on one thread at a time, in order (an item that takes what
+// came before it, such as a renderer that keeps state from one picture to the next, sees the same
+// sequence however many threads run); work(input) then runs on the workers and consume(i, result)
+// on the calling thread in the order 0, 1, 2 ... Errors of produce, work and consume are thrown as
+// RunInOrder throws them.
+template <typename TInput, typename TResult>
+void RunInOrderProduced(const std::function<std::optional<TInput>()> &produce,
+                        const std::function<TResult(TInput &&)> &work,
+                        const std::function<void(std::size_t, TResult &&)> &consume,
+                        unsigned threads = WorkerThreadCount()) {
+  threads = std::max(threads, 1u);
+  if (threads == 1) {
+    for (std::size_t i = 0;; ++i) {
+      std::optional<TInput> input = produce();
+      if (!input) {
+        return;
+      }
+      consume(i, work(std::move(*input)));
+    }
+  }
+  const std::size_t ahead = 4 * std::size_t{threads};
+  struct TSlot {
+    std::optional<TResult> result;
+    std::exception_ptr error;
+    bool ready = false;
+  };
+  std::vector<TSlot> waiting(ahead);
+  std::mutex producing; // held while an item is produced, so that items come in order
+  std::mutex mutex;
+  std::condition_variable itemReady;
+  std::condition_variable slotFreed;
+  std::size_t produced = 0;     // items produced so far (under `producing`)
+  std::size_t nextConsumed = 0; // under `mutex`
+  std::size_t total = static_cast<std::size_t>(-1); // known once produce has said there is no more
+  bool stopping = false;
+
+  const auto workerLoop = [&] {
+    for (;;) {
+      std::optional<TInput> input;
+      std::size_t item = 0;
+      std::exception_ptr error;
+      {
+        std::lock_guard produceLock(producing);
+        {
+          std::unique_lock lock(mutex);
+          slotFreed.wait(lock, [&] { return stopping || produced >= total || produced < nextConsumed + ahead; });
+          if (stopping || produced >= total) {
+            return;
+          }
+        }
+        item = produced;
+        try {
+          input = produce();
+        } catch (...) {
+          error = std::current_exception();
+        }
+        if (!input && !error) {
+          {
+            std::lock_guard lock(mutex);
+            total = item;
+          }
+          itemReady.notify_all();
+          slotFreed.notify_all();
+          return;
+        }
+        ++produced;
+      }
+      std::optional<TResult> result;
+      if (!error) {
+        try {
+          result.emplace(work(std::move(*input)));
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      {
+        std::lock_guard lock(mutex);
+        TSlot &slot = waiting[item % ahead];
+        slot.result = std::move(result);
+        slot.error = error;
+        slot.ready = true;
+        if (error) {
+          total = std::min(total, item + 1);
+        }
+      }
+      itemReady.notify_all();
+      if (error) {
+        slotFreed.notify_all();
+      }
+    }
+  };
+
+  std::vector<std::thread> workers;
+  const auto stopAndJoin = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    slotFreed.notify_all();
+    for (std::thread &worker : workers) {
+      worker.join();
+    }
+    workers.clear();
+  };
+  try {
+    for (unsigned t = 0; t < threads; ++t) {
+      workers.emplace_back(workerLoop);
+    }
+    for (std::size_t i = 0;; ++i) {
+      std::optional<TResult> result;
+      {
+        std::unique_lock lock(mutex);
+        TSlot &slot = waiting[i % ahead];
+        itemReady.wait(lock, [&] { return slot.ready || i >= total; });
+        if (!slot.ready) {
+          break;
+        }
+        if (slot.error) {
+          std::rethrow_exception(slot.error);
+        }
+        result = std::move(slot.result);
+        slot = TSlot{};
+        ++nextConsumed;
+      }
+      slotFreed.notify_all();
+      consume(i, std::move(*result));
+    }
+  } catch (...) {
+    stopAndJoin();
+    throw;
+  }
+  stopAndJoin();
+}

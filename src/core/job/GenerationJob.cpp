@@ -6,9 +6,7 @@
 #include <memory>
 #include <system_error>
 
-#include "core/ass/AssSpumuxWriter.h"
-#include "core/ass/AssSupWriter.h"
-#include "core/ass/AssVobSubWriter.h"
+#include "core/ass/ScriptTimeline.h"
 #include "core/bdn/BdnWriter.h"
 #include "core/common/FileWriting.h"
 #include "core/common/ResultLock.h"
@@ -16,6 +14,7 @@
 #include "core/job/IdxPaletteRewrite.h"
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
+#include "core/job/TextTimeline.h"
 #include "core/spumux/SpumuxWriter.h"
 #include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
@@ -161,57 +160,33 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
                        {}});
   }
 
-  // An ASS/SSA script is drawn by libass in full colour, not laid out by the plan.
-  const auto isScript = [](const TJobTrack &track) { return track.document->AssScript() != nullptr; };
-  if (std::any_of(request.tracks.begin(), request.tracks.end(), isScript)) {
-    const TJobTrack &track = request.tracks.front();
-    if (request.tracks.size() != 1) {
-      TMessageDetail detail;
-      detail.reason = "an ASS/SSA script is converted alone, not as one of several tracks";
-      return Refusal("No subtitles were made of " + track.fileName, detail);
+  TJobPlan plan = PlanJob(request);
+  // Every track becomes a timeline: a text's plan, or a script drawn by libass.
+  const TSmoothInks inks = SmoothInksOf(request.colours, request.looks);
+  const TSupFrame frame = TargetFrameOf(request);
+  std::vector<std::unique_ptr<TTimeline>> timelines;
+  for (std::size_t index = 0; index < request.tracks.size() && plan.refusals.empty(); ++index) {
+    const TJobTrack &track = request.tracks[index];
+    if (!track.document->AssScript()) {
+      timelines.push_back(std::make_unique<TTextTimeline>(plan, index, inks));
+      continue;
     }
-    TJobOutcome outcome;
-    outcome.messages = std::move(cleared);
     if (const std::string unused = LooksAScriptIgnores(request.render); !unused.empty()) {
       TJobMessage warning;
       warning.detail.shortText = "an ASS/SSA script is drawn in its own styles and places, so " + unused +
                                  " do" + (unused.find(',') == std::string::npos ? "es" : "") + " not apply";
       warning.text = track.fileName + ": " + warning.detail.shortText;
       warning.detail.place = TErrorPlace::File(track.fileName);
-      outcome.messages.push_back(std::move(warning));
+      plan.warnings.push_back(std::move(warning));
     }
-    if (request.format == TOutputFormat::Bdn) {
-      TMessageDetail detail;
-      detail.reason = "an ASS/SSA script is converted to a VobSub pair, a Blu-ray stream or a spumux script; BDN "
-                      "takes text subtitles";
-      return Refusal("No BDN script was made of " + track.fileName, detail);
-    }
-    if (request.format == TOutputFormat::Sup) {
-      std::unique_ptr<TOutputFile> stream =
-          WriteSupOfAssScript(*track.document->AssScript(), track.fileName, TargetFrameOf(request), request.forced,
-                              results.front(), sink, outcome.messages);
-      stream->Commit();
-      outcome.doneMessage = SupDoneMessage(results.front());
-    } else if (request.format == TOutputFormat::Spumux) {
-      std::unique_ptr<TPendingSpumux> pending =
-          WriteSpumuxOfAssScript(*track.document->AssScript(), track.fileName, TargetFrameOf(request).height,
-                                 request.render.isWidescreen, request.forced, base, sink);
-      pending->Commit();
-      outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
-    } else {
-      const TSupFrame frame = TargetFrameOf(request);
-      TPendingVobSub pending = WriteVobSubOfAssScript(*track.document->AssScript(), track.fileName, frame.height,
-                                                      request.render.isWidescreen, track.lang, request.forced,
-                                                      base + ".idx", sink, outcome.messages);
-      CommitVobSubPair(pending);
-      outcome.doneMessage = AllDoneMessageForBase(base);
-    }
-    outcome.kind = TJobOutcome::TKind::Done;
-    outcome.results = results;
-    return outcome;
+    const TAssFrame assFrame{frame.width, frame.height,
+                             IsBluRayFormat(request.format) ? 1.0
+                                                            : DvdPixelAspect(frame.height, request.render.isWidescreen)};
+    auto script =
+        std::make_unique<TScriptTimeline>(*track.document->AssScript(), track.fileName, track.lang, assFrame, request.forced);
+    CheckScriptEvents(script->Events(), track.fileName, request.format, plan.warnings, plan.refusals);
+    timelines.push_back(std::move(script));
   }
-
-  TJobPlan plan = PlanJob(request);
   if (!plan.refusals.empty()) {
     TJobOutcome outcome;
     outcome.messages = std::move(cleared);
@@ -236,13 +211,21 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     TVobSubPairOptions options;
     options.idxPath = base + ".idx";
     options.keptFolder = jobFolder ? jobFolder->Path() : std::string();
+    options.frameHeight = frame.height;
+    options.jobRate = request.frameRate;
+    options.keyInks = InksOfBox(request.render.box);
+    options.looks = request.looks;
     const TFixedColourChoice &colours = request.colours;
-    const TIdxBox box{InksOfBox(request.render.box), request.looks.box};
+    const TIdxBox box{options.keyInks, request.looks.box};
     options.finishIndex = [&colours, box](std::string idx) {
       return RewriteIdxText(idx, colours.Method(), colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
                             box);
     };
-    TPendingVobSub pending = WriteVobSubOfPlan(plan, request.colours, options, sink, outcome.messages);
+    std::vector<TTimeline *> tracks;
+    for (const std::unique_ptr<TTimeline> &timeline : timelines) {
+      tracks.push_back(timeline.get());
+    }
+    TPendingVobSub pending = WriteVobSubOfTimelines(tracks, request.colours, options, sink, outcome.messages);
     CommitVobSubPair(pending);
     if (jobFolder) {
       jobFolder->Keep();
@@ -252,25 +235,30 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     break;
   }
   case TOutputFormat::Sup: {
-    std::unique_ptr<TOutputFile> stream =
-        WriteSupOfPlan(plan, request.colours, request.supLook, results.front(), sink, outcome.messages);
+    std::unique_ptr<TOutputFile> stream = WriteSupOfTimeline(*timelines.front(), request.colours, request.looks,
+                                                             request.supLook, frame, results.front(), sink,
+                                                             outcome.messages);
     stream->Commit();
     outcome.doneMessage = SupDoneMessage(results.front());
     break;
   }
   case TOutputFormat::Spumux: {
-    std::unique_ptr<TPendingSpumux> pending = WriteSpumuxOfPlan(plan, request.colours, base, sink);
+    std::unique_ptr<TPendingSpumux> pending =
+        WriteSpumuxOfTimeline(*timelines.front(), request.colours, request.looks, frame.height, base, sink);
     pending->Commit();
     outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
     break;
   }
   case TOutputFormat::Bdn: {
     TBdnOptions options;
+    options.frameRate = request.frameRate;
+    options.frameHeight = frame.height;
     options.look = request.supLook;
     options.truecolour = request.bdnTruecolour;
     options.dropFrame = request.bdnDropFrame;
     options.language = ThreeLetterLanguageCode(request.tracks.front().lang).value_or("und");
-    std::unique_ptr<TPendingSpumux> pending = WriteBdnOfPlan(plan, request.colours, options, base, sink);
+    std::unique_ptr<TPendingSpumux> pending =
+        WriteBdnOfTimeline(*timelines.front(), request.colours, request.looks, options, base, sink);
     pending->Commit();
     outcome.doneMessage = BdnDoneMessage(pending->XmlPath(), pending->FolderPath());
     break;

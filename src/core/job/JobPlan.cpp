@@ -381,6 +381,11 @@ TJobPlan PlanJob(const TJobRequest &request) {
     trackPlan.fileName = track.fileName;
     trackPlan.lang = track.lang;
     const TSubtitle &document = *track.document;
+    if (document.AssScript()) {
+      // A script is laid out by libass as its timeline is drawn (CheckScriptEvents).
+      plan.tracks.push_back(std::move(trackPlan));
+      continue;
+    }
     const TRenderSettings settings = TargetRenderSettings(request, document);
     const auto when = [&](std::int64_t start, std::int64_t end) { return EntryTimesText(start, end, plan.frameRate); };
     std::vector<TNamedEntry> neverShown;
@@ -512,6 +517,58 @@ TJobPlan PlanJob(const TJobRequest &request) {
     plan.tracks.push_back(std::move(trackPlan));
   }
   return plan;
+}
+
+void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &file, TOutputFormat format,
+                       std::vector<TJobMessage> &warnings, std::vector<TJobMessage> &refusals) {
+  const TFrameRate clock = TFrameRate::Milliseconds();
+  const auto named = [&](const TAssEvent &event) {
+    return TNamedEntry{event.number, EntryTimesText(event.startMs, event.endMs, clock)};
+  };
+  std::vector<TNamedEntry> neverShown;
+  std::vector<TNamedEntry> outOfOrder;
+  std::int64_t lastStart = 0;
+  bool any = false;
+  std::size_t subpictures = 0;
+  for (const TAssEvent &event : events) {
+    if (event.endMs <= event.startMs || event.endMs <= 0) {
+      neverShown.push_back(named(event));
+      continue;
+    }
+    if (any && event.startMs < lastStart) {
+      outOfOrder.push_back(named(event));
+    }
+    lastStart = std::max(lastStart, event.startMs);
+    any = true;
+    std::string reason;
+    if (format == TOutputFormat::VobSub) {
+      const std::int64_t duration = std::max<std::int64_t>(event.endMs - event.startMs, 1);
+      subpictures += static_cast<std::size_t>((duration + kMaxSubpictureMs - 1) / kMaxSubpictureMs);
+      if (event.endMs > kVobSubClockMs) {
+        reason = "it ends past the 33-bit presentation clock of a VobSub stream (about 26 h 30 min)";
+      } else if (subpictures > kMaxSubpictures) {
+        reason = "the pair would need more than " + std::to_string(kMaxSubpictures) + " sub-pictures";
+      }
+    } else if (format == TOutputFormat::Sup && FrameToTicks(event.endMs, clock) > kSupClockTicks) {
+      reason = "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)";
+    }
+    if (!reason.empty()) {
+      refusals.push_back(EntryRefusal(file, named(event), std::string("No ") + FormatName(format) + " was made", reason));
+      return;
+    }
+  }
+  if (!neverShown.empty()) {
+    warnings.push_back(EntriesMessage(file, neverShown,
+                                      "ends before it starts or at its start, so it would never be shown; it "
+                                      "is left out",
+                                      "end before they start or at their start, so they would never be shown; "
+                                      "they are left out"));
+  }
+  if (!outOfOrder.empty()) {
+    warnings.push_back(EntriesMessage(
+        file, outOfOrder, "starts before the entry above it; the entries are written in start-time order",
+        "start before the entries above them; the entries are written in start-time order"));
+  }
 }
 
 TSubtitlePicture DrawPlannedEntry(const TPlannedEntry &entry) {

@@ -9,6 +9,7 @@
 
 #include "core/job/JobRequest.h"
 #include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/AssTrack.h"
 
 // The text of one entry in a picture that shows several: its lines laid out and its place.
 struct TPlannedBlock {
@@ -97,6 +98,13 @@ std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);
 //   200000 sub-pictures, the Blu-ray stream's 32-bit clock.
 // Checks the job's stop request once per entry.
 TJobPlan PlanJob(const TJobRequest &request);
+
+// The rules of the plan for a script's events (as libass reads them, on the millisecond clock),
+// which libass lays out as it draws: events never shown are left out and events out of time
+// order drawn in order, each with one warning naming them; the format's clock and count limits
+// refuse the job naming the event.
+void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &file, TOutputFormat format,
+                       std::vector<TJobMessage> &warnings, std::vector<TJobMessage> &refusals);
 
 // The picture of a planned entry, its display rectangle its place on the target frame, in the
 // inks of the settings' box (InksOfBox; a block box reaches over the whole picture of entries

@@ -20,11 +20,12 @@
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
 #include "core/common/FileWriting.h"
-#include "core/common/OrderedWork.h"
 #include "core/common/ScratchNames.h"
 #include "core/common/StopRequest.h"
 #include "core/common/XmlText.h"
+#include "core/job/JobPlan.h"
 #include "core/render/BmpWriter.h"
+#include "core/vobsub/DvdColourPictures.h"
 #include "core/subtitle/TextEncoding.h"
 
 namespace fs = std::filesystem;
@@ -175,65 +176,120 @@ void TPendingSpumux::Commit() {
   m_done = true;
 }
 
-std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                                  const std::string &xmlBase, IJobSink &sink) {
+namespace {
+
+// A four-colour picture as PNG bytes; a TFileError naming the picture it would have become.
+QByteArray PngOf(const QImage &picture, const TPendingSpumux &pending, std::size_t index) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!picture.save(&buffer, "PNG")) {
+    throw TFileError("Cannot write file \"" + pending.FolderPath() + "/" + PictureName(static_cast<int>(index) + 1) +
+                     "\". The picture could not be coded.");
+  }
+  return png;
+}
+
+// A full-colour picture reduced to the file's colours: the clear background and its three inks,
+// each ink's alpha its contrast (0..15 as 0..255).
+QImage SpumuxPictureOf(const TDvdColourPicture &picture, const TRgbPalette &palette) {
+  const TIndexedPicture indexed = picture.Unpacked();
+  QImage png(indexed.width, indexed.height, QImage::Format_Indexed8);
+  QList<QRgb> colours;
+  for (std::size_t c = 0; c < 4; ++c) {
+    const std::uint32_t rgb = palette[picture.color[c]];
+    colours.push_back(c == 0 ? qRgba(0, 0, 0, 0)
+                             : qRgba(static_cast<int>(rgb >> 16), static_cast<int>((rgb >> 8) & 255),
+                                     static_cast<int>(rgb & 255), picture.contrast[c] * 17));
+  }
+  png.setColorTable(colours);
+  for (int y = 0; y < indexed.height; ++y) {
+    std::copy_n(indexed.pixels.begin() + static_cast<std::ptrdiff_t>(y) * indexed.width, indexed.width,
+                png.scanLine(y));
+  }
+  return png;
+}
+
+} // namespace
+
+std::unique_ptr<TPendingSpumux> WriteSpumuxOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                      const TLookColours &looks, int frameHeight,
+                                                      const std::string &xmlBase, IJobSink &sink) {
   const TColor text = colours.TextColor();
   const TColor antialias = colours.AntialiasColor();
   const TColor outline = colours.OutlineColor();
-  const std::vector<TPlannedEntry> &entries = plan.tracks.front().entries;
-  const int total = static_cast<int>(entries.size());
+  const bool keys = timeline.KnownItems() != nullptr;
+  int total = static_cast<int>((keys ? 1 : 2) * timeline.SizeHint());
+  int done = 0;
   sink.Progress(0, total);
   auto pending = std::make_unique<TPendingSpumux>(xmlBase);
   std::vector<TSpumuxEntry> spus;
-  spus.reserve(entries.size());
   // Each sub-picture's start in hundredths and the 90 kHz tick it must be gone by.
   std::vector<std::int64_t> starts;
   std::vector<std::int64_t> endTicks;
-  starts.reserve(entries.size());
-  endTicks.reserve(entries.size());
-  struct TCodedPicture {
-    TSubtitlePicture rendered;
-    QByteArray png;
+  const TFrameRate &rate = timeline.Rate();
+  const auto add = [&](const TTimelineItem &item, const TDisplayRect &place, const QByteArray &png) {
+    ThrowIfStopRequested();
+    const std::int64_t start = FrameToHundredths(item.startFrame, rate, THundredthsRounding::Nearest);
+    if (!endTicks.empty()) {
+      endTicks.back() = std::min(endTicks.back(), start * 900);
+    }
+    const std::string name = PictureName(static_cast<int>(spus.size()) + 1);
+    pending->WritePicture(name, std::string(png.constData(), static_cast<std::size_t>(png.size())));
+    TSpumuxEntry spu;
+    spu.image = pending->FinalPicturePath(name);
+    spu.xoffset = place.left;
+    spu.yoffset = place.top;
+    spu.forced = timeline.Forced();
+    spu.start = SpumuxTime(start);
+    spus.push_back(std::move(spu));
+    starts.push_back(start);
+    endTicks.push_back(FrameToTicks(item.endFrame, rate));
   };
-  RunInOrder<TCodedPicture>(
-      entries.size(),
-      [&](std::size_t index) {
-        TCodedPicture coded;
-        coded.rendered = DrawPlannedEntry(entries[index]);
-        QBuffer buffer(&coded.png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!SpumuxPicture(coded.rendered.picture, text, antialias, outline, coded.rendered.inks, plan.looks.box,
-                           BoxContrast(plan.looks.boxOpacity), true)
-                 .save(&buffer, "PNG")) {
-          throw TFileError("Cannot write file \"" + pending->FolderPath() + "/" +
-                           PictureName(static_cast<int>(index) + 1) + "\". The picture could not be coded.");
-        }
-        return coded;
-      },
-      [&](std::size_t index, TCodedPicture &&coded) {
-        ThrowIfStopRequested();
-        const TPlannedEntry &entry = entries[index];
-        const std::int64_t start = FrameToHundredths(entry.startFrame, plan.frameRate, THundredthsRounding::Nearest);
-        if (!endTicks.empty()) {
-          endTicks.back() = std::min(endTicks.back(), start * 900);
-        }
-        const std::string name = PictureName(static_cast<int>(index) + 1);
-        pending->WritePicture(name, std::string(coded.png.constData(), static_cast<std::size_t>(coded.png.size())));
-        TSpumuxEntry spu;
-        spu.image = pending->FinalPicturePath(name);
-        spu.xoffset = entry.place.left;
-        spu.yoffset = entry.place.top;
-        spu.forced = plan.forced;
-        spu.start = SpumuxTime(start);
-        spus.push_back(std::move(spu));
-        starts.push_back(start);
-        endTicks.push_back(FrameToTicks(entry.endFrame, plan.frameRate));
-        sink.Progress(static_cast<int>(index) + 1, total);
-        sink.PictureDrawn(coded.rendered);
-      });
+  if (keys) {
+    struct TCodedPicture {
+      TSubtitlePicture shown;
+      QByteArray png;
+    };
+    WalkTimeline<TCodedPicture>(
+        timeline, TDrawLook::Dvd,
+        [&](const TTimelineItem &item, std::vector<TTimelinePart> &&parts) {
+          TTimelinePart &part = parts.front();
+          TCodedPicture coded;
+          coded.png = PngOf(SpumuxPicture(part.picture, text, antialias, outline, part.inks, looks.box,
+                                          BoxContrast(looks.boxOpacity), true),
+                            *pending, item.index);
+          coded.shown = ShownPicture(std::move(part.picture), part.place);
+          coded.shown.inks = part.inks;
+          return coded;
+        },
+        [&](const TTimelineItem &item, TCodedPicture &&coded) {
+          add(item, coded.shown.displayRect, coded.png);
+          sink.Progress(static_cast<int>(item.progress), total);
+          sink.PictureDrawn(coded.shown);
+        });
+  } else {
+    std::size_t walked = 0;
+    std::vector<TDvdColourPicture> pictures = ReduceDvdColourPictures(timeline, [&](const TDvdColourPicture &picture) {
+      done += static_cast<int>(picture.item.progress - walked);
+      walked = picture.item.progress;
+      sink.Progress(done, total);
+      sink.PictureDrawn(ShownPicture(picture.Shown(), picture.place));
+    });
+    done = static_cast<int>(timeline.SizeHint());
+    total = done + static_cast<int>(pictures.size());
+    sink.Progress(done, total);
+    TRgbPalette palette{};
+    std::vector<std::vector<TDvdColourPicture> *> tracks{&pictures};
+    ChooseDvdColours(tracks, palette, 0);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      add(pictures[i].item, pictures[i].place, PngOf(SpumuxPictureOf(pictures[i], palette), *pending, i));
+      sink.Progress(done + static_cast<int>(i) + 1, total);
+    }
+  }
   for (std::size_t i = 0; i < spus.size(); ++i) {
     spus[i].end = SpumuxTime(SpumuxEndHundredths(starts[i], endTicks[i]));
   }
-  pending->SetScript(SpumuxXml(spus, plan.frameHeight == kPalFrameHeight));
+  pending->SetScript(SpumuxXml(spus, frameHeight == kPalFrameHeight));
   return pending;
 }

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "core/colour/ColourConversions.h"
-#include "core/job/JobPlan.h"
+#include "core/job/JobRequest.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/timeline/Timeline.h"
 
 class IColourChoice;
 
@@ -86,14 +88,15 @@ private:
   bool m_done = false;
 };
 
-// Draws the plan's one track on every core (PNG pictures "0001.png", "0002.png"... coded there
-// too) and makes the script for xmlBase + ".xml" naming the pictures by absolute path, so that
-// spumux finds them from any folder. A sub-picture still on screen when the next starts ends
-// there (the plan gives entries on screen together one picture per stretch, so only rounding
-// makes two meet); a start is written to the nearest hundredth, an end as SpumuxEndHundredths
-// gives it.
-std::unique_ptr<TPendingSpumux> WriteSpumuxOfPlan(const TJobPlan &plan, const IColourChoice &colours,
-                                                  const std::string &xmlBase, IJobSink &sink);
+// Draws the timeline (PNG pictures "0001.png", "0002.png"... coded on every core) and makes the
+// script for xmlBase + ".xml" naming the pictures by absolute path, so that spumux finds them from
+// any folder, on the DVD frame of frameHeight lines. Pictures in the four keys show the three
+// colours (and the box); full-colour pictures are drawn first, once, and reduced to three inks of
+// sixteen colours chosen from them all. A sub-picture still on screen when the next starts ends
+// there; a start is written to the nearest hundredth, an end as SpumuxEndHundredths gives it.
+std::unique_ptr<TPendingSpumux> WriteSpumuxOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                      const TLookColours &looks, int frameHeight,
+                                                      const std::string &xmlBase, IJobSink &sink);
 
 // "All Done!\rThe generated spumux script :\r" + xml path + "\r" + picture folder.
 std::string SpumuxDoneMessage(const std::string &xmlPath, const std::string &pictureFolder);

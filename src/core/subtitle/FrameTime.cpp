@@ -89,7 +89,16 @@ std::int64_t VobSubTimecodeMs(const TVobSubTimecode &timecode, double fps) {
   return wholeSeconds * 1000 + std::llround(static_cast<double>(timecode.frames) * 1000.0 / fps);
 }
 
+std::int64_t FrameOfMs(std::int64_t ms, const TFrameRate &rate) {
+  const long double frames = static_cast<long double>(ms) * static_cast<long double>(rate.Numerator()) /
+                             (1000.0L * static_cast<long double>(rate.Denominator()));
+  return static_cast<std::int64_t>(std::floor(frames + 0.5L));
+}
+
 std::int64_t FrameToVobSubMs(std::int64_t frame, const TFrameRate &rate) {
+  if (rate.IsMilliseconds()) {
+    return frame;
+  }
   const double fps = rate.ListFps();
   return VobSubTimecodeMs(VobSubTimecodeOf(static_cast<double>(frame), fps), fps);
 }

@@ -15,6 +15,9 @@ public:
   // 23976 and 29970 are the NTSC rates 24000/1001 and 30000/1001; any other value v is v/1000
   // frames per second. A value of 0 or less gives no rate (IsValid false).
   static TFrameRate FromThousandths(int thousandths);
+  // The clock of a script: a "frame" is one millisecond (1000/1).
+  static TFrameRate Milliseconds() { return FromThousandths(1000000); }
+  bool IsMilliseconds() const { return m_numerator == 1000 && m_denominator == 1; }
 
   bool IsValid() const { return m_numerator > 0 && m_denominator > 0; }
   std::int64_t Numerator() const { return m_numerator; }
@@ -58,7 +61,11 @@ std::string VobSubTimecodeText(const TVobSubTimecode &timecode);
 // Its time in milliseconds as the VobSub writer reads it back: the whole seconds, then FF x
 // 1000 / fps rounded to the nearest millisecond.
 std::int64_t VobSubTimecodeMs(const TVobSubTimecode &timecode, double fps);
-// Frame to VobSub milliseconds through the timecode rule at the rate's list value.
+// The frame at the rate nearest to a time in milliseconds (a half up).
+std::int64_t FrameOfMs(std::int64_t ms, const TFrameRate &rate);
+
+// Frame to VobSub milliseconds through the timecode rule at the rate's list value; on the
+// millisecond clock the time as it is.
 std::int64_t FrameToVobSubMs(std::int64_t frame, const TFrameRate &rate);
 
 // "HH:MM:SS,mmm" of the frame's start at fps frames per second (the times messages quote, at the

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/ass/PictureQuantiser.h"
+#include "core/colour/PictureQuantiser.h"
 
 #include "core/colour/ColourConversions.h"
 #include "core/render/SubtitleLayout.h"

@@ -1,4 +1,4 @@
-// The Blu-ray writer: display sets of every planned entry, drawn and coded on every core.
+// The Blu-ray writer: display sets of every picture of a timeline, drawn and coded on every core.
 #include "core/sup/SupWriter.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/colour/ColourModel.h"
-#include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
 #include "core/render/BmpWriter.h"
 #include "core/sup/PgsSegments.h"
@@ -16,20 +15,6 @@ namespace {
 
 // The stream goes to its file in pieces of about this size, through one reused buffer.
 constexpr std::size_t kWriteChunk = 1 << 20;
-
-TDisplayRect Around(const TDisplayRect &a, const TDisplayRect &b) {
-  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-TSupPart PartOfBlocks(std::vector<TPlannedBlock> blocks) {
-  TSupPart part;
-  part.place = blocks.front().place;
-  for (const TPlannedBlock &block : blocks) {
-    part.place = Around(part.place, block.place);
-  }
-  part.blocks = std::move(blocks);
-  return part;
-}
 
 } // namespace
 
@@ -49,74 +34,6 @@ std::optional<TSupFrame> SupFrameOfLines(int lines) {
 
 std::string SupDoneMessage(const std::string &supPath) {
   return "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath;
-}
-
-std::vector<TSupPart> SupPartsOf(const TPlannedEntry &entry) {
-  if (entry.blocks.empty()) {
-    TPlannedBlock block;
-    block.number = entry.number;
-    block.prepared = entry.prepared;
-    block.place = entry.place;
-    return {PartOfBlocks({block})};
-  }
-  std::vector<TPlannedBlock> blocks = entry.blocks;
-  std::stable_sort(blocks.begin(), blocks.end(),
-                   [](const TPlannedBlock &a, const TPlannedBlock &b) { return a.place.top < b.place.top; });
-  // The widest run of clear lines between the blocks above and those below.
-  std::size_t split = 0;
-  int widestGap = 0;
-  int bottom = blocks.front().place.bottom;
-  for (std::size_t i = 1; i < blocks.size(); ++i) {
-    const int gap = blocks[i].place.top - bottom - 1;
-    if (gap > widestGap) {
-      widestGap = gap;
-      split = i;
-    }
-    bottom = std::max(bottom, blocks[i].place.bottom);
-  }
-  if (split == 0) {
-    TSupPart whole = PartOfBlocks(std::move(blocks));
-    whole.place = entry.place;
-    return {whole};
-  }
-  std::vector<TPlannedBlock> lower(blocks.begin() + static_cast<std::ptrdiff_t>(split), blocks.end());
-  blocks.resize(split);
-  return {PartOfBlocks(std::move(blocks)), PartOfBlocks(std::move(lower))};
-}
-
-QImage DrawSupPart(const TSupPart &part, TSupLook look) {
-  const bool smooth = look == TSupLook::Smooth;
-  const TPlannedBlock &first = part.blocks.front();
-  if (part.blocks.size() == 1 && first.place == part.place) {
-    return smooth ? DrawSmoothPreparedSubtitle(first.prepared) : DrawPreparedSubtitle(first.prepared).picture;
-  }
-  std::vector<QImage> drawings;
-  for (const TPlannedBlock &block : part.blocks) {
-    drawings.push_back(smooth ? DrawSmoothPreparedSubtitle(block.prepared)
-                              : DrawPreparedSubtitle(block.prepared).picture);
-  }
-  const int width = part.place.right - part.place.left + 1;
-  const int height = part.place.bottom - part.place.top + 1;
-  const uchar empty = smooth ? 0 : kIndexBackground;
-  QImage picture(width, height, QImage::Format_Indexed8);
-  picture.setColorTable(drawings.front().colorTable());
-  picture.fill(empty);
-  for (std::size_t i = 0; i < part.blocks.size(); ++i) {
-    const TPlannedBlock &block = part.blocks[i];
-    const QImage &drawn = drawings[i];
-    const int left = block.place.left - part.place.left;
-    const int top = block.place.top - part.place.top;
-    for (int y = 0; y < drawn.height(); ++y) {
-      const uchar *from = drawn.constScanLine(y);
-      uchar *to = picture.scanLine(top + y) + left;
-      for (int x = 0; x < drawn.width(); ++x) {
-        if (from[x] != empty) {
-          to[x] = from[x];
-        }
-      }
-    }
-  }
-  return picture;
 }
 
 std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
@@ -150,94 +67,6 @@ TSmoothInks SmoothInksOf(const IColourChoice &colours, const TLookColours &looks
     inks.shades.push_back(qRgba(rgb.R, rgb.G, rgb.B, colour.alpha));
   }
   return inks;
-}
-
-bool HasShadowOrBox(const TPlannedEntry &entry) {
-  const TRenderSettings &settings = PlannedSettings(entry);
-  return settings.shadowOffset > 0 || settings.box != TBoxMode::None;
-}
-
-namespace {
-
-// Lays a colour of opacity alpha over an RGBA8888 pixel that is not premultiplied.
-void LayOver(uchar *pixel, const RGBBytes &colour, int alpha) {
-  if (alpha <= 0) {
-    return;
-  }
-  const int under = pixel[3];
-  const int below = under * (255 - alpha); // the pixel's own share, in 255ths of 255ths
-  const int total = alpha * 255 + below;
-  const auto mix = [&](int over, int was) { return static_cast<uchar>((over * alpha * 255 + was * below + total / 2) / total); };
-  pixel[0] = mix(colour.R, pixel[0]);
-  pixel[1] = mix(colour.G, pixel[1]);
-  pixel[2] = mix(colour.B, pixel[2]);
-  pixel[3] = static_cast<uchar>((total + 127) / 255);
-}
-
-QImage DrawSmoothLookedBlock(const TPreparedSubtitle &prepared, const TSmoothInks &inks) {
-  const QImage shades = DrawSmoothPreparedSubtitle(prepared);
-  const int width = shades.width();
-  const int height = shades.height();
-  QImage picture(width, height, QImage::Format_RGBA8888);
-  picture.fill(Qt::transparent);
-  const QRgb *shadeOf = inks.shades.constData();
-  const TSubtitleLayout &layout = prepared.layout;
-  const RGBBytes box = ColorToRGBBytes(inks.box);
-  for (int i = 0; i < layout.boxCount; ++i) {
-    const TDisplayRect &rect = layout.boxes[static_cast<std::size_t>(i)];
-    for (int y = std::max(rect.top, 0); y <= std::min(rect.bottom, height - 1); ++y) {
-      uchar *row = picture.scanLine(y);
-      for (int x = std::max(rect.left, 0); x <= std::min(rect.right, width - 1); ++x) {
-        LayOver(row + 4 * x, box, inks.boxAlpha);
-      }
-    }
-  }
-  const int offset = prepared.settings.shadowOffset;
-  if (offset > 0) {
-    const RGBBytes shadow = ColorToRGBBytes(inks.shadow);
-    for (int y = offset; y < height; ++y) {
-      const uchar *from = shades.constScanLine(y - offset);
-      uchar *row = picture.scanLine(y);
-      for (int x = offset; x < width; ++x) {
-        LayOver(row + 4 * x, shadow, qAlpha(shadeOf[from[x - offset]]));
-      }
-    }
-  }
-  for (int y = 0; y < height; ++y) {
-    const uchar *from = shades.constScanLine(y);
-    uchar *row = picture.scanLine(y);
-    for (int x = 0; x < width; ++x) {
-      const QRgb shade = shadeOf[from[x]];
-      LayOver(row + 4 * x, RGBBytes{qRed(shade), qGreen(shade), qBlue(shade)}, qAlpha(shade));
-    }
-  }
-  return picture;
-}
-
-} // namespace
-
-QImage DrawSmoothLookedPart(const TSupPart &part, const TSmoothInks &inks) {
-  const TPlannedBlock &first = part.blocks.front();
-  if (part.blocks.size() == 1 && first.place == part.place) {
-    return DrawSmoothLookedBlock(first.prepared, inks);
-  }
-  QImage picture(part.place.right - part.place.left + 1, part.place.bottom - part.place.top + 1,
-                 QImage::Format_RGBA8888);
-  picture.fill(Qt::transparent);
-  for (const TPlannedBlock &block : part.blocks) {
-    const QImage drawn = DrawSmoothLookedBlock(block.prepared, inks);
-    const int left = block.place.left - part.place.left;
-    const int top = block.place.top - part.place.top;
-    for (int y = 0; y < drawn.height(); ++y) {
-      const uchar *from = drawn.constScanLine(y);
-      uchar *to = picture.scanLine(top + y) + 4 * left;
-      for (int x = 0; x < drawn.width(); ++x) {
-        const uchar *pixel = from + 4 * x;
-        LayOver(to + 4 * x, RGBBytes{pixel[0], pixel[1], pixel[2]}, pixel[3]);
-      }
-    }
-  }
-  return picture;
 }
 
 TQuantisedParts QuantiseParts(const std::vector<QImage> &pictures, int maxColours) {
@@ -283,45 +112,110 @@ std::uint32_t SupEndTicks(std::int64_t endFrame, const TFrameRate &rate) {
   return static_cast<std::uint32_t>(FrameToHundredths(endFrame, rate, THundredthsRounding::Down) * kTicksPerHundredth);
 }
 
-std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours, TSupLook look,
-                                            const std::string &supPath, IJobSink &sink,
-                                            std::vector<TJobMessage> &warnings) {
-  const TTrackPlan &track = plan.tracks.front();
-  const std::vector<TPlannedEntry> &entries = track.entries;
-  const TBoxMode box = entries.empty() ? TBoxMode::None : PlannedSettings(entries.front()).box;
-  const std::vector<TPgsPaletteEntry> palette =
-      SupPalette(look, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
-                 ColourStandardForHeight(plan.frameHeight), box, plan.looks.box,
-                 static_cast<std::uint8_t>((plan.looks.boxOpacity * 255 + 50) / 100));
-  const int total = static_cast<int>(entries.size());
+TBoxMode BoxOfInks(const TPictureInks &inks) {
+  if (inks.IndexOf(TInk::Box) < 0) {
+    return TBoxMode::None;
+  }
+  return inks.of[kIndexAntialias] == TInk::Clear ? TBoxMode::Line : TBoxMode::Block;
+}
+
+std::unique_ptr<TOutputFile> WriteSupOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                const TLookColours &looks, TSupLook look, const TSupFrame &frame,
+                                                const std::string &supPath, IJobSink &sink,
+                                                std::vector<TJobMessage> &warnings) {
+  const TColourStandard standard = ColourStandardForHeight(frame.height);
+  const TSmoothInks inks = SmoothInksOf(colours, looks);
+  const std::uint8_t boxAlpha = static_cast<std::uint8_t>((std::clamp(looks.boxOpacity, 0, 100) * 255 + 50) / 100);
+  // The fixed palettes of pictures drawn in shades or in the four keys (one per box mode).
+  std::optional<std::vector<TPgsPaletteEntry>> shadePalette;
+  std::optional<std::vector<TPgsPaletteEntry>> keyPalettes[3];
+  const auto fixedPalette = [&](TPictureKind kind, const TPictureInks &keyInks) -> const std::vector<TPgsPaletteEntry> & {
+    if (kind == TPictureKind::Shades) {
+      if (!shadePalette) {
+        shadePalette = SupPalette(TSupLook::Smooth, colours.TextColor(), colours.AntialiasColor(),
+                                  colours.OutlineColor(), standard);
+      }
+      return *shadePalette;
+    }
+    const TBoxMode box = BoxOfInks(keyInks);
+    std::optional<std::vector<TPgsPaletteEntry>> &palette = keyPalettes[static_cast<int>(box)];
+    if (!palette) {
+      palette = SupPalette(TSupLook::FourColours, colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(),
+                           standard, box, looks.box, boxAlpha);
+    }
+    return *palette;
+  };
+  const int total = static_cast<int>(timeline.SizeHint());
   sink.Progress(0, total);
   struct TCodedPart {
     TDisplayRect place;
     QImage picture;
     std::string rle;
   };
-  struct TCodedEntry {
+  struct TCodedItem {
     std::vector<TCodedPart> parts;
-    // A picture with a shadow or a box has a palette of its own (its picture carries its colours).
+    TPictureKind kind = TPictureKind::Keys;
+    TPictureInks inks;
+    // A full-colour picture has a palette of its own, quantised from its colours.
     std::vector<TPgsPaletteEntry> palette;
   };
-  const TSmoothInks inks = SmoothInksOf(colours, plan.looks);
-  const TColourStandard standard = ColourStandardForHeight(plan.frameHeight);
   auto file = std::make_unique<TOutputFile>(supPath, TFileWriteMode::Atomic);
   std::string stream;
   stream.reserve(kWriteChunk + (kWriteChunk >> 2));
-  TPgsTimeline timeline(plan.frameWidth, plan.frameHeight);
-  // A few entries to a hand-over between threads.
-  constexpr std::size_t kEntriesPerHandOver = 4;
-  RunInOrderGrouped<TCodedEntry>(
-      entries.size(), kEntriesPerHandOver,
-      [&entries, look, &inks, standard](std::size_t index) {
-        TCodedEntry coded;
-        const std::vector<TSupPart> parts = SupPartsOf(entries[index]);
-        if (look == TSupLook::Smooth && HasShadowOrBox(entries[index])) {
+  TPgsTimeline sets(frame.width, frame.height);
+  const TFrameRate &rate = timeline.Rate();
+  // Each item waits for the next one, whose start decides where it ends.
+  std::optional<std::pair<TTimelineItem, TCodedItem>> waiting;
+  const auto show = [&](TTimelineItem &item, TCodedItem &&coded, const std::int64_t *nextStart) {
+    ThrowIfStopRequested();
+    // The job has checked that both fit the 32-bit stamp.
+    const auto start = static_cast<std::uint32_t>(FrameToTicks(item.startFrame, rate));
+    // An item followed at once by the next ends where that one starts; any other ends on the
+    // hundredth at or before its end.
+    const bool nextFollows = nextStart != nullptr && *nextStart == item.endFrame;
+    const std::uint32_t end = nextFollows ? static_cast<std::uint32_t>(FrameToTicks(item.endFrame, rate))
+                                          : std::max(SupEndTicks(item.endFrame, rate), start + 1);
+    std::vector<TPgsObject> objects;
+    for (TCodedPart &part : coded.parts) {
+      TPgsObject object;
+      object.x = part.place.left;
+      object.y = part.place.top;
+      object.width = part.picture.width();
+      object.height = part.picture.height();
+      object.rle = std::move(part.rle);
+      object.forced = timeline.Forced();
+      objects.push_back(std::move(object));
+    }
+    const int number = item.shown.empty() ? item.number : item.shown.front();
+    sets.Show(stream, start, end, std::move(objects),
+              coded.kind == TPictureKind::Colour ? coded.palette : fixedPalette(coded.kind, coded.inks),
+              timeline.FileName(), number, EntryTimesText(item.startFrame, item.endFrame, rate));
+    if (stream.size() >= kWriteChunk) {
+      file->Write(stream);
+      stream.clear();
+    }
+    sink.Progress(static_cast<int>(item.progress), total);
+    // Taken, not shared, so that its colours change without a copy of its pixels; a picture
+    // quantised with a palette of its own has its colours already.
+    QImage shown = std::move(coded.parts.front().picture);
+    if (coded.kind == TPictureKind::Shades) {
+      shown.setColorTable(inks.shades); // the window shows the stream's colours
+    }
+    sink.PictureDrawn(ShownPicture(std::move(shown), coded.parts.front().place));
+  };
+  WalkTimeline<TCodedItem>(
+      timeline, look == TSupLook::Smooth ? TDrawLook::Smooth : TDrawLook::FourColours,
+      [standard](const TTimelineItem &, std::vector<TTimelinePart> &&parts) {
+        TCodedItem coded;
+        coded.kind = parts.front().kind;
+        coded.inks = parts.front().inks;
+        const bool fullColour = std::any_of(parts.begin(), parts.end(),
+                                            [](const TTimelinePart &part) { return part.kind == TPictureKind::Colour; });
+        if (fullColour) {
+          coded.kind = TPictureKind::Colour;
           std::vector<QImage> drawn;
-          for (const TSupPart &part : parts) {
-            drawn.push_back(DrawSmoothLookedPart(part, inks));
+          for (TTimelinePart &part : parts) {
+            drawn.push_back(std::move(part.picture));
           }
           TQuantisedParts quantised = QuantiseParts(drawn, kPgsPaletteColours);
           coded.palette = PgsPaletteOfColours(quantised.palette, standard);
@@ -334,11 +228,11 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
           }
           return coded;
         }
-        for (const TSupPart &part : parts) {
+        for (TTimelinePart &part : parts) {
           TCodedPart codedPart;
           codedPart.place = part.place;
-          codedPart.picture = DrawSupPart(part, look);
-          if (look == TSupLook::Smooth) {
+          codedPart.picture = std::move(part.picture);
+          if (part.kind == TPictureKind::Shades) {
             AppendPgsRleOfIdPicture(codedPart.rle, codedPart.picture);
           } else {
             AppendPgsRleOfKeyPicture(codedPart.rle, codedPart.picture);
@@ -347,55 +241,22 @@ std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourC
         }
         return coded;
       },
-      [&](std::size_t index, TCodedEntry &&coded) {
-        ThrowIfStopRequested();
-        const TPlannedEntry &entry = entries[index];
-        // The plan has checked that both fit the 32-bit stamp.
-        const auto start = static_cast<std::uint32_t>(FrameToTicks(entry.startFrame, plan.frameRate));
-        // An entry followed at once by the next ends where that one starts; any other ends on the
-        // hundredth at or before its end.
-        const bool nextFollows = index + 1 < entries.size() && entries[index + 1].startFrame == entry.endFrame;
-        const std::uint32_t end = nextFollows ? static_cast<std::uint32_t>(FrameToTicks(entry.endFrame, plan.frameRate))
-                                              : std::max(SupEndTicks(entry.endFrame, plan.frameRate), start + 1);
-        std::vector<TPgsObject> objects;
-        for (TCodedPart &part : coded.parts) {
-          TPgsObject object;
-          object.x = part.place.left;
-          object.y = part.place.top;
-          object.width = part.picture.width();
-          object.height = part.picture.height();
-          object.rle = std::move(part.rle);
-          object.forced = plan.forced;
-          objects.push_back(std::move(object));
+      [&](const TTimelineItem &item, TCodedItem &&coded) {
+        if (waiting) {
+          show(waiting->first, std::move(waiting->second), &item.startFrame);
         }
-        const int number = entry.shown.empty() ? entry.number : entry.shown.front();
-        timeline.Show(stream, start, end, std::move(objects), coded.palette.empty() ? palette : coded.palette,
-                      track.fileName, number,
-                      EntryTimesText(entry.startFrame, entry.endFrame, plan.frameRate));
-        if (stream.size() >= kWriteChunk) {
-          file->Write(stream);
-          stream.clear();
-        }
-        sink.Progress(static_cast<int>(index) + 1, total);
-        TSubtitlePicture shown;
-        // Taken, not shared, so that its colours change without a copy of its pixels; a picture
-        // quantised with a palette of its own has its colours already.
-        shown.picture = std::move(coded.parts.front().picture);
-        if (coded.palette.empty() && look == TSupLook::Smooth) {
-          shown.picture.setColorTable(inks.shades); // the window shows the stream's colours
-        }
-        shown.displayRect = coded.parts.front().place;
-        shown.layout.displayRect = shown.displayRect;
-        shown.layout.pictureWidth = shown.picture.width();
-        shown.layout.pictureHeight = shown.picture.height();
-        sink.PictureDrawn(shown);
+        waiting.emplace(item, std::move(coded));
       });
-  timeline.Finish(stream);
-  if (const std::string late = PgsLateShowsWarning(track.fileName, timeline.LateShows()); !late.empty()) {
+  if (waiting) {
+    show(waiting->first, std::move(waiting->second), nullptr);
+  }
+  sets.Finish(stream);
+  const std::string &fileName = timeline.FileName();
+  if (const std::string late = PgsLateShowsWarning(fileName, sets.LateShows()); !late.empty()) {
     TJobMessage warning;
     warning.text = late;
-    warning.detail.place = TErrorPlace::File(track.fileName);
-    warning.detail.shortText = late.substr(track.fileName.size() + 2);
+    warning.detail.place = TErrorPlace::File(fileName);
+    warning.detail.shortText = late.substr(fileName.size() + 2);
     warnings.push_back(std::move(warning));
   }
   file->Write(stream);

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "core/common/FileWriting.h"
-#include "core/ass/PictureQuantiser.h"
-#include "core/job/JobPlan.h"
+#include "core/colour/PictureQuantiser.h"
+#include "core/job/JobRequest.h"
 #include "core/render/SmoothPicture.h"
 #include "core/sup/PgsPalette.h"
+#include "core/timeline/Timeline.h"
 
 class IColourChoice;
 
@@ -21,19 +22,6 @@ std::span<const TSupFrame> SupFrames();
 std::optional<TSupFrame> SupFrameOfLines(int lines);
 constexpr int kDefaultSupLines = 1080;
 
-// One window of a planned picture: where it lies on the frame and the entries' texts in it.
-struct TSupPart {
-  TDisplayRect place;
-  std::vector<TPlannedBlock> blocks; // each drawn alone and put at its place in the part
-};
-// The windows of a planned picture: one around everything, or, when its entries lie apart (one
-// group above the other with clear lines between them), two: the groups either side of the
-// widest gap.
-std::vector<TSupPart> SupPartsOf(const TPlannedEntry &entry);
-
-// A part drawn in the look: Format_Indexed8 of palette ids (SmoothShades() ids for Smooth,
-// 0 background, 1 text, 2 ring, 3 outline for FourColours).
-QImage DrawSupPart(const TSupPart &part, TSupLook look);
 // The palette of the look in the three colours of the colour choice; for FourColours with a box,
 // the box's entry in boxColour at boxAlpha (SubtitlePgsPalette).
 std::vector<TPgsPaletteEntry> SupPalette(TSupLook look, TColor text, TColor antialias, TColor outline,
@@ -55,14 +43,6 @@ struct TSmoothInks {
 // The inks of the colour choice and the job's looks (the shadow in the outline's colour unless
 // chosen, the box opacity in per cent as an alpha).
 TSmoothInks SmoothInksOf(const IColourChoice &colours, const TLookColours &looks);
-// Whether the entry is drawn with a shadow or a box, which the fixed shades of the anti-aliased
-// look cannot show: such a picture is drawn in full colour (DrawSmoothLookedPart) and gets a
-// palette of its own.
-bool HasShadowOrBox(const TPlannedEntry &entry);
-// A part drawn anti-aliased in full colour (QImage::Format_RGBA8888, not premultiplied): each
-// block's boxes, then its shadow (the outline's coverage moved down and right by the offset, in
-// the shadow colour), then its text, ring and outline, each laid over what is under it.
-QImage DrawSmoothLookedPart(const TSupPart &part, const TSmoothInks &inks);
 // Full-colour pictures (Format_RGBA8888) reduced to one palette of at most maxColours colours
 // with transparency, entry 0 clear: Format_Indexed8 pictures whose colour tables are that palette.
 struct TQuantisedParts {
@@ -76,15 +56,20 @@ TQuantisedParts QuantiseParts(const std::vector<QImage> &pictures, int maxColour
 // entry followed at once by the next one ends where the next starts instead).
 std::uint32_t SupEndTicks(std::int64_t endFrame, const TFrameRate &rate);
 
-// Draws and run-length codes the plan's one track on every core and writes the stream to supPath
-// under a private name, returned uncommitted. Coloured with the three colours (BT.709 above 576
-// lines, BT.601 below); a picture still on screen when the next starts is replaced by it (the plan
-// gives entries on screen together one picture per stretch, so this happens only where one ends
-// as the next begins). Pictures a player could not decode in time are shown late, with one
-// warning added to `warnings`; TFormatError when one could not be shown at all.
-std::unique_ptr<TOutputFile> WriteSupOfPlan(const TJobPlan &plan, const IColourChoice &colours, TSupLook look,
-                                            const std::string &supPath, IJobSink &sink,
-                                            std::vector<TJobMessage> &warnings);
+// What a Blu-ray stream shows of a box drawn in the four keys: the keys' inks tell.
+TBoxMode BoxOfInks(const TPictureInks &inks);
+
+// Draws and run-length codes the timeline's pictures on every core and writes the stream to
+// supPath under a private name, returned uncommitted. Each picture's colours are reduced by its
+// kind: shades and the four keys in fixed palettes of the three colours (BT.709 above 576 lines,
+// BT.601 below), full-colour pictures in a palette of their own quantised from their colours. A
+// picture still on screen when the next starts is replaced by it. Pictures a player could not
+// decode in time are shown late, with one warning added to `warnings`; TFormatError when one
+// could not be shown at all.
+std::unique_ptr<TOutputFile> WriteSupOfTimeline(TTimeline &timeline, const IColourChoice &colours,
+                                                const TLookColours &looks, TSupLook look, const TSupFrame &frame,
+                                                const std::string &supPath, IJobSink &sink,
+                                                std::vector<TJobMessage> &warnings);
 
 // "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath.
 std::string SupDoneMessage(const std::string &supPath);

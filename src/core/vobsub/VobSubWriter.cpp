@@ -1,4 +1,4 @@
-// The VobSub writer: the plan's entries as in-memory scripts, their pictures drawn on every core.
+// The VobSub writer: a timeline's items as in-memory scripts, their pictures drawn on every core.
 #include "core/vobsub/VobSubWriter.h"
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 #include "core/colour/ColourModel.h"
 #include "core/job/SonWriter.h"
 #include "core/render/BmpWriter.h"
+#include "core/job/JobOutputFile.h"
+#include "core/job/JobPlan.h"
+#include "core/vobsub/DvdColourPictures.h"
 #include "core/vobsub/SpfPalette.h"
 
 namespace {
@@ -34,44 +37,59 @@ std::string TrackPictureStem(std::size_t stream) {
   return stream == 0 ? std::string(kSonPictureStem) : "Track" + std::to_string(stream + 1) + "_";
 }
 
-// One planned entry as the converter's script entry.
-TSonEntry SonEntryOf(const TPlannedEntry &entry, const TJobPlan &plan, const std::string &pictureStem,
-                     const TSonInks &inks) {
+// One item of a timeline as the converter's script entry.
+TSonEntry SonEntryOf(const TTimelineItem &item, const TTimeline &timeline, const std::string &pictureStem,
+                     const TDisplayRect &place, const std::array<std::uint8_t, 4> &color,
+                     const std::array<std::uint8_t, 4> &contrast) {
   TSonEntry sonEntry;
-  sonEntry.number = SonEntryNumber(entry.number);
-  sonEntry.startMs = FrameToVobSubMs(entry.startFrame, plan.frameRate);
-  sonEntry.endMs = FrameToVobSubMs(entry.endFrame, plan.frameRate);
-  sonEntry.pictureName = SonPictureName(entry.number, pictureStem);
-  sonEntry.area = {entry.place.left, entry.place.top, entry.place.right, entry.place.bottom};
-  sonEntry.color = inks.color;
-  sonEntry.contrast = inks.contrast;
-  sonEntry.forced = plan.forced;
+  sonEntry.number = SonEntryNumber(item.number);
+  sonEntry.startMs = FrameToVobSubMs(item.startFrame, timeline.Rate());
+  sonEntry.endMs = FrameToVobSubMs(item.endFrame, timeline.Rate());
+  sonEntry.pictureName = SonPictureName(item.number, pictureStem);
+  sonEntry.area = {place.left, place.top, place.right, place.bottom};
+  sonEntry.color = color;
+  sonEntry.contrast = contrast;
+  sonEntry.forced = timeline.Forced();
   return sonEntry;
 }
 
-// The track's son script as the job folder keeps it.
-void WriteKeptScript(const std::string &path, const TJobPlan &plan, const TTrackPlan &track,
-                     const std::string &pictureStem, const TSonInks &inks) {
-  TSonScriptWriter script(path, plan.frameHeight == kPalFrameHeight, plan.forced, pictureStem);
-  const double fps = plan.frameRate.ListFps();
-  for (const TPlannedEntry &entry : track.entries) {
-    const TDisplayRect &place = entry.place;
-    script.AppendEntry(entry.number, place.left, place.top, place.right, place.bottom,
-                       VobSubTimecodeText(VobSubTimecodeOf(static_cast<double>(entry.startFrame), fps)),
-                       VobSubTimecodeText(VobSubTimecodeOf(static_cast<double>(entry.endFrame), fps)), inks.color,
-                       inks.contrast);
-  }
-  script.Close();
+// "HH:MM:SS:FF" of a time of the timeline as the son script counts it: in frames at the job's
+// rate (a script's milliseconds turned into the nearest frame first).
+std::string SonTimecodeOf(std::int64_t frame, const TTimeline &timeline, const TFrameRate &jobRate) {
+  const double fps = jobRate.ListFps();
+  const double frames = timeline.Rate().IsMilliseconds() ? static_cast<double>(FrameOfMs(frame, jobRate))
+                                                         : static_cast<double>(frame);
+  return VobSubTimecodeText(VobSubTimecodeOf(frames, fps));
 }
 
-// The inks of the plan's pictures: every picture of a conversion draws its box the same way.
-TPictureInks InksOfPlan(const TJobPlan &plan) {
-  for (const TTrackPlan &track : plan.tracks) {
-    for (const TPlannedEntry &entry : track.entries) {
-      return InksOfBox(PlannedSettings(entry).box);
-    }
+// A track as the job folder keeps it: the son script, and the pictures as the converter reads them.
+class TKeptTrack {
+public:
+  TKeptTrack(const std::string &folder, std::size_t stream, int frameHeight, bool forced)
+      : m_script(folder + "/" + TrackScriptName(stream), frameHeight == kPalFrameHeight, forced,
+                 TrackPictureStem(stream)) {}
+  void Append(const TTimelineItem &item, const TTimeline &timeline, const TFrameRate &jobRate,
+              const TDisplayRect &place, const std::array<std::uint8_t, 4> &color,
+              const std::array<std::uint8_t, 4> &contrast) {
+    m_script.AppendEntry(item.number, place.left, place.top, place.right, place.bottom,
+                         SonTimecodeOf(item.startFrame, timeline, jobRate),
+                         SonTimecodeOf(item.endFrame, timeline, jobRate), color, contrast);
   }
-  return {};
+  void Close() { m_script.Close(); }
+
+private:
+  TSonScriptWriter m_script;
+};
+
+// The converter's picture of four indices (0..3) as the BMP the job folder keeps.
+QImage KeyPictureOf(const TIndexedPicture &indexed) {
+  QImage picture(indexed.width, indexed.height, QImage::Format_Indexed8);
+  picture.setColorTable(KeyColourTable());
+  for (int y = 0; y < indexed.height; ++y) {
+    std::copy_n(indexed.pixels.begin() + static_cast<std::ptrdiff_t>(y) * indexed.width, indexed.width,
+                picture.scanLine(y));
+  }
+  return picture;
 }
 
 } // namespace
@@ -105,71 +123,153 @@ TSonInks SonInksOf(const TPictureInks &inks, int boxContrast) {
   return son;
 }
 
-TPendingVobSub WriteVobSubOfPlan(const TJobPlan &plan, const IColourChoice &colours, const TVobSubPairOptions &options,
-                                 IJobSink &sink, std::vector<TJobMessage> &warnings) {
-  const TPictureInks inks = InksOfPlan(plan);
-  const bool hasBox = inks.IndexOf(TInk::Box) >= 0;
-  const TColor fourth = hasBox ? plan.looks.box : kSpfUnusedColour;
-  const TSonInks sonInks = SonInksOf(inks, BoxContrast(plan.looks.boxOpacity));
-  const std::string paletteBytes =
-      SpfPaletteBytes(colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(), fourth);
+TPendingVobSub WriteVobSubOfTimelines(const std::vector<TTimeline *> &timelines, const IColourChoice &colours,
+                                      const TVobSubPairOptions &options, IJobSink &sink,
+                                      std::vector<TJobMessage> &warnings) {
+  const bool hasBox = options.keyInks.IndexOf(TInk::Box) >= 0;
+  const TColor fourth = hasBox ? options.looks.box : kSpfUnusedColour;
+  const TSonInks sonInks = SonInksOf(options.keyInks, BoxContrast(options.looks.boxOpacity));
+  TRgbPalette palette = DecodeSpfPalette(
+      SpfPaletteBytes(colours.TextColor(), colours.AntialiasColor(), colours.OutlineColor(), fourth), "palette");
   const bool keep = !options.keptFolder.empty();
+  // Full-colour tracks are drawn first, once, and kept in four colours until the index's colours
+  // are chosen from them all; the key pictures of text are drawn while the pair is encoded.
+  bool anyKeys = false;
+  std::size_t total = 0;
+  for (TTimeline *timeline : timelines) {
+    const bool keys = timeline->KnownItems() != nullptr;
+    anyKeys = anyKeys || keys;
+    total += (keys ? 1 : 2) * timeline->SizeHint();
+  }
+  int done = 0;
+  int totalSteps = static_cast<int>(total);
+  sink.Progress(0, totalSteps);
+  std::vector<std::vector<TDvdColourPicture>> reduced(timelines.size());
+  std::vector<std::vector<TDvdColourPicture> *> colourTracks;
+  for (std::size_t index = 0; index < timelines.size(); ++index) {
+    if (timelines[index]->KnownItems() != nullptr) {
+      continue;
+    }
+    std::size_t walked = 0;
+    reduced[index] = ReduceDvdColourPictures(*timelines[index], [&](const TDvdColourPicture &picture) {
+      done += static_cast<int>(picture.item.progress - walked);
+      walked = picture.item.progress;
+      sink.Progress(done, totalSteps);
+      sink.PictureDrawn(ShownPicture(picture.Shown(), picture.place));
+    });
+    done += static_cast<int>(timelines[index]->SizeHint() - walked);
+    colourTracks.push_back(&reduced[index]);
+  }
+  if (!colourTracks.empty()) {
+    // Text keeps the first four entries for its inks.
+    ChooseDvdColours(colourTracks, palette, anyKeys ? 4 : 0);
+    // What is left: every sub-picture of every track encoded, now that their number is known.
+    totalSteps = done;
+    for (std::size_t index = 0; index < timelines.size(); ++index) {
+      totalSteps += static_cast<int>(timelines[index]->KnownItems() != nullptr ? timelines[index]->SizeHint()
+                                                                               : reduced[index].size());
+    }
+    sink.Progress(done, totalSteps);
+  }
   if (keep) {
-    WriteSpfPalette(options.keptFolder + "/CONVERTED.SPF", colours.TextColor(), colours.AntialiasColor(),
-                    colours.OutlineColor(), fourth);
+    std::string bytes(kSpfFileSize, '\0');
+    for (std::size_t entry = 0; entry < palette.size(); ++entry) {
+      bytes[kSpfEntrySize * entry + 0] = static_cast<char>(palette[entry] >> 16);
+      bytes[kSpfEntrySize * entry + 1] = static_cast<char>(palette[entry] >> 8);
+      bytes[kSpfEntrySize * entry + 2] = static_cast<char>(palette[entry]);
+    }
+    TJobOutputFile spf(options.keptFolder + "/CONVERTED.SPF");
+    spf.Write(bytes);
+    spf.Close();
   }
   // Each entry's picture waits in its slot from its drawing until the sink has seen it.
-  std::vector<std::vector<std::optional<TSubtitlePicture>>> drawn(plan.tracks.size());
+  std::vector<std::vector<std::optional<TSubtitlePicture>>> drawn(timelines.size());
   std::vector<TVobSubTrack> tracks;
-  for (std::size_t index = 0; index < plan.tracks.size(); ++index) {
-    const TTrackPlan &trackPlan = plan.tracks[index];
+  for (std::size_t index = 0; index < timelines.size(); ++index) {
+    const TTimeline &timeline = *timelines[index];
     const std::string stem = TrackPictureStem(index);
+    std::optional<TKeptTrack> kept;
     if (keep) {
-      WriteKeptScript(options.keptFolder + "/" + TrackScriptName(index), plan, trackPlan, stem, sonInks);
+      kept.emplace(options.keptFolder, index, options.frameHeight, timeline.Forced());
     }
-    drawn[index].resize(trackPlan.entries.size());
     TVobSubTrack track;
-    track.name = trackPlan.fileName;
-    track.langCode = trackPlan.lang;
-    track.script.tvType = plan.frameHeight == kPalFrameHeight ? TTvType::Pal : TTvType::Ntsc;
-    for (const TPlannedEntry &entry : trackPlan.entries) {
-      track.script.entries.push_back(SonEntryOf(entry, plan, stem, sonInks));
-    }
-    std::vector<std::optional<TSubtitlePicture>> &pictureSlots = drawn[index];
-    track.pictures = [&trackPlan, &pictureSlots, &options, keep](const TSonEntry &sonEntry, std::size_t entryIndex) {
-      TSubtitlePicture picture = DrawPlannedEntry(trackPlan.entries.at(entryIndex));
-      TSourcedPicture sourced;
-      sourced.fromFile = false;
-      sourced.name = keep ? options.keptFolder + "/" + sonEntry.pictureName : sonEntry.pictureName;
-      if (keep) {
-        WriteBmp8(picture.picture, sourced.name, TFileWriteMode::Direct);
+    track.name = timeline.FileName();
+    track.langCode = timeline.Lang();
+    track.script.tvType = options.frameHeight == kPalFrameHeight ? TTvType::Pal : TTvType::Ntsc;
+    // The items in the script's order, for naming them in messages.
+    auto items = std::make_shared<std::vector<TTimelineItem>>();
+    if (const std::vector<TTimelineItem> *known = timeline.KnownItems()) {
+      drawn[index].resize(known->size());
+      *items = *known;
+      for (const TTimelineItem &item : *known) {
+        track.script.entries.push_back(SonEntryOf(item, timeline, stem, item.place, sonInks.color, sonInks.contrast));
+        if (kept) {
+          kept->Append(item, timeline, options.jobRate, item.place, sonInks.color, sonInks.contrast);
+        }
       }
-      sourced.picture = IndexedPictureOf(picture.picture);
-      pictureSlots[entryIndex] = std::move(picture);
-      return sourced;
-    };
-    track.nameEntry = [&trackPlan, &plan, &tracks, index](const TSonEntry &sonEntry) {
-      const TPlannedEntry &entry =
-          trackPlan.entries.at(static_cast<std::size_t>(&sonEntry - tracks[index].script.entries.data()));
-      return trackPlan.fileName + ": " + PlannedEntryName(entry, plan.frameRate);
+      std::vector<std::optional<TSubtitlePicture>> &pictureSlots = drawn[index];
+      const TTimeline *source = &timeline;
+      track.pictures = [source, &pictureSlots, &options, keep](const TSonEntry &sonEntry, std::size_t entryIndex) {
+        std::vector<TTimelinePart> parts = source->DrawingOf(entryIndex)->Draw(TDrawLook::Dvd);
+        TTimelinePart &part = parts.front();
+        TSourcedPicture sourced;
+        sourced.fromFile = false;
+        sourced.name = keep ? options.keptFolder + "/" + sonEntry.pictureName : sonEntry.pictureName;
+        if (keep) {
+          WriteBmp8(part.picture, sourced.name, TFileWriteMode::Direct);
+        }
+        sourced.picture = IndexedPictureOf(part.picture);
+        TSubtitlePicture shown = ShownPicture(std::move(part.picture), part.place);
+        shown.inks = part.inks;
+        pictureSlots[entryIndex] = std::move(shown);
+        return sourced;
+      };
+    } else {
+      const std::vector<TDvdColourPicture> &pictures = reduced[index];
+      for (const TDvdColourPicture &picture : pictures) {
+        items->push_back(picture.item);
+        track.script.entries.push_back(
+            SonEntryOf(picture.item, timeline, stem, picture.place, picture.color, picture.contrast));
+        if (kept) {
+          kept->Append(picture.item, timeline, options.jobRate, picture.place, picture.color, picture.contrast);
+        }
+      }
+      track.pictures = [&pictures, &options, keep](const TSonEntry &sonEntry, std::size_t entryIndex) {
+        TSourcedPicture sourced;
+        sourced.fromFile = false;
+        sourced.name = keep ? options.keptFolder + "/" + sonEntry.pictureName : sonEntry.pictureName;
+        sourced.picture = pictures.at(entryIndex).Unpacked();
+        if (keep) {
+          WriteBmp8(KeyPictureOf(sourced.picture), sourced.name, TFileWriteMode::Direct);
+        }
+        return sourced;
+      };
+    }
+    if (kept) {
+      kept->Close();
+    }
+    const std::string fileName = timeline.FileName();
+    const TFrameRate rate = timeline.Rate();
+    track.nameEntry = [items, fileName, rate, &tracks, index](const TSonEntry &sonEntry) {
+      const auto at = static_cast<std::size_t>(&sonEntry - tracks[index].script.entries.data());
+      return fileName + ": " + TimelineItemName(items->at(at), rate);
     };
     tracks.push_back(std::move(track));
   }
-  const int total = static_cast<int>(plan.EntryCount());
-  int done = 0;
-  sink.Progress(0, total);
   const TTrackEntryWrittenCallback written = [&](std::size_t track, std::size_t entryIndex) {
-    sink.Progress(++done, total);
-    std::optional<TSubtitlePicture> &picture = drawn[track][entryIndex];
-    if (picture) {
-      sink.PictureDrawn(*picture);
-      picture.reset();
+    sink.Progress(++done, totalSteps);
+    if (entryIndex < drawn[track].size()) {
+      std::optional<TSubtitlePicture> &picture = drawn[track][entryIndex];
+      if (picture) {
+        sink.PictureDrawn(*picture);
+        picture.reset();
+      }
     }
   };
   return PrepareVobSubOfTracks(
-      tracks, DecodeSpfPalette(paletteBytes, "palette"), options.idxPath, plan.frameHeight,
+      tracks, palette, options.idxPath, options.frameHeight,
       [&warnings](const std::string &warning) {
         warnings.push_back({warning, {}});
       },
-      written, options.finishIndex);
+      written, colourTracks.empty() ? options.finishIndex : std::function<std::string(std::string)>());
 }

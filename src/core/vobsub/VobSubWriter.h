@@ -1,4 +1,4 @@
-// The VobSub writer of a conversion: the plan's pictures as the pair's sub-pictures, program
+// The VobSub writer of a conversion: a timeline's pictures as the pair's sub-pictures, program
 // stream and index with its final palette lines, and on request the son script, palette file and
 // BMP pictures of the pair in a folder of their own.
 #pragma once
@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "core/job/JobPlan.h"
+#include "core/job/JobRequest.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/timeline/Timeline.h"
 #include "core/vobsub/SonToVobSub.h"
 
 class IColourChoice;
 
-// What the pair is written with besides the plan.
+// What the pair is written with besides its timelines and colours.
 struct TVobSubPairOptions {
+  int frameHeight = 576;  // 576 (PAL) or 480 (NTSC)
+  TFrameRate jobRate;     // the job's frame rate: the kept son scripts count in its frames
+  TPictureInks keyInks;   // what the indices of text's key pictures show (the box, InksOfBox)
+  TLookColours looks;     // the box's colour and opacity
   std::string idxPath; // the stream goes to the same name with ".sub"
   // Turns the index text into the one written (its final palette lines); nothing when empty.
   std::function<std::string(std::string)> finishIndex;
@@ -22,11 +28,16 @@ struct TVobSubPairOptions {
   std::string keptFolder;
 };
 
-// Draws every planned entry on every core and writes the pair under private names (not yet in
-// place); each warning of the encoder (a long entry written as several sub-pictures) goes to
-// warnings. The sink hears of each entry once it is in the stream, in stream order.
-TPendingVobSub WriteVobSubOfPlan(const TJobPlan &plan, const IColourChoice &colours, const TVobSubPairOptions &options,
-                                 IJobSink &sink, std::vector<TJobMessage> &warnings);
+// Writes every timeline as a stream of the pair (track n sub-stream 0x20 + n) under private names
+// (not yet in place); each warning of the encoder (a long entry written as several sub-pictures)
+// goes to warnings. Pictures in the four keys show the three colours (and the box) in fixed
+// palette entries, and are drawn on every core while the pair is encoded; full-colour pictures
+// are drawn first, once, each reduced to three inks, and the index's other entries (all sixteen
+// when no text shares the pair) are chosen from them all, so the index's palette is then not
+// rewritten by finishIndex. The sink hears of each entry once it is in the stream.
+TPendingVobSub WriteVobSubOfTimelines(const std::vector<TTimeline *> &timelines, const IColourChoice &colours,
+                                      const TVobSubPairOptions &options, IJobSink &sink,
+                                      std::vector<TJobMessage> &warnings);
 
 // The son script's entry colours (picture index 0 antialias -> palette entry 1, 1 outline -> 2,
 // 2 text -> 0, 3 background -> 3) and contrast (ink opaque, background transparent).

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/ass/AssPictures.h"
-#include "core/ass/PictureQuantiser.h"
+#include "core/colour/PictureQuantiser.h"
 #include "core/ass/StillEffects.h"
 #include "core/common/Errors.h"
 #include "core/subtitle/Subtitle.h"

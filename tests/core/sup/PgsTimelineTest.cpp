@@ -6,6 +6,7 @@
 #include "core/common/Errors.h"
 #include "core/job/JobPlan.h"
 #include "core/sup/PgsTimeline.h"
+#include "core/job/TextTimeline.h"
 #include "core/sup/SupWriter.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Palette quantisation of full-colour pictures with libimagequant.
-#include "core/ass/PictureQuantiser.h"
+#include "core/colour/PictureQuantiser.h"
 
 #include <algorithm>
 #include <memory>
