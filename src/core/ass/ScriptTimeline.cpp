@@ -66,10 +66,9 @@ std::optional<std::pair<TTimelineItem, std::unique_ptr<const TItemDrawing>>> TSc
     item.shown.push_back(events[i].number);
   }
   std::sort(item.shown.begin(), item.shown.end());
-  item.number = item.shown.size() == 1 ? item.shown.front() : static_cast<int>(item.index) + 1;
-  if (item.shown.size() == 1) {
-    item.shown.clear();
-  }
+  // Pictures are named by their place in the timeline (an event may be in several), messages by
+  // the events shown.
+  item.number = static_cast<int>(item.index) + 1;
   item.progress = stretch.cutsWalked;
   return std::make_pair(std::move(item), std::unique_ptr<const TItemDrawing>(new TScriptDrawing(std::move(stretch.images))));
 }

@@ -42,9 +42,10 @@ struct TTimelineItem {
   std::int64_t endFrame = 0;
   // Where the picture lies on the frame, around every part.
   TDisplayRect place;
-  // The picture's own number in its track: the entry's for an entry alone, else the picture's.
+  // The picture's own number in its track, which names its files: the entry's for a text's entry
+  // alone, else the picture's place in the track (from 1).
   int number = 0;
-  // The entries shown, in their file's numbering; empty when `number` is the only one.
+  // The entries shown, in their file's numbering; empty when `number` is the one entry shown.
   std::vector<int> shown;
   // How far the walk is once this item is written, out of the timeline's SizeHint().
   std::size_t progress = 0;
