@@ -2,6 +2,7 @@
 #include "core/ass/AssPictures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@ extern "C" {
 
 #include "core/ass/StillEffects.h"
 #include "core/common/Errors.h"
+#include "core/common/Simd.h"
 
 namespace {
 
@@ -160,6 +162,39 @@ TAssImages TAssScriptPictures::Render(std::int64_t timeMs, int *change) {
   return CopyImages(images, m_frame.width, m_frame.height);
 }
 
+namespace {
+
+// The colour of a premultiplied pixel of alpha a (1..255) back in full: channel c of 0..255 as
+// min(255, (c x 255 + a / 2) / a), looked up.
+struct TUnpremultiplied {
+  std::array<std::array<std::uint8_t, 256>, 256> of{};
+  TUnpremultiplied() {
+    for (std::uint32_t alpha = 1; alpha < 256; ++alpha) {
+      for (std::uint32_t channel = 0; channel < 256; ++channel) {
+        of[alpha][channel] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+      }
+    }
+  }
+};
+
+// One row of an image laid over the premultiplied row under it: a pixel's coverage times the
+// image's opacity is its alpha in 0..255*255 (0 leaves the pixel as it was, 255*255 puts the
+// colour), every channel rounded to 0..255. Without branches, for the vectoriser.
+QUILLCRAFT_AVX2_CLONES
+void LayImageRow(std::uint8_t *pixels, const std::uint8_t *coverage, int width, std::array<std::uint32_t, 4> colour,
+                 std::uint32_t opacity) {
+  for (int x = 0; x < width; ++x) {
+    const std::uint32_t alpha = opacity * coverage[x];
+    const std::uint32_t keep = 255 * 255 - alpha;
+    std::uint8_t *pixel = pixels + 4 * x;
+    for (int c = 0; c < 4; ++c) {
+      pixel[c] = static_cast<std::uint8_t>((colour[c] * alpha + pixel[c] * keep + 32512) / 65025);
+    }
+  }
+}
+
+} // namespace
+
 TAssPicture ComposeAssImages(const TAssImages &images) {
   TAssPicture drawn;
   if (images.Empty()) {
@@ -167,11 +202,13 @@ TAssPicture ComposeAssImages(const TAssImages &images) {
   }
   const int width = images.right - images.left;
   const int height = images.bottom - images.top;
-  // Composed premultiplied, each image over the ones before it (libass lists them bottom first),
-  // alpha in 0..255*255 and the colour channels premultiplied at the same scale. The room is
-  // kept for the thread's next picture.
-  thread_local std::vector<std::uint32_t> premultiplied;
-  premultiplied.assign(static_cast<std::size_t>(width) * 4 * static_cast<std::size_t>(height), 0);
+  drawn.left = images.left;
+  drawn.top = images.top;
+  drawn.picture = QImage(width, height, QImage::Format_RGBA8888);
+  drawn.picture.fill(0);
+  // Composed premultiplied in the picture's own pixels, each image over the ones before it
+  // (libass lists them bottom first); a pixel's coverage times the image's opacity is its alpha
+  // in 0..255*255, and every channel is kept rounded to 0..255.
   for (const TAssImage &image : images.images) {
     const std::uint32_t red = image.colour >> 24;
     const std::uint32_t green = (image.colour >> 16) & 255;
@@ -181,39 +218,23 @@ TAssPicture ComposeAssImages(const TAssImages &images) {
       continue;
     }
     for (int y = 0; y < image.height; ++y) {
-      const std::uint8_t *coverage = image.coverage.data() + static_cast<std::size_t>(y) * image.width;
-      std::uint32_t *row = premultiplied.data() +
-                           (static_cast<std::size_t>(image.top + y - images.top) * width + (image.left - images.left)) * 4;
-      for (int x = 0; x < image.width; ++x) {
-        const std::uint32_t alpha = opacity * coverage[x];
-        if (alpha == 0) {
-          continue;
-        }
-        std::uint32_t *pixel = row + static_cast<std::size_t>(x) * 4;
-        const std::uint32_t keep = 255 * 255 - alpha;
-        pixel[0] = (red * alpha + pixel[0] * keep + 32512) / 65025;
-        pixel[1] = (green * alpha + pixel[1] * keep + 32512) / 65025;
-        pixel[2] = (blue * alpha + pixel[2] * keep + 32512) / 65025;
-        pixel[3] = (alpha * 255 + pixel[3] * keep + 32512) / 65025;
-      }
+      LayImageRow(drawn.picture.scanLine(image.top + y - images.top) + 4 * (image.left - images.left),
+                  image.coverage.data() + static_cast<std::size_t>(y) * image.width, image.width,
+                  {red, green, blue, 255}, opacity);
     }
   }
-  drawn.left = images.left;
-  drawn.top = images.top;
-  drawn.picture = QImage(width, height, QImage::Format_RGBA8888);
+  static const TUnpremultiplied unpremultiplied;
   for (int y = 0; y < height; ++y) {
-    unsigned char *out = drawn.picture.scanLine(y);
-    const std::uint32_t *in = premultiplied.data() + static_cast<std::size_t>(y) * width * 4;
-    for (int x = 0; x < width * 4; x += 4) {
-      const std::uint32_t alpha = in[x + 3];
-      if (alpha == 0) {
-        std::memset(out + x, 0, 4);
-        continue;
+    std::uint8_t *pixel = drawn.picture.scanLine(y);
+    for (int x = 0; x < width; ++x, pixel += 4) {
+      const std::uint8_t alpha = pixel[3];
+      if (alpha == 0 || alpha == 255) {
+        continue; // clear and 0 already, or opaque and its own colour
       }
-      out[x + 3] = static_cast<unsigned char>(alpha);
-      for (int c = 0; c < 3; ++c) {
-        out[x + c] = static_cast<unsigned char>(std::min<std::uint32_t>(255, (in[x + c] * 255 + alpha / 2) / alpha));
-      }
+      const std::array<std::uint8_t, 256> &of = unpremultiplied.of[alpha];
+      pixel[0] = of[pixel[0]];
+      pixel[1] = of[pixel[1]];
+      pixel[2] = of[pixel[2]];
     }
   }
   return drawn;

@@ -2,6 +2,9 @@
 #include "core/colour/PictureQuantiser.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -10,6 +13,7 @@ extern "C" {
 }
 
 #include "core/common/Errors.h"
+#include "core/common/Simd.h"
 
 namespace {
 
@@ -30,7 +34,12 @@ constexpr std::size_t kMostDistinctColours = std::size_t{1} << 16;
 
 // A pixel as one number, every clear pixel as 0.
 std::uint32_t ColourKey(const unsigned char *p) {
-  return p[3] == 0 ? 0 : (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+  std::uint32_t bytes = 0; // R, G, B, A in memory order
+  std::memcpy(&bytes, p, sizeof bytes);
+  if constexpr (std::endian::native == std::endian::little) {
+    bytes = __builtin_bswap32(bytes);
+  }
+  return p[3] == 0 ? 0 : bytes;
 }
 
 TQuantisedColour ColourOfKey(std::uint32_t key) {
@@ -38,10 +47,35 @@ TQuantisedColour ColourOfKey(std::uint32_t key) {
           static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
 }
 
+// A few hundred colours seen last, in front of a map of every colour: along a line of text the
+// same colours come back again and again, and a look-up here costs a multiplication.
+template <typename TValue>
+class TRecentColours {
+public:
+  TRecentColours() { m_values.fill(nullptr); }
+  TValue *Find(std::uint32_t key) const {
+    const std::size_t slot = SlotOf(key);
+    return m_values[slot] != nullptr && m_keys[slot] == key ? m_values[slot] : nullptr;
+  }
+  void Keep(std::uint32_t key, TValue *value) {
+    const std::size_t slot = SlotOf(key);
+    m_keys[slot] = key;
+    m_values[slot] = value;
+  }
+
+private:
+  static constexpr int kSlotBits = 10;
+  static std::size_t SlotOf(std::uint32_t key) { return (key * 2654435761u) >> (32 - kSlotBits); }
+  std::array<std::uint32_t, std::size_t{1} << kSlotBits> m_keys{};
+  std::array<TValue *, std::size_t{1} << kSlotBits> m_values;
+};
+
 // Each distinct colour of the picture with its number of pixels (clear ones as key 0); false
-// when there are more than kMostDistinctColours.
+// when there are more than kMostDistinctColours. The map's elements never move, so the recent
+// colours point at them.
 bool CountColours(const QImage &rgba, std::unordered_map<std::uint32_t, std::uint32_t> &counts) {
   counts.emplace(0, 0);
+  TRecentColours<std::uint32_t> recent;
   const int width = rgba.width();
   for (int y = 0; y < rgba.height(); ++y) {
     const unsigned char *row = rgba.constScanLine(y);
@@ -53,36 +87,66 @@ bool CountColours(const QImage &rgba, std::unordered_map<std::uint32_t, std::uin
       while (end < width && ColourKey(row + 4 * end) == key) {
         ++end;
       }
-      counts[key] += static_cast<std::uint32_t>(end - x);
-      if (counts.size() > kMostDistinctColours) {
-        return false;
+      std::uint32_t *count = recent.Find(key);
+      if (count == nullptr) {
+        count = &counts[key];
+        recent.Keep(key, count);
+        if (counts.size() > kMostDistinctColours) {
+          return false;
+        }
       }
+      *count += static_cast<std::uint32_t>(end - x);
       x = end;
     }
   }
   return true;
 }
 
-// The palette entry nearest to the colour, compared premultiplied (so that colour hardly seen
-// weighs little).
-std::uint8_t NearestEntry(const std::vector<TQuantisedColour> &palette, const TQuantisedColour &colour) {
-  std::uint8_t best = 0;
-  long bestDistance = -1;
-  const long alpha = colour.alpha;
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const TQuantisedColour &entry = palette[i];
-    const long entryAlpha = entry.alpha;
-    long distance = (alpha - entryAlpha) * (alpha - entryAlpha) * 255 * 255;
-    for (const auto channel : {&TQuantisedColour::red, &TQuantisedColour::green, &TQuantisedColour::blue}) {
-      const long d = long{colour.*channel} * alpha - long{entry.*channel} * entryAlpha;
-      distance += d * d;
-    }
-    if (bestDistance < 0 || distance < bestDistance) {
-      best = static_cast<std::uint8_t>(i);
-      bestDistance = distance;
+// The palette's entries premultiplied, for finding the one nearest to a colour. Every value and
+// distance is a whole number below 2^53, which a double holds exactly.
+struct TPremultipliedPalette {
+  std::vector<double> red;
+  std::vector<double> green;
+  std::vector<double> blue;
+  std::vector<double> alpha;
+  explicit TPremultipliedPalette(const std::vector<TQuantisedColour> &palette) {
+    for (const TQuantisedColour &entry : palette) {
+      red.push_back(static_cast<double>(entry.red) * entry.alpha);
+      green.push_back(static_cast<double>(entry.green) * entry.alpha);
+      blue.push_back(static_cast<double>(entry.blue) * entry.alpha);
+      alpha.push_back(entry.alpha);
     }
   }
-  return best;
+};
+
+// The distance of every entry to one colour, for the vectoriser.
+QUILLCRAFT_AVX2_CLONES
+void Distances(const TPremultipliedPalette &palette, double red, double green, double blue, double alpha,
+               double *distances) {
+  const std::size_t count = palette.alpha.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const double a = alpha - palette.alpha[i];
+    const double r = red - palette.red[i];
+    const double g = green - palette.green[i];
+    const double b = blue - palette.blue[i];
+    distances[i] = a * a * (255.0 * 255.0) + r * r + g * g + b * b;
+  }
+}
+
+// The palette entry nearest to the colour, compared premultiplied (so that colour hardly seen
+// weighs little); the first of equally near ones.
+std::uint8_t NearestEntry(const TPremultipliedPalette &palette, const TQuantisedColour &colour) {
+  std::array<double, 256> distances;
+  const double alpha = colour.alpha;
+  Distances(palette, colour.red * alpha, colour.green * alpha, colour.blue * alpha, alpha, distances.data());
+  const std::size_t count = palette.alpha.size();
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (distances[i] < distances[best]) {
+      best = i;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
 }
 
 // The picture's distinct colours reduced to at most maxColours (its own when no more), each
@@ -131,12 +195,14 @@ void QuantiseDistinctColours(const QImage &rgba, int maxColours,
                                            [](const auto &a, const auto &b) { return a.alpha < b.alpha; });
     std::iter_swap(quantised.palette.begin(), clearest);
     quantised.palette[0] = TQuantisedColour{};
+    const TPremultipliedPalette premultiplied(quantised.palette);
     for (auto &[key, index] : counts) {
-      index = key == 0 ? 0 : NearestEntry(quantised.palette, ColourOfKey(key));
+      index = key == 0 ? 0 : NearestEntry(premultiplied, ColourOfKey(key));
     }
   }
   const int width = rgba.width();
   quantised.indices.resize(static_cast<std::size_t>(width) * rgba.height());
+  TRecentColours<std::uint32_t> recent;
   for (int y = 0; y < rgba.height(); ++y) {
     const unsigned char *row = rgba.constScanLine(y);
     std::uint8_t *indices = quantised.indices.data() + static_cast<std::size_t>(y) * width;
@@ -146,7 +212,12 @@ void QuantiseDistinctColours(const QImage &rgba, int maxColours,
       const std::uint32_t key = ColourKey(row + 4 * x);
       if (key != previous) {
         previous = key;
-        previousIndex = static_cast<std::uint8_t>(counts.find(key)->second);
+        std::uint32_t *index = recent.Find(key);
+        if (index == nullptr) {
+          index = &counts.find(key)->second;
+          recent.Keep(key, index);
+        }
+        previousIndex = static_cast<std::uint8_t>(*index);
       }
       indices[x] = previousIndex;
     }
