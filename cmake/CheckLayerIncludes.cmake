@@ -1,5 +1,6 @@
 # Checks the include rule of the three layers under SRC (run with cmake -P):
-#   core/ includes nothing from gui/ or cli/ and no Qt Widgets header; cli/ includes nothing from gui/.
+#   core/ includes nothing from gui/ or cli/ and no Qt Widgets header; cli/ includes nothing from gui/;
+#   a folder of core/ includes only its own folder and the folders before it on the road.
 # WIDGETS_DIR, when given, is Qt's QtWidgets header folder: every header name in it counts as Widgets.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SRC)
@@ -43,6 +44,35 @@ function(check_layer layer forbidden_regex check_widgets)
 endfunction()
 
 check_layer(core "^(src/)?(gui|cli)/" TRUE)
+
+# The core's folders bottom up, as the road goes from a file to its results: shared pieces, the
+# document and its time, colours, our drawing, the timeline, libass's, each format's writer, the
+# checker of results, and the job that runs them all.
+set(core_order common subtitle colour render timeline ass vobsub sup spumux bdn verify update job)
+file(GLOB core_folders RELATIVE "${SRC}/core" "${SRC}/core/*")
+foreach(folder ${core_folders})
+  if(NOT IS_DIRECTORY "${SRC}/core/${folder}")
+    continue()
+  endif()
+  list(FIND core_order "${folder}" rank)
+  if(rank LESS 0)
+    list(APPEND violations "core/${folder} has no place in the folder order of cmake/CheckLayerIncludes.cmake")
+    continue()
+  endif()
+  file(GLOB sources "${SRC}/core/${folder}/*.h" "${SRC}/core/${folder}/*.cpp")
+  foreach(file ${sources})
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"(src/)?core/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"(src/)?core/([^/\"]+)/.*" "\\2" used "${line}")
+      list(FIND core_order "${used}" usedRank)
+      if(usedRank GREATER rank)
+        file(RELATIVE_PATH rel "${SRC}" "${file}")
+        string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" header "${line}")
+        list(APPEND violations "${rel} includes ${header}, a folder later on the road than core/${folder}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
 check_layer(cli "^(src/)?gui/" TRUE)
 
 if(violations)

@@ -13,7 +13,6 @@
 #include "core/common/XmlText.h"
 #include "core/render/SmoothPicture.h"
 #include "core/subtitle/TextEncoding.h"
-#include "core/job/JobPlan.h"
 #include "core/sup/SupWriter.h"
 
 namespace fs = std::filesystem;

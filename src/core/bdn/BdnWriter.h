@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/job/JobRequest.h"
+#include "core/timeline/WriterInputs.h"
 #include "core/timeline/Timeline.h"
 #include "core/spumux/SpumuxWriter.h"
 

@@ -329,10 +329,6 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
   return settings;
 }
 
-int BoxContrast(int opacity) {
-  return (std::clamp(opacity, 0, 100) * 15 + 50) / 100;
-}
-
 std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format) {
   if (format == TOutputFormat::VobSub && entries > kMaxSubpictures) {
     return "it holds " + std::to_string(entries) + " entries, more than the " + std::to_string(kMaxSubpictures) +

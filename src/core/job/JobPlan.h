@@ -76,9 +76,6 @@ TRenderSettings TargetRenderSettings(const TJobRequest &request, const TSubtitle
 // height, rounded to the nearest pixel; the outline width and the line gap stay as set.
 TRenderSettings ScaledRenderSettings(const TRenderSettings &settings, int frameHeight);
 
-// The DVD contrast (0 to 15) of a box `opacity` per cent opaque, rounded to the nearest step.
-int BoxContrast(int opacity);
-
 // The limit a format puts on a whole document, checked before any work on its entries: "" when
 // `entries` fit, else why not (a VobSub pair holds at most 200000 sub-pictures).
 std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format);

@@ -11,9 +11,9 @@
 #include "core/common/MessageSink.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/FrameTime.h"
+#include "core/timeline/WriterInputs.h"
 
 class TSubtitle;
-struct TSubtitlePicture; // core/render/SubtitleRenderer.h
 
 // One subtitle stream: its document (loaded and fitted), the file it came from and its
 // two-letter language code.
@@ -35,23 +35,6 @@ inline bool IsBluRayFormat(TOutputFormat format) {
   return format == TOutputFormat::Sup || format == TOutputFormat::Bdn;
 }
 
-// Every line count the Blu-ray stream may be drawn at, with its frame's width.
-struct TSupFrame {
-  int width = 1920;
-  int height = 1080;
-};
-
-// How a Blu-ray stream's pictures are drawn: anti-aliased in up to 220 colours with transparency,
-// or in the four colours of the DVD look.
-enum class TSupLook { Smooth, FourColours };
-
-// The colours of the shadow and of the box, and how opaque the box is.
-struct TLookColours {
-  std::optional<TColor> shadow; // the outline colour when none is chosen
-  TColor box = ColorFromRGB(0, 0, 0);
-  int boxOpacity = 100; // per cent
-};
-
 struct TJobRequest {
   // Track 0 first; a VobSub pair holds up to 32, the other formats one.
   std::vector<TJobTrack> tracks;
@@ -72,23 +55,6 @@ struct TJobRequest {
   // VobSub only: the son script, palette file and BMP pictures of the pair are also written into
   // the folder TempQuillcraft beside the results and left there.
   bool keepJobFolder = false;
-};
-
-// What the job reports while it runs. Called on the job's own thread, in entry order.
-class IJobSink {
-public:
-  virtual ~IJobSink() = default;
-  // `done` of `total` entries are written.
-  virtual void Progress(int done, int total) = 0;
-  // The picture just drawn for an entry, with its place on the frame.
-  virtual void PictureDrawn(const TSubtitlePicture &) {}
-};
-
-// A message the job leaves for its front end: the designed text and, for the command line, where
-// it points and why.
-struct TJobMessage {
-  std::string text;
-  TMessageDetail detail;
 };
 
 struct TJobOutcome {

@@ -23,7 +23,6 @@
 #include "core/common/ScratchNames.h"
 #include "core/common/StopRequest.h"
 #include "core/common/XmlText.h"
-#include "core/job/JobPlan.h"
 #include "core/render/BmpWriter.h"
 #include "core/vobsub/DvdColourPictures.h"
 #include "core/subtitle/TextEncoding.h"

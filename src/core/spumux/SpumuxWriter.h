@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/colour/ColourConversions.h"
-#include "core/job/JobRequest.h"
+#include "core/timeline/WriterInputs.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/timeline/Timeline.h"
 

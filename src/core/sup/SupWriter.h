@@ -9,7 +9,7 @@
 
 #include "core/common/FileWriting.h"
 #include "core/colour/PictureQuantiser.h"
-#include "core/job/JobRequest.h"
+#include "core/timeline/WriterInputs.h"
 #include "core/render/SmoothPicture.h"
 #include "core/sup/PgsPalette.h"
 #include "core/timeline/Timeline.h"

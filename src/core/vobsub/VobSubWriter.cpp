@@ -6,10 +6,9 @@
 #include <optional>
 
 #include "core/colour/ColourModel.h"
-#include "core/job/SonWriter.h"
+#include "core/vobsub/SonWriter.h"
 #include "core/render/BmpWriter.h"
-#include "core/job/JobOutputFile.h"
-#include "core/job/JobPlan.h"
+#include "core/vobsub/JobOutputFile.h"
 #include "core/vobsub/DvdColourPictures.h"
 #include "core/vobsub/SpfPalette.h"
 

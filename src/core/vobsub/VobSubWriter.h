@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/job/JobRequest.h"
+#include "core/timeline/WriterInputs.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/timeline/Timeline.h"
 #include "core/vobsub/SonToVobSub.h"

@@ -14,7 +14,7 @@
 #include "core/job/IdxPaletteRewrite.h"
 #include "core/job/JobFolder.h"
 #include "core/job/JobPlan.h"
-#include "core/job/SonWriter.h"
+#include "core/vobsub/SonWriter.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/vobsub/SonToVobSub.h"

@@ -1,7 +1,7 @@
 // Frames at exact rates as ticks, hundredths and the VobSub timecode's milliseconds.
 #include <gtest/gtest.h>
 
-#include "core/job/SonWriter.h"
+#include "core/vobsub/SonWriter.h"
 #include "core/subtitle/FrameTime.h"
 #include "core/vobsub/SonScript.h"
 

@@ -1,5 +1,5 @@
 // The son script and palette file a generation job writes, and the timecode text of its entries.
-#include "core/job/SonWriter.h"
+#include "core/vobsub/SonWriter.h"
 
 #include <cmath>
 #include <cstdlib>

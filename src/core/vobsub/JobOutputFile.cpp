@@ -1,6 +1,6 @@
 // A file the generation job writes in its own folder: created exclusively, every failure raises
 // a TFileError naming the file.
-#include "core/job/JobOutputFile.h"
+#include "core/vobsub/JobOutputFile.h"
 
 TJobOutputFile::TJobOutputFile(std::string path) : m_file(std::move(path), TFileWriteMode::Direct) {}
 

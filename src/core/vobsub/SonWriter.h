@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/colour/ColourConversions.h"
-#include "core/job/JobOutputFile.h"
+#include "core/vobsub/JobOutputFile.h"
 
 class IMessageSink;
 

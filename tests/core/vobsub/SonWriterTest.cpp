@@ -5,7 +5,7 @@
 
 #include "core/colour/ColourConversions.h"
 #include "core/common/Errors.h"
-#include "core/job/SonWriter.h"
+#include "core/vobsub/SonWriter.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,0 +1,2 @@
+// A drawing header that includes the job, which comes later on the road: the folder check must name it.
+#include "core/job/Bad.h"
