@@ -135,7 +135,7 @@ TEST(ScriptRoad, AScriptsResultsAreTheSameOnAnyNumberOfCores) {
   // ones still on screen.
   for (int i = 0; i < 40; ++i) {
     const auto time = [](int tenths) {
-      char text[16];
+      char text[32];
       std::snprintf(text, sizeof text, "0:%02d:%02d.%02d", tenths / 600, tenths / 10 % 60, tenths % 10 * 10);
       return std::string(text);
     };
