@@ -11,6 +11,7 @@
 #include "core/render/BmpWriter.h"
 #include "core/render/SubtitleLayout.h"
 #include "core/subtitle/Subtitle.h"
+#include "core/timeline/Timeline.h"
 #include "core/vobsub/SonToVobSub.h"
 
 namespace {
@@ -22,26 +23,18 @@ constexpr std::size_t kEntriesPreparedTogether = 32;
 constexpr std::int64_t kVobSubClockMs = ((std::int64_t{1} << 33) - 1) / 90;
 constexpr std::int64_t kSupClockTicks = 0xFFFFFFFFLL;
 
-// Up to this many entries are named in a message; the rest are counted.
-constexpr std::size_t kNamedEntries = 3;
-
 struct TNamedEntry {
   int number = 0;
   std::string when;
 };
 
-// "entry 4", "entries 4 and 9", "entries 4, 9, 12 and 20 more".
 std::string EntryNumbersText(const std::vector<TNamedEntry> &entries) {
-  const std::size_t named = std::min(entries.size(), kNamedEntries);
-  std::string numbers;
-  for (std::size_t i = 0; i < named; ++i) {
-    const bool last = i + 1 == named && entries.size() <= kNamedEntries;
-    numbers += (i == 0 ? "" : last ? " and " : ", ") + std::to_string(entries[i].number);
+  std::vector<int> numbers;
+  numbers.reserve(entries.size());
+  for (const TNamedEntry &entry : entries) {
+    numbers.push_back(entry.number);
   }
-  if (entries.size() > kNamedEntries) {
-    numbers += " and " + std::to_string(entries.size() - kNamedEntries) + " more";
-  }
-  return (entries.size() == 1 ? "entry " : "entries ") + numbers;
+  return ::EntryNumbersText(numbers);
 }
 
 // One message about the entries of a file: one entry is named with its times, as every placed
@@ -179,14 +172,8 @@ const TRenderSettings &PlannedSettings(const TPlannedEntry &entry) {
 }
 
 std::string PlannedEntryName(const TPlannedEntry &entry, const TFrameRate &rate) {
-  std::vector<TNamedEntry> named;
-  for (const int number : entry.shown) {
-    named.push_back({number, {}});
-  }
-  if (named.empty()) {
-    named.push_back({entry.number, {}});
-  }
-  return EntryNumbersText(named) + " (" + EntryTimesText(entry.startFrame, entry.endFrame, rate) + ")";
+  return EntryNumbersText(entry.shown.empty() ? std::vector<int>{entry.number} : entry.shown) + " (" +
+         EntryTimesText(entry.startFrame, entry.endFrame, rate) + ")";
 }
 
 namespace {

@@ -1,13 +1,10 @@
 // The timeline's names for messages and the pictures it shows while a writer works.
 #include "core/timeline/Timeline.h"
 
+#include <algorithm>
 #include <stdexcept>
 
-std::string TimelineItemName(const TTimelineItem &item, const TFrameRate &rate) {
-  std::vector<int> numbers = item.shown;
-  if (numbers.empty()) {
-    numbers.push_back(item.number);
-  }
+std::string EntryNumbersText(const std::vector<int> &numbers) {
   // Up to three entries are named; the rest are counted.
   constexpr std::size_t kNamed = 3;
   const std::size_t named = std::min(numbers.size(), kNamed);
@@ -19,7 +16,12 @@ std::string TimelineItemName(const TTimelineItem &item, const TFrameRate &rate) 
   if (numbers.size() > kNamed) {
     text += " and " + std::to_string(numbers.size() - kNamed) + " more";
   }
-  return text + " (" + EntryTimesText(item.startFrame, item.endFrame, rate) + ")";
+  return text;
+}
+
+std::string TimelineItemName(const TTimelineItem &item, const TFrameRate &rate) {
+  return EntryNumbersText(item.shown.empty() ? std::vector<int>{item.number} : item.shown) + " (" +
+         EntryTimesText(item.startFrame, item.endFrame, rate) + ")";
 }
 
 std::unique_ptr<const TItemDrawing> TTimeline::DrawingOf(std::size_t) const {

@@ -51,6 +51,8 @@ struct TTimelineItem {
   std::size_t progress = 0;
 };
 
+// "entry 4", "entries 4 and 9", "entries 4, 9, 12 and 20 more".
+std::string EntryNumbersText(const std::vector<int> &numbers);
 // "entry 4 (times)" or "entries 4 and 5 (times)" of an item, for messages.
 std::string TimelineItemName(const TTimelineItem &item, const TFrameRate &rate);
 
