@@ -40,8 +40,8 @@ TEST(ScriptRoad, AScriptGoesEveryWayATextFileGoes) {
 
   // BDN: one event per picture of the timeline, timed on the video's frames.
   const fs::path bdn = dir.Path() / "bdn";
-  qctest::TRunResult run = qctest::RunCli({"convert", script.string(), "--format", "bdn", "--fps", "25000", "--out",
-                                           bdn.string()});
+  qctest::TRunResult run =
+      qctest::RunCli({"convert", script.string(), "--format", "bdn", "--fps", "25000", "--out", bdn.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   const std::string xml = qctest::ReadBytes(bdn.string() + ".xml");
   EXPECT_TRUE(Contains(xml, "NumberofEvents=\"7\"")) << xml;
@@ -51,8 +51,8 @@ TEST(ScriptRoad, AScriptGoesEveryWayATextFileGoes) {
 
   // A script and a text as two streams of one pair.
   const fs::path pair = dir.Path() / "tracks";
-  run = qctest::RunCli({"convert", "--track", "en=" + text.string(), "--track", "de=" + script.string(), "--out",
-                        pair.string()});
+  run = qctest::RunCli(
+      {"convert", "--track", "en=" + text.string(), "--track", "de=" + script.string(), "--out", pair.string()});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   run = qctest::RunCli({"verify", pair.string() + ".idx"});
   EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -152,7 +152,8 @@ TEST(ScriptRoad, AScriptsResultsAreTheSameOnAnyNumberOfCores) {
         list += (i == 0 ? "" : ",") + std::to_string(allowed[i]);
       }
       const fs::path out = dir.Path() / ("cores" + std::to_string(count));
-      std::vector<std::string> args = {"-c", list, qctest::CliPath(), "convert", script.string(), "--out", out.string()};
+      std::vector<std::string> args = {"-c",    list,        qctest::CliPath(), "convert", script.string(),
+                                       "--out", out.string()};
       args.insert(args.end(), format.begin(), format.end());
       const qctest::TRunResult run = qctest::RunProgram("taskset", args);
       ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -171,7 +171,8 @@ struct TUnpremultiplied {
   TUnpremultiplied() {
     for (std::uint32_t alpha = 1; alpha < 256; ++alpha) {
       for (std::uint32_t channel = 0; channel < 256; ++channel) {
-        of[alpha][channel] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
+        of[alpha][channel] =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (channel * 255 + alpha / 2) / alpha));
       }
     }
   }

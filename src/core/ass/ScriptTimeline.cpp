@@ -70,5 +70,6 @@ std::optional<std::pair<TTimelineItem, std::unique_ptr<const TItemDrawing>>> TSc
   // the events shown.
   item.number = static_cast<int>(item.index) + 1;
   item.progress = stretch.cutsWalked;
-  return std::make_pair(std::move(item), std::unique_ptr<const TItemDrawing>(new TScriptDrawing(std::move(stretch.images))));
+  return std::make_pair(std::move(item),
+                        std::unique_ptr<const TItemDrawing>(new TScriptDrawing(std::move(stretch.images))));
 }

@@ -49,8 +49,7 @@ TQuantisedColour ColourOfKey(std::uint32_t key) {
 
 // A few hundred colours seen last, in front of a map of every colour: along a line of text the
 // same colours come back again and again, and a look-up here costs a multiplication.
-template <typename TValue>
-class TRecentColours {
+template <typename TValue> class TRecentColours {
 public:
   TRecentColours() { m_values.fill(nullptr); }
   TValue *Find(std::uint32_t key) const {

@@ -536,7 +536,8 @@ void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &
       reason = "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)";
     }
     if (!reason.empty()) {
-      refusals.push_back(EntryRefusal(file, named(event), std::string("No ") + FormatName(format) + " was made", reason));
+      refusals.push_back(
+          EntryRefusal(file, named(event), std::string("No ") + FormatName(format) + " was made", reason));
       return;
     }
   }

@@ -108,7 +108,9 @@ void LayOver(uchar *pixel, const RGBBytes &colour, int alpha) {
   const int under = pixel[3];
   const int below = under * (255 - alpha); // the pixel's own share, in 255ths of 255ths
   const int total = alpha * 255 + below;
-  const auto mix = [&](int over, int was) { return static_cast<uchar>((over * alpha * 255 + was * below + total / 2) / total); };
+  const auto mix = [&](int over, int was) {
+    return static_cast<uchar>((over * alpha * 255 + was * below + total / 2) / total);
+  };
   pixel[0] = mix(colour.R, pixel[0]);
   pixel[1] = mix(colour.G, pixel[1]);
   pixel[2] = mix(colour.B, pixel[2]);
@@ -180,7 +182,6 @@ QImage DrawSmoothLookedPart(const TSupPart &part, const TSmoothInks &inks) {
   }
   return picture;
 }
-
 
 namespace {
 

@@ -88,8 +88,8 @@ void TSubtitle::ReadAss(std::string_view bytes, double Fps, double FrameOffset) 
       startFrame = FrameOfTime(clockOf(event.startMs), Fps, FrameOffset);
       endFrame = FrameOfTime(clockOf(event.endMs), Fps, FrameOffset);
     } catch (const TConvertError &error) {
-      throw TConvertError(error.what(), TErrorPlace::Entry({}, event.number), "the time is too large to count in frames",
-                          error.ShortText());
+      throw TConvertError(error.what(), TErrorPlace::Entry({}, event.number),
+                          "the time is too large to count in frames", error.ShortText());
     }
     Lines.Append(startFrame, endFrame, event.text, {}, {});
   }
