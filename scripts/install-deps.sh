@@ -14,8 +14,8 @@ build_packages=(
   libuchardet-dev
   # ASS/SSA drawn by libass, full-colour pictures quantised to palettes
   libass-dev libimagequant-dev
-  # fonts used by the renderer
-  fonts-liberation2 fonts-dejavu-core fontconfig
+  # fonts used by the renderer, and fonts for the world's scripts (CJK in a small fallback face)
+  fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev fonts-noto-core fonts-droid-fallback
 )
 test_packages=(
   # the tests and benchmarks themselves

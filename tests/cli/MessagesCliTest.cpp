@@ -140,7 +140,8 @@ TEST(CliMessages, WarningsForTextThatWouldBeLost) {
                                                            "3\n00:00:05,000 --> 00:00:06,000\nA\nB\nC\n\n"
                                                            "4\n00:0x:07,000 --> 00:00:08,000\nBroken\n\n")
                                     .string();
-  const std::string glyphs = dir.Write("glyphs.sub", "{1}{2}Plain\n{3}{4}Snow \xe2\x98\x83 man\n").string();
+  // U+10FFFD, a private character no font draws.
+  const std::string glyphs = dir.Write("glyphs.sub", "{1}{2}Plain\n{3}{4}Snow \xf4\x8f\xbf\xbd man\n").string();
   struct TCase {
     const char *what;
     std::vector<std::string> args;
@@ -155,9 +156,9 @@ TEST(CliMessages, WarningsForTextThatWouldBeLost) {
       {"font that is not installed",
        {"check", swallowed, "--font", "No Such Font Family"},
        {swallowed + ": warning: The font 'No Such Font Family' is not installed; '"}},
-      {"character without a glyph",
+      {"character no installed font can draw",
        {"check", glyphs, "--font", "Liberation Sans"},
-       {glyphs + ": warning: entry 2 (", "has no glyph for, U+2603"}},
+       {glyphs + ": warning: entry 2 (", "has a character no installed font can draw, U+10FFFD"}},
   };
   for (const TCase &c : cases) {
     const qctest::TRunResult run = qctest::RunCli(c.args);

@@ -29,9 +29,7 @@ TEST(RealFilesCli, CheckNamesTheEncodingAndTakesADeclaredFrameRate) {
       {"UTF-32 without a byte order mark",
        {"check", RealFile("utf32be-no-bom.srt")},
        "Text encoding: UTF-32BE (told by its zero bytes)\n",
-       RealFile("utf32be-no-bom.srt") + ": warning: entry 1 (00:00:01,000 --> 00:00:02,000) has a character the font "
-                                        "'Liberation Sans' has no glyph for, U+4F60 '你', which is drawn as a box or "
-                                        "from another font\n"},
+       ""}, // its Chinese is drawn from an installed font that has it
       {"UTF-8 with a line in a code page",
        {"check", RealFile("utf8-bom-stray-byte.srt")},
        "Text encoding: UTF-8 (told by its byte order mark), 1 line read as WINDOWS-1252\n",

@@ -41,6 +41,22 @@ std::string LooksAScriptIgnores(const TRenderSettings &settings) {
   return names;
 }
 
+// The sink of the job, counting the pictures the writer shows on their way into the result.
+class TCountingSink : public IJobSink {
+public:
+  explicit TCountingSink(IJobSink &sink) : m_sink(sink) {}
+  void Progress(int done, int total) override { m_sink.Progress(done, total); }
+  void PictureDrawn(const TSubtitlePicture &picture) override {
+    ++m_pictures;
+    m_sink.PictureDrawn(picture);
+  }
+  int Pictures() const { return m_pictures; }
+
+private:
+  IJobSink &m_sink;
+  int m_pictures = 0;
+};
+
 TJobOutcome Refusal(std::string text, TMessageDetail detail = {}) {
   TJobOutcome outcome;
   outcome.messages.push_back({std::move(text), std::move(detail)});
@@ -94,7 +110,24 @@ std::string ResultBaseOf(const TJobRequest &request) {
   return ResultFolderOf(request.tracks.empty() ? std::string() : request.tracks.front().fileName) + "Converted";
 }
 
-TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
+// The refusal of a result that would show nothing: no picture at all was written into it.
+TJobOutcome NothingToShowRefusal(const TJobRequest &request, std::vector<TJobMessage> warnings) {
+  TJobOutcome outcome;
+  outcome.messages = std::move(warnings);
+  std::string files;
+  for (const TJobTrack &track : request.tracks) {
+    files += (files.empty() ? "" : ", ") + track.fileName;
+  }
+  TJobMessage refusal;
+  refusal.detail.place = TErrorPlace::File(request.tracks.front().fileName);
+  refusal.detail.shortText = std::string("No ") + FormatName(request.format) + " was made";
+  refusal.detail.reason = "there is nothing to show: no entry would be on screen";
+  refusal.text = refusal.detail.shortText + " of " + files + ": " + refusal.detail.reason;
+  outcome.messages.push_back(std::move(refusal));
+  return outcome;
+}
+
+TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
   const bool everyTrackLoaded =
       std::all_of(request.tracks.begin(), request.tracks.end(), [](const TJobTrack &track) { return track.document; });
   if (request.tracks.empty() || !everyTrackLoaded) {
@@ -184,7 +217,8 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
                                                             : DvdPixelAspect(frame.height, request.render.isWidescreen)};
     auto script =
         std::make_unique<TScriptTimeline>(*track.document->AssScript(), track.fileName, track.lang, assFrame, request.forced);
-    CheckScriptEvents(script->Events(), track.fileName, request.format, plan.warnings, plan.refusals);
+    CheckScriptEvents(script->Events(), track.fileName, request.format, request.allowMissingGlyphs, plan.warnings,
+                      plan.refusals);
     timelines.push_back(std::move(script));
   }
   if (!plan.refusals.empty()) {
@@ -197,6 +231,16 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
   TJobOutcome outcome;
   outcome.messages = std::move(cleared);
   outcome.messages.insert(outcome.messages.end(), plan.warnings.begin(), plan.warnings.end());
+  // A text whose every entry is left out is refused before anything is drawn; a script, once it
+  // is drawn and shows nothing.
+  const bool nothingPlanned = std::all_of(timelines.begin(), timelines.end(), [](const auto &timeline) {
+    return timeline->KnownItems() != nullptr && timeline->KnownItems()->empty();
+  });
+  if (nothingPlanned) {
+    return NothingToShowRefusal(request, std::move(outcome.messages));
+  }
+  TCountingSink sink(jobSink);
+  const auto showsNothing = [&sink] { return sink.Pictures() == 0; };
   switch (request.format) {
   case TOutputFormat::VobSub: {
     std::unique_ptr<TJobFolder> jobFolder;
@@ -226,6 +270,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
       tracks.push_back(timeline.get());
     }
     TPendingVobSub pending = WriteVobSubOfTimelines(tracks, request.colours, options, sink, outcome.messages);
+    if (showsNothing()) {
+      return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
     CommitVobSubPair(pending);
     if (jobFolder) {
       jobFolder->Keep();
@@ -238,6 +285,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     std::unique_ptr<TOutputFile> stream = WriteSupOfTimeline(*timelines.front(), request.colours, request.looks,
                                                              request.supLook, frame, results.front(), sink,
                                                              outcome.messages);
+    if (showsNothing()) {
+      return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
     stream->Commit();
     outcome.doneMessage = SupDoneMessage(results.front());
     break;
@@ -245,6 +295,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
   case TOutputFormat::Spumux: {
     std::unique_ptr<TPendingSpumux> pending =
         WriteSpumuxOfTimeline(*timelines.front(), request.colours, request.looks, frame.height, base, sink);
+    if (showsNothing()) {
+      return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
     pending->Commit();
     outcome.doneMessage = SpumuxDoneMessage(pending->XmlPath(), pending->FolderPath());
     break;
@@ -259,6 +312,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &sink) {
     options.language = ThreeLetterLanguageCode(request.tracks.front().lang).value_or("und");
     std::unique_ptr<TPendingSpumux> pending =
         WriteBdnOfTimeline(*timelines.front(), request.colours, request.looks, options, base, sink);
+    if (showsNothing()) {
+      return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
     pending->Commit();
     outcome.doneMessage = BdnDoneMessage(pending->XmlPath(), pending->FolderPath());
     break;

@@ -9,6 +9,8 @@
 #include "core/common/OrderedWork.h"
 #include "core/common/StopRequest.h"
 #include "core/render/BmpWriter.h"
+#include "core/render/FontCoverage.h"
+#include "core/subtitle/AssTrack.h"
 #include "core/render/SubtitleLayout.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/timeline/Timeline.h"
@@ -76,19 +78,6 @@ bool WhollyOutside(const TDisplayRect &rect, int width, int height) {
   return rect.right < 0 || rect.bottom < 0 || rect.left >= width || rect.top >= height;
 }
 
-const char *FormatName(TOutputFormat format) {
-  switch (format) {
-  case TOutputFormat::Sup:
-    return "Blu-ray subtitle stream";
-  case TOutputFormat::Spumux:
-    return "spumux script";
-  case TOutputFormat::Bdn:
-    return "BDN script";
-  case TOutputFormat::VobSub:
-    break;
-  }
-  return "VobSub";
-}
 
 // The format's own limits for one entry; a refusal's reason, or "" when it fits.
 std::string FormatLimitReason(const TJobPlan &plan, const TPlannedEntry &entry, std::size_t &subpictures) {
@@ -166,6 +155,20 @@ std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> 
 }
 
 } // namespace
+
+const char *FormatName(TOutputFormat format) {
+  switch (format) {
+  case TOutputFormat::Sup:
+    return "Blu-ray subtitle stream";
+  case TOutputFormat::Spumux:
+    return "spumux script";
+  case TOutputFormat::Bdn:
+    return "BDN script";
+  case TOutputFormat::VobSub:
+    break;
+  }
+  return "VobSub";
+}
 
 const TRenderSettings &PlannedSettings(const TPlannedEntry &entry) {
   return entry.blocks.empty() ? entry.prepared.settings : entry.blocks.front().prepared.settings;
@@ -377,6 +380,7 @@ TJobPlan PlanJob(const TJobRequest &request) {
     std::vector<TNamedEntry> moved;
     std::vector<std::pair<TNamedEntry, TDisplayRect>> unseen;
     std::vector<std::pair<TNamedEntry, TDisplayRect>> tooLarge;
+    std::vector<std::pair<TNamedEntry, char32_t>> undrawable;
     trackPlan.entries.reserve(static_cast<std::size_t>(document.Count()));
     // Each entry's text is decoded, measured and laid out on every core; the rules below see the
     // entries one by one in file order.
@@ -413,6 +417,15 @@ TJobPlan PlanJob(const TJobRequest &request) {
             entry.startFrame = 0;
           }
           entry.prepared = std::move(prepared);
+          if (!request.allowMissingGlyphs && undrawable.empty()) {
+            for (const TMarkedLine *line : {&entry.prepared.line1, &entry.prepared.line2, &entry.prepared.line3}) {
+              for (const TMarkupRun &run : line->runs) {
+                if (const char32_t missing = FirstUndrawableCharacter(run.text); missing != 0 && undrawable.empty()) {
+                  undrawable.emplace_back(named(), missing);
+                }
+              }
+            }
+          }
           const TSubtitleLayout &layout = entry.prepared.layout;
           const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
                                                   settings.bottomOffset, settings.marginH, layout.alignment);
@@ -459,6 +472,13 @@ TJobPlan PlanJob(const TJobRequest &request) {
                            ", wholly outside the " + frameText + " frame; a smaller bottom offset brings it back");
       plan.refusals.push_back(std::move(refusal));
     }
+    if (!undrawable.empty()) {
+      const auto &[named, missing] = undrawable.front();
+      plan.refusals.push_back(EntryRefusal(file, named,
+                                           std::string("No ") + FormatName(plan.format) + " was made: entry " +
+                                               std::to_string(named.number) + " " + UndrawableCharacterText(missing),
+                                           "--allow-missing-glyphs draws such characters as boxes"));
+    }
     if (!neverShown.empty()) {
       plan.warnings.push_back(EntriesMessage(file, neverShown,
                                              "ends before it starts or at its start, so it would never be shown; it "
@@ -503,7 +523,8 @@ TJobPlan PlanJob(const TJobRequest &request) {
 }
 
 void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &file, TOutputFormat format,
-                       std::vector<TJobMessage> &warnings, std::vector<TJobMessage> &refusals) {
+                       bool allowMissingGlyphs, std::vector<TJobMessage> &warnings,
+                       std::vector<TJobMessage> &refusals) {
   const TFrameRate clock = TFrameRate::Milliseconds();
   const auto named = [&](const TAssEvent &event) {
     return TNamedEntry{event.number, EntryTimesText(event.startMs, event.endMs, clock)};
@@ -523,6 +544,16 @@ void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &
     }
     lastStart = std::max(lastStart, event.startMs);
     any = true;
+    if (!allowMissingGlyphs) {
+      const QString shown = QString::fromStdString(EventShownText(event.text));
+      if (const char32_t missing = FirstUndrawableCharacter(shown); missing != 0) {
+        refusals.push_back(EntryRefusal(file, named(event),
+                                        std::string("No ") + FormatName(format) + " was made: entry " +
+                                            std::to_string(event.number) + " " + UndrawableCharacterText(missing),
+                                        "--allow-missing-glyphs draws such characters as boxes"));
+        return;
+      }
+    }
     std::string reason;
     if (format == TOutputFormat::VobSub) {
       const std::int64_t duration = std::max<std::int64_t>(event.endMs - event.startMs, 1);

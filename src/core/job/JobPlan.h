@@ -36,6 +36,9 @@ struct TPlannedEntry {
   std::vector<int> shown;
 };
 
+// "VobSub", "Blu-ray subtitle stream", "spumux script", "BDN script": the result in messages.
+const char *FormatName(TOutputFormat format);
+
 // The settings a planned picture was laid out with (those of its first block when it shows several).
 const TRenderSettings &PlannedSettings(const TPlannedEntry &entry);
 
@@ -100,8 +103,11 @@ TJobPlan PlanJob(const TJobRequest &request);
 // which libass lays out as it draws: events never shown are left out and events out of time
 // order drawn in order, each with one warning naming them; the format's clock and count limits
 // refuse the job naming the event.
+// A character of an event that no installed font can draw refuses the job too, unless
+// allowMissingGlyphs.
 void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &file, TOutputFormat format,
-                       std::vector<TJobMessage> &warnings, std::vector<TJobMessage> &refusals);
+                       bool allowMissingGlyphs, std::vector<TJobMessage> &warnings,
+                       std::vector<TJobMessage> &refusals);
 
 // The picture of a planned entry, its display rectangle its place on the target frame, in the
 // inks of the settings' box (InksOfBox; a block box reaches over the whole picture of entries

@@ -52,6 +52,8 @@ struct TJobRequest {
   std::string outputBase;
   // Every sub-picture shown also by players that show forced subtitles only.
   bool forced = false;
+  // A character that no installed font can draw is drawn as a box instead of refusing the job.
+  bool allowMissingGlyphs = false;
   // VobSub only: the son script, palette file and BMP pictures of the pair are also written into
   // the folder TempQuillcraft beside the results and left there.
   bool keepJobFolder = false;

@@ -394,6 +394,11 @@ std::vector<TOptionDeclaration> BuildTable() {
        .defaultNote = "off",
        .commands = kConvert,
        .help = "mark every subtitle forced, for players that show only forced subtitles"},
+      {.name = "--allow-missing-glyphs",
+       .defaultNote = "off: a character no installed font can draw refuses the job",
+       .commands = kConvert,
+       .help = "draw characters that no installed font has a glyph for as boxes instead of refusing the job (the "
+               "message names the Debian package that brings a font for them)"},
       {.name = "--keep-job-folder",
        .defaultNote = "off, no job folder is made",
        .commands = kConvert,

@@ -152,6 +152,7 @@ TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount)
     }
   }
   target.forced = options.Has("--forced");
+  target.allowMissingGlyphs = options.Has("--allow-missing-glyphs");
   if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
     throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
                       std::to_string(target.supFrame.height) +
@@ -184,6 +185,7 @@ void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, con
   request.bdnDropFrame = target.bdnDropFrame;
   request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : JobResultBase(target, input);
   request.forced = target.forced;
+  request.allowMissingGlyphs = target.allowMissingGlyphs;
   request.keepJobFolder = target.keepJobFolder;
   request.looks = target.looks;
 }

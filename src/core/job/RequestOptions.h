@@ -40,6 +40,7 @@ struct TJobTarget {
   std::string outDir;           // --out-dir: where results named after their inputs go; empty: beside them
   bool keepJobFolder = false;   // VobSub: every picture written into the job folder, which stays
   bool forced = false;          // every sub-picture shown also to players that show forced ones only
+  bool allowMissingGlyphs = false; // characters no installed font has drawn as boxes, not refused
   TLookColours looks;           // the shadow's and the box's colours and the box's opacity
   // What the reading changed and the user should hear ("--out film.idx is taken as the base film").
   std::vector<std::string> notes;

@@ -2,63 +2,22 @@
 #include "core/render/LoadWarnings.h"
 
 #include <QFontInfo>
-#include <QRawFont>
 #include <QString>
 
 #include <cmath>
 #include <cstdio>
-#include <unordered_map>
 
 #include "core/common/Errors.h"
 #include "core/render/CharsetDecoding.h"
+#include "core/render/FontCoverage.h"
 #include "core/render/Markup.h"
 #include "core/render/NameTables.h"
 #include "core/render/SubtitleRenderer.h"
+#include "core/subtitle/AssTrack.h"
 #include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 
-namespace {
-
-std::string QuotedCharacter(char32_t codePoint) {
-  char code[16];
-  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(codePoint));
-  return std::string(code) + " '" + QString::fromUcs4(&codePoint, 1).toStdString() + "'";
-}
-
-// Answers "has the font a glyph for this character" once per character.
-class TGlyphCoverage {
-public:
-  explicit TGlyphCoverage(const QFont &font) : m_font(QRawFont::fromFont(font)) {}
-  bool Has(char32_t codePoint) {
-    const auto found = m_known.find(codePoint);
-    if (found != m_known.end()) {
-      return found->second;
-    }
-    const bool has = m_font.supportsCharacter(static_cast<uint>(codePoint));
-    m_known.emplace(codePoint, has);
-    return has;
-  }
-
-private:
-  QRawFont m_font; // the font itself, without the fallback fonts the text engine would add
-  std::unordered_map<char32_t, bool> m_known;
-};
-
-// The first character of the text that the font cannot draw; 0 when it draws them all.
-char32_t FirstMissingGlyph(const QString &text, TGlyphCoverage &coverage) {
-  for (const char32_t codePoint : text.toUcs4()) {
-    // A TAB is drawn as one box on purpose.
-    if (codePoint == U'\t') {
-      continue;
-    }
-    if (!coverage.Has(codePoint)) {
-      return codePoint;
-    }
-  }
-  return 0;
-}
-
-} // namespace
+namespace {} // namespace
 
 std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const TRenderSettings &documentSettings,
                                               bool subRip, double fps) {
@@ -80,11 +39,19 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
     warnings.push_back(
         {read.entry, read.entry > 0 ? EntryTimesText(entry.StartFrame, entry.EndFrame, fps) : "", read.text});
   }
-  // A script's events are drawn by libass in the script's own fonts: the settings' font is not used.
+  // A script's events are drawn by libass in the script's own fonts, which falls back to any
+  // installed font for a character they lack: only characters that no font has are told.
   if (subtitle.AssScript()) {
+    for (int i = 1; i <= subtitle.Count(); ++i) {
+      const SubtitleLine entry = subtitle.GetLine(i);
+      const char32_t missing = FirstUndrawableCharacter(QString::fromStdString(EventShownText(entry.Text1)));
+      if (missing != 0) {
+        warnings.push_back(
+            {i, EntryTimesText(entry.StartFrame, entry.EndFrame, fps), UndrawableCharacterText(missing)});
+      }
+    }
     return warnings;
   }
-  TGlyphCoverage coverage(font);
   for (int i = 1; i <= subtitle.Count(); ++i) {
     const SubtitleLine entry = subtitle.GetLine(i);
     // The entry's times are written out only for an entry warned about.
@@ -99,14 +66,14 @@ std::vector<TLoadWarning> CollectLoadWarnings(const TSubtitle &subtitle, const T
           {i, when(),
            "has a third line, which is not drawn (only two lines are): '" + CutForMessage(entry.Text3) + "'"});
     }
-    for (const std::string *text : {&entry.Text1, &entry.Text2}) {
+    // A character the font lacks is drawn from another installed font that has it (the text
+    // engine falls back by itself); only one that none has would be a box.
+    for (const std::string *text : {&entry.Text1, &entry.Text2, &entry.Text3}) {
       // The text as drawn: in the file's encoding, without the markup the settings remove.
       const QString decoded = DecodeSubtitleText(*text, settings.charset, &font, settings.textEncoding);
-      const char32_t missing = FirstMissingGlyph(ParseMarkupLine(decoded, settings.markup).PlainText(), coverage);
+      const char32_t missing = FirstUndrawableCharacter(ParseMarkupLine(decoded, settings.markup).PlainText());
       if (missing != 0) {
-        warnings.push_back({i, when(),
-                            "has a character the font '" + used.toStdString() + "' has no glyph for, " +
-                                QuotedCharacter(missing) + ", which is drawn as a box or from another font"});
+        warnings.push_back({i, when(), UndrawableCharacterText(missing)});
         break;
       }
     }

@@ -53,3 +53,34 @@ std::vector<TAssEvent> TAssTrack::Events() const {
   }
   return events;
 }
+
+std::string EventShownText(std::string_view text) {
+  std::string shown;
+  bool drawing = false; // inside \p1 (or higher): the text is a vector drawing's commands
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '{') {
+      const std::size_t close = text.find('}', at);
+      if (close == std::string_view::npos) {
+        break; // an open block hides the rest, as libass reads it
+      }
+      const std::string_view block = text.substr(at + 1, close - at - 1);
+      for (std::size_t p = block.find("\\p"); p != std::string_view::npos; p = block.find("\\p", p + 2)) {
+        if (p + 2 < block.size() && block[p + 2] >= '0' && block[p + 2] <= '9') {
+          drawing = block[p + 2] != '0';
+        }
+      }
+      at = close;
+      continue;
+    }
+    if (c == '\\' && at + 1 < text.size() && (text[at + 1] == 'N' || text[at + 1] == 'n' || text[at + 1] == 'h')) {
+      shown += text[at + 1] == 'h' ? "\xC2\xA0" : "\n";
+      ++at;
+      continue;
+    }
+    if (!drawing) {
+      shown += c;
+    }
+  }
+  return shown;
+}

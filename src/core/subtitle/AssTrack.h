@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ass_library;
@@ -36,6 +37,10 @@ private:
   ass_library *m_library = nullptr;
   ass_track *m_track = nullptr;
 };
+
+// The characters an event shows, as UTF-8: its text without the {...} override blocks, without
+// the vector drawings of \p1 and up, with \N and \n as line breaks and \h as a hard space.
+std::string EventShownText(std::string_view text);
 
 // Why libass reads nothing of a text, for messages.
 inline constexpr const char *kAssUnreadableReason =

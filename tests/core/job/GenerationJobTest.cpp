@@ -257,12 +257,23 @@ TEST(GenerationJob, NtscTimesFollowTheExactRate) {
   EXPECT_NE(qctest::ReadBytes(dir.Path() / "Converted.idx").find("size: 720x480"), std::string::npos);
 }
 
-TEST(GenerationJob, AnEmptyDocumentRunsTheWholeJob) {
-  qctest::TScratchDir dir;
-  TRecordingJobSink sink;
-  ASSERT_TRUE(RunGenerationJob(Request(dir.Path() / "film.srt", {}), sink).IsDone());
-  EXPECT_EQ(sink.m_progress, std::vector<int>{0});
-  EXPECT_TRUE(fs::exists(dir.Path() / "Converted.idx"));
+// A result with no picture in it is no result: refused before anything is written, in every
+// format, for an empty document and for one whose every entry is left out.
+TEST(GenerationJob, NothingToShowIsRefusedAndWritesNothing) {
+  for (const TOutputFormat format : {TOutputFormat::VobSub, TOutputFormat::Sup, TOutputFormat::Spumux, TOutputFormat::Bdn}) {
+    for (const std::vector<SubtitleLine> &entries : {std::vector<SubtitleLine>{},
+                                                     std::vector<SubtitleLine>{{25, 25, "Never", "", ""}}}) {
+      qctest::TScratchDir dir;
+      TRecordingJobSink sink;
+      TJobRequest request = Request(dir.Path() / "film.srt", entries);
+      request.format = format;
+      const TJobOutcome outcome = RunGenerationJob(request, sink);
+      ASSERT_FALSE(outcome.IsDone());
+      EXPECT_NE(outcome.messages.back().text.find("there is nothing to show"), std::string::npos)
+          << outcome.messages.back().text;
+      EXPECT_TRUE(fs::is_empty(dir.Path()));
+    }
+  }
 }
 
 TEST(GenerationJob, AFailureLeavesTheEarlierPairAndNothingElse) {
