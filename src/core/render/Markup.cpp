@@ -41,6 +41,10 @@ public:
         next = BraceCode(text, i);
       } else if (c == u'&') {
         next = Entity(text, i);
+      } else if (c == u'\\' && i + 1 < text.size() && text[i + 1] == u'h') {
+        // \h, the hard space of scripts, which files made from them carry.
+        m_text += QChar(0x00A0);
+        next = i + 2;
       }
       if (next < 0) {
         m_text += c;
@@ -55,11 +59,11 @@ public:
   }
 
 private:
-  // The first '<', '{' or '&' at or after `from`; the text's size when there is none.
+  // The first '<', '{', '&' or backslash at or after `from`; the text's size when there is none.
   static qsizetype NextOpener(const QString &text, qsizetype from) {
     const QChar *chars = text.constData();
     qsizetype i = from;
-    while (i < text.size() && chars[i] != u'<' && chars[i] != u'{' && chars[i] != u'&') {
+    while (i < text.size() && chars[i] != u'<' && chars[i] != u'{' && chars[i] != u'&' && chars[i] != u'\\') {
       ++i;
     }
     return i;

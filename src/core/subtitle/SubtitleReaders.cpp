@@ -147,7 +147,13 @@ void TSubtitle::ReadSrt(std::string_view bytes, double Fps, double FrameOffset) 
       continue;
     }
     if (inEntry) {
-      texts.push_back(line);
+      // An ASS-style \N, which files made from scripts carry, breaks the line as players break it.
+      std::string_view rest = line;
+      for (std::size_t at = rest.find("\\N"); at != std::string_view::npos; at = rest.find("\\N")) {
+        texts.push_back(rest.substr(0, at));
+        rest.remove_prefix(at + 2);
+      }
+      texts.push_back(rest);
       continue;
     }
     if (label) {

@@ -156,6 +156,9 @@ TEST(Markup, EntitiesAndTagsThatAreText) {
       {"R&D; &unknown; &#233;&#xE9;", "R&D; &unknown; éé"},
       {"{not a code} {\\i1}x{\\i0}", "{not a code} x"},
       {"<I>upper</I> <font face=\"x\" color=\"red\">f</font>", "upper f"},
+      // Tags of other markups, and the hard space of scripts, as players show them.
+      {"<span class=\"a\">in a span</span> <ruby>kan<rt>ji</rt></ruby>", "in a span kanji"},
+      {"hard\\hspace, C:\\path", "hard\u00a0space, C:\\path"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(ParseMarkupLine(QString::fromUtf8(c.line), TMarkupMode::Strip).PlainText(), QString::fromUtf8(c.stripped))
