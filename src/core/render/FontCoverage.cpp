@@ -6,24 +6,36 @@
 #include <fontconfig/fontconfig.h>
 
 #include <cstdio>
-#include <mutex>
 #include <vector>
 
 namespace {
 
-// Every character some installed font has a glyph for; null when fontconfig knows no font.
-const FcCharSet *InstalledCharacters() {
-  static FcCharSet *characters = nullptr;
-  static std::once_flag gathered;
-  std::call_once(gathered, [] {
+// Every character some installed font has a glyph for, one bit each, gathered from fontconfig
+// once (its own sets are let go at once: their pages are kept as offsets, which leak checkers
+// cannot follow).
+const std::vector<bool> &InstalledCharacters() {
+  static const std::vector<bool> characters = [] {
+    std::vector<bool> has(0x110000, false);
     FcPattern *all = FcPatternCreate();
     FcObjectSet *wanted = FcObjectSetBuild(FC_CHARSET, nullptr);
     FcFontSet *fonts = FcFontList(nullptr, all, wanted);
-    characters = FcCharSetCreate();
     for (int i = 0; fonts != nullptr && i < fonts->nfont; ++i) {
       FcCharSet *font = nullptr;
-      if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &font) == FcResultMatch) {
-        FcCharSetMerge(characters, font, nullptr);
+      if (FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &font) != FcResultMatch) {
+        continue;
+      }
+      FcChar32 map[FC_CHARSET_MAP_SIZE];
+      FcChar32 next = 0;
+      for (FcChar32 base = FcCharSetFirstPage(font, map, &next); base != FC_CHARSET_DONE;
+           base = FcCharSetNextPage(font, map, &next)) {
+        for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word) {
+          for (FcChar32 bit = 0; bit < 32 && map[word] != 0; ++bit) {
+            const FcChar32 c = base + word * 32 + bit;
+            if ((map[word] >> bit) & 1U && c < has.size()) {
+              has[c] = true;
+            }
+          }
+        }
       }
     }
     if (fonts != nullptr) {
@@ -31,7 +43,8 @@ const FcCharSet *InstalledCharacters() {
     }
     FcObjectSetDestroy(wanted);
     FcPatternDestroy(all);
-  });
+    return has;
+  }();
   return characters;
 }
 
@@ -43,21 +56,8 @@ bool IsDrawnAsNothing(char32_t c) {
 } // namespace
 
 bool AnyInstalledFontHas(char32_t codePoint) {
-  // The characters of the basic plane as bits, looked up without fontconfig.
-  static const std::vector<bool> basicPlane = [] {
-    std::vector<bool> has(0x10000, false);
-    if (const FcCharSet *characters = InstalledCharacters()) {
-      for (FcChar32 c = 0; c < 0x10000; ++c) {
-        has[c] = FcCharSetHasChar(characters, c) != 0;
-      }
-    }
-    return has;
-  }();
-  if (codePoint < 0x10000) {
-    return basicPlane[codePoint];
-  }
-  const FcCharSet *characters = InstalledCharacters();
-  return characters != nullptr && FcCharSetHasChar(characters, static_cast<FcChar32>(codePoint));
+  const std::vector<bool> &characters = InstalledCharacters();
+  return codePoint < characters.size() && characters[codePoint];
 }
 
 char32_t FirstUndrawableCharacter(const QString &text) {
