@@ -294,27 +294,32 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
 bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
                       std::ostream &out);
 
-// Loads and fits the streams after the first, each on its own, reporting what each load left to
-// tell under its own file's name; nothing when one of them is refused.
+// Loads and fits a file read beside the first (a further stream or a second language) on its
+// own, reporting what its load left to tell under its own name; null when it is refused.
+std::shared_ptr<const TSubtitle> LoadBesideTheFirst(const std::string &file, const TCliRenderOptions &render,
+                                                    const std::string &firstFile) {
+  // Each file is read in its own text encoding; the frame rate is the first file's.
+  TCliRenderOptions trackRender = render;
+  if (!trackRender.fpsGiven) {
+    trackRender.fpsGiven = true;
+    trackRender.fpsGivenBy = "the first file, " + firstFile + ",";
+  }
+  std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
+  if (document && document->Count() > 0 && !FitAndReportLoad(file, *document, trackRender, std::cerr)) {
+    return nullptr;
+  }
+  return document;
+}
+
+// Loads and fits the streams after the first, each on its own; nothing when one of them is refused.
 std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrack> &tracks,
                                                       const TCliRenderOptions &render, const std::string &firstFile) {
   std::vector<TJobTrack> loaded;
   for (const TCliTrack &track : tracks) {
     const std::string file = fs::absolute(track.file).lexically_normal().string();
-    // Each file is read in its own text encoding; the frame rate is the first file's.
-    TCliRenderOptions trackRender = render;
-    if (!trackRender.fpsGiven) {
-      trackRender.fpsGiven = true;
-      trackRender.fpsGivenBy = "the first file, " + firstFile + ",";
-    }
-    const std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
+    const std::shared_ptr<const TSubtitle> document = LoadBesideTheFirst(file, render, firstFile);
     if (!document) {
       return std::nullopt;
-    }
-    if (document->Count() > 0) {
-      if (!FitAndReportLoad(file, *document, trackRender, std::cerr)) {
-        return std::nullopt;
-      }
     }
     loaded.push_back({document, file, TrackLanguage(track.lang, file, "--track")});
   }
@@ -356,6 +361,15 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
       return kExitRefused;
     }
     request.tracks.insert(request.tracks.end(), loaded->begin(), loaded->end());
+  }
+  if (!target.stackFile.empty()) {
+    // The second language is read as a further track is, and shown with the first.
+    const std::string file = fs::absolute(target.stackFile).lexically_normal().string();
+    const std::shared_ptr<const TSubtitle> second = LoadBesideTheFirst(file, render, input);
+    if (!second) {
+      return kExitRefused;
+    }
+    request.stacks.push_back({second, file});
   }
   ApplyJobOptions(render, target, input, request);
   request.colours = colours;

@@ -160,6 +160,15 @@ TJobRequest TMainWindow::BuildJobRequest() const {
   const TJobTarget target = ReadJobTarget(options, 1);
   TJobRequest request;
   request.tracks.push_back({m_loadedSubtitle, m_openDialogSub.FileName(), m_vobSubLang});
+  if (!target.stackFile.empty()) {
+    // The second language is read and fitted as convert reads it; a refusal says why.
+    TLoadedDocument second = LoadFittedDocument(target.stackFile, render, target.format);
+    if (!second.document) {
+      const TJobMessage &refusal = second.refusal.messages.front();
+      throw TFormatError(refusal.text, refusal.detail.place, refusal.detail.reason);
+    }
+    request.stacks.push_back({second.document, target.stackFile});
+  }
   ApplyJobOptions(render, target, m_openDialogSub.FileName(), request);
   const IColourChoice &colours = ColourChoice();
   request.colours =
@@ -243,6 +252,13 @@ void TMainWindow::OnGenerateClicked() {
     // option does not take (a box colour that is no RRGGBB): said as the command line says it,
     // and nothing is written.
     Messages().ShowMessage(std::string("More options holds a choice that cannot be used:\r") + error.what());
+    return;
+  } catch (const TQuillcraftError &error) {
+    // A file the options name (the second language) that cannot be read or fitted.
+    TMessageDetail detail;
+    detail.place = error.Place();
+    detail.reason = error.Reason();
+    Messages().ShowPlacedMessage(error.what(), detail);
     return;
   }
   if (!FitsForJob(run->request) || !AddExtraTracks(run->request)) {

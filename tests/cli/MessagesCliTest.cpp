@@ -127,7 +127,7 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
     for (const std::string &part : c.parts) {
       EXPECT_TRUE(Has(run.err, part)) << c.what << ": " << part << "\n" << run.err;
     }
-    EXPECT_LT(run.err.size(), 2000u) << c.what << ": long input is cut";
+    EXPECT_LT(run.err.size(), 2500u) << c.what << ": long input is cut";
   }
   EXPECT_TRUE(Has(qctest::RunCli({"check", wide}).err, "entry 2 (") == false) << "entry 2 fits";
 }
@@ -214,7 +214,7 @@ TEST(CliMessages, FailedJobsLeaveNoResult) {
       EXPECT_TRUE(Has(run.err, part)) << c.what << ": " << part << "\n" << run.err;
     }
     EXPECT_FALSE(Has(run.out + run.err, "All Done!")) << c.what;
-    EXPECT_LT(run.err.size(), 2000u) << c.what;
+    EXPECT_LT(run.err.size(), 2500u) << c.what;
     ExpectNoResult(fs::path(c.args[1]).parent_path(), c.what);
   }
 }

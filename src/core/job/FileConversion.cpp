@@ -38,8 +38,8 @@ TJobOutcome Refused(const std::string &text, const TMessageDetail &detail) {
 
 } // namespace
 
-TJobOutcome ConvertSubtitleFile(const std::string &file, const TRenderOptions &render, const TJobTarget &target,
-                                const std::string &lang, const TFixedColourChoice &colours, IJobSink &sink) {
+TLoadedDocument LoadFittedDocument(const std::string &file, const TRenderOptions &render, TOutputFormat format) {
+  TLoadedDocument loaded;
   TMessageDetail inFile;
   inFile.place = TErrorPlace::File(file);
   TLoadMessages said;
@@ -52,37 +52,58 @@ TJobOutcome ConvertSubtitleFile(const std::string &file, const TRenderOptions &r
     TMessageDetail detail;
     detail.place = error.Place().file.empty() ? inFile.place : error.Place();
     detail.reason = error.Reason();
-    return Refused(error.what(), detail);
+    loaded.refusal = Refused(error.what(), detail);
+    return loaded;
   }
   if (!said.m_said.empty()) {
-    return Refused(said.m_said.front(), inFile);
+    loaded.refusal = Refused(said.m_said.front(), inFile);
+    return loaded;
   }
   if (read->Count() == 0) {
-    return Refused("The file holds no subtitle", inFile);
+    loaded.refusal = Refused("The file holds no subtitle", inFile);
+    return loaded;
   }
-  const TRenderSettings settings =
-      render.settings.ForDocument(read->Encoding().textEncoding, read->MarkupIsOwnFormat());
+  loaded.settings = render.settings.ForDocument(read->Encoding().textEncoding, read->MarkupIsOwnFormat());
   std::shared_ptr<const TSubtitle> document = read;
   if (render.wrap) {
-    document = WrapSubtitle(*read, settings);
+    document = WrapSubtitle(*read, loaded.settings);
   }
-  if (const std::string tooMany = DocumentSizeRefusal(static_cast<std::size_t>(document->Count()), target.format);
+  if (const std::string tooMany = DocumentSizeRefusal(static_cast<std::size_t>(document->Count()), format);
       !tooMany.empty()) {
-    return Refused(tooMany, inFile);
+    loaded.refusal = Refused(tooMany, inFile);
+    return loaded;
   }
-  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, settings);
+  const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(*document, loaded.settings);
   if (!tooWide.empty()) {
     const SubtitleLine entry = document->GetLine(tooWide.front().entry);
     const TTooWideMessage message = TooWideEntryMessage(
-        *document, tooWide.front(), settings,
+        *document, tooWide.front(), loaded.settings,
         TErrorPlace::Entry(file, tooWide.front().entry, EntryTimesText(entry.StartFrame, entry.EndFrame, render.Fps())),
         TooLongSmallerFontMessage);
-    return Refused(message.text, message.detail);
+    loaded.refusal = Refused(message.text, message.detail);
+    return loaded;
+  }
+  loaded.document = std::move(document);
+  return loaded;
+}
+
+TJobOutcome ConvertSubtitleFile(const std::string &file, const TRenderOptions &render, const TJobTarget &target,
+                                const std::string &lang, const TFixedColourChoice &colours, IJobSink &sink) {
+  TLoadedDocument loaded = LoadFittedDocument(file, render, target.format);
+  if (!loaded.document) {
+    return loaded.refusal;
   }
   TJobRequest request;
-  request.tracks.push_back({document, file, lang});
+  request.tracks.push_back({loaded.document, file, lang});
+  if (!target.stackFile.empty()) {
+    TLoadedDocument second = LoadFittedDocument(target.stackFile, render, target.format);
+    if (!second.document) {
+      return second.refusal;
+    }
+    request.stacks.push_back({second.document, target.stackFile});
+  }
   ApplyJobOptions(render, target, file, request);
-  request.render = settings;
+  request.render = loaded.settings;
   request.colours = colours;
   return RunGenerationJob(request, sink);
 }

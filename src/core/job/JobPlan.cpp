@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <iterator>
 #include <utility>
 
@@ -186,7 +188,8 @@ namespace {
 // nothing to a stack). Pictures are numbered in time order.
 std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry> &entries, const TSupFrame &frame,
                                                 int bottomOffset, int marginH, const std::string &file,
-                                                const TFrameRate &rate, std::vector<TJobMessage> &warnings,
+                                                const std::string &secondFile, const TFrameRate &rate,
+                                                std::vector<TJobMessage> &warnings,
                                                 std::vector<TJobMessage> &refusals) {
   std::vector<std::int64_t> cuts;
   for (const TPlannedEntry &entry : entries) {
@@ -216,6 +219,9 @@ std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry>
     if (shown.empty()) {
       shown.push_back(active.front());
     }
+    // A second language stacks above the first, whichever started first.
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const TPlannedEntry *a, const TPlannedEntry *b) { return a->layer < b->layer; });
     TPlannedEntry picture;
     picture.number = static_cast<int>(pictures.size()) + 1;
     picture.startFrame = from;
@@ -249,8 +255,17 @@ std::vector<TPlannedEntry> ShowOverlapsTogether(const std::vector<TPlannedEntry>
         for (const TPlannedEntry *entry : shown) {
           names.push_back({entry->number, {}});
         }
+        // With a second language, each entry by its file.
+        std::string namesText = EntryNumbersText(names);
+        if (!secondFile.empty()) {
+          namesText.clear();
+          for (std::size_t k = 0; k < shown.size(); ++k) {
+            namesText += std::string(k == 0 ? "" : k + 1 == shown.size() ? " and " : ", ") + "entry " +
+                         std::to_string(shown[k]->number) + " of " + (shown[k]->layer == 0 ? file : secondFile);
+          }
+        }
         refusals.push_back(EntryRefusal(file, named,
-                                        "No picture fits " + EntryNumbersText(names) + ", which are on screen together",
+                                        "No picture fits " + namesText + ", which are on screen together",
                                         "stacked, their texts are " + std::to_string(around.bottom - around.top + 1) +
                                             " pixels high, more than the " + std::to_string(frame.height) +
                                             "-line frame holds; a smaller font size makes them fit"));
@@ -327,6 +342,214 @@ std::string DocumentSizeRefusal(std::size_t entries, TOutputFormat format) {
   return {};
 }
 
+namespace {
+
+// One document's entries laid out into the track, under every rule that looks at an entry alone
+// (warnings and refusals naming `file`); layer 1 is a second language stacked above the first,
+// its times moved by `joined` (none for the first).
+void PlanDocument(const TJobRequest &request, TJobPlan &plan, const TSubtitle &document, const std::string &file,
+                  const TRenderSettings &settings, const TSupFrame &frame, int layer,
+                  const std::function<std::int64_t(std::int64_t)> &joined, TTrackPlan &trackPlan) {
+  const std::string frameText = std::to_string(frame.width) + " x " + std::to_string(frame.height);
+  const auto when = [&](std::int64_t start, std::int64_t end) { return EntryTimesText(start, end, plan.frameRate); };
+  std::vector<TNamedEntry> neverShown;
+  std::vector<TNamedEntry> beforeStart;
+  std::vector<TNamedEntry> outOfOrder;
+  std::vector<TNamedEntry> moved;
+  std::vector<std::pair<TNamedEntry, TDisplayRect>> unseen;
+  std::vector<std::pair<TNamedEntry, TDisplayRect>> tooLarge;
+  std::vector<std::pair<TNamedEntry, char32_t>> undrawable;
+  trackPlan.entries.reserve(trackPlan.entries.size() + static_cast<std::size_t>(document.Count()));
+  std::optional<std::int64_t> previousStart;
+  // Each entry's text is decoded, measured and laid out on every core; the rules below see the
+  // entries one by one in file order.
+  const auto shownAtAll = [&](std::size_t index) {
+    const std::int64_t end = document.Lines.EndFrame(index);
+    return end > document.Lines.StartFrame(index) && end > 0;
+  };
+  RunInOrderGrouped<TPreparedSubtitle>(
+      static_cast<std::size_t>(document.Count()), kEntriesPreparedTogether,
+      [&](std::size_t index) {
+        if (!shownAtAll(index)) {
+          return TPreparedSubtitle();
+        }
+        const SubtitleLine line = document.GetLine(static_cast<int>(index) + 1);
+        return PrepareSubtitle(line.Text1, line.Text2, settings, line.Text3);
+      },
+      [&](std::size_t index, TPreparedSubtitle &&prepared) {
+        ThrowIfStopRequested();
+        const int n = static_cast<int>(index) + 1;
+        TPlannedEntry entry;
+        entry.number = n;
+        entry.layer = layer;
+        entry.startFrame = document.Lines.StartFrame(index);
+        entry.endFrame = document.Lines.EndFrame(index);
+        if (joined && shownAtAll(index)) {
+          // Times a moment apart from the other file's become the same change, where the entry
+          // keeps a length.
+          const std::int64_t start = joined(entry.startFrame);
+          const std::int64_t end = joined(entry.endFrame);
+          if (end > start) {
+            entry.startFrame = start;
+            entry.endFrame = end;
+          }
+        }
+        // The entry's times are written out only for an entry a rule names.
+        const auto named = [&, start = entry.startFrame, end = entry.endFrame] {
+          return TNamedEntry{n, when(start, end)};
+        };
+        if (!shownAtAll(index)) {
+          neverShown.push_back(named());
+          return;
+        }
+        if (entry.startFrame < 0) {
+          beforeStart.push_back(named());
+          entry.startFrame = 0;
+        }
+        entry.prepared = std::move(prepared);
+        if (!request.allowMissingGlyphs && undrawable.empty()) {
+          for (const TMarkedLine *line : {&entry.prepared.line1, &entry.prepared.line2, &entry.prepared.line3}) {
+            for (const TMarkupRun &run : line->runs) {
+              if (const char32_t missing = FirstUndrawableCharacter(run.text); missing != 0 && undrawable.empty()) {
+                undrawable.emplace_back(named(), missing);
+              }
+            }
+          }
+        }
+        const TSubtitleLayout &layout = entry.prepared.layout;
+        const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
+                                                settings.bottomOffset, settings.marginH, layout.alignment);
+        if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
+          tooLarge.emplace_back(named(), place);
+          return;
+        }
+        if (WhollyOutside(place, frame.width, frame.height)) {
+          unseen.emplace_back(named(), place);
+          return;
+        }
+        entry.place = KeepInsideFrame(place, frame.width, frame.height);
+        if (!(entry.place == place)) {
+          moved.push_back(named());
+        }
+        if (previousStart && entry.startFrame < *previousStart) {
+          outOfOrder.push_back(named());
+        }
+        previousStart = entry.startFrame;
+        trackPlan.entries.push_back(std::move(entry));
+      });
+  if (!tooLarge.empty()) {
+    const auto &[named, place] = tooLarge.front();
+    const int width = place.right - place.left + 1;
+    const int height = place.bottom - place.top + 1;
+    plan.refusals.push_back(
+        EntryRefusal(file, named,
+                     std::string("No ") + FormatName(plan.format) + " was made: the picture of entry " +
+                         std::to_string(named.number) + " is larger than the frame",
+                     "its picture (" + std::to_string(width) + " x " + std::to_string(height) +
+                         ") is larger than the " + frameText + " frame; a smaller font size makes it fit"));
+  }
+  if (!unseen.empty()) {
+    std::vector<TNamedEntry> names;
+    for (const auto &item : unseen) {
+      names.push_back(item.first);
+    }
+    const auto &[named, place] = unseen.front();
+    TJobMessage refusal =
+        EntryRefusal(file, named,
+                     std::string("No ") + FormatName(plan.format) + " was made: " + EntryNumbersText(names) +
+                         " would not be seen at all",
+                     "the picture of entry " + std::to_string(named.number) + " lies at " + RectText(place) +
+                         ", wholly outside the " + frameText + " frame; a smaller bottom offset brings it back");
+    plan.refusals.push_back(std::move(refusal));
+  }
+  if (!undrawable.empty()) {
+    const auto &[named, missing] = undrawable.front();
+    plan.refusals.push_back(EntryRefusal(file, named,
+                                         std::string("No ") + FormatName(plan.format) + " was made: entry " +
+                                             std::to_string(named.number) + " " + UndrawableCharacterText(missing),
+                                         "--allow-missing-glyphs draws such characters as boxes"));
+  }
+  if (!neverShown.empty()) {
+    plan.warnings.push_back(EntriesMessage(file, neverShown,
+                                           "ends before it starts or at its start, so it would never be shown; it "
+                                           "is left out",
+                                           "end before they start or at their start, so they would never be shown; "
+                                           "they are left out"));
+  }
+  if (!beforeStart.empty()) {
+    plan.warnings.push_back(EntriesMessage(file, beforeStart, "starts before the film; it is shown from its start",
+                                           "start before the film; they are shown from its start"));
+  }
+  if (!outOfOrder.empty()) {
+    plan.warnings.push_back(EntriesMessage(
+        file, outOfOrder, "starts before the entry above it; the entries are written in start-time order",
+        "start before the entries above them; the entries are written in start-time order"));
+    std::stable_sort(trackPlan.entries.begin(), trackPlan.entries.end(),
+                     [](const TPlannedEntry &a, const TPlannedEntry &b) { return a.startFrame < b.startFrame; });
+  }
+  if (!moved.empty()) {
+    plan.warnings.push_back(
+        EntriesMessage(file, moved, "reaches over the edge of the " + frameText + " frame; it is moved inside it",
+                       "reach over the edge of the " + frameText + " frame; they are moved inside it"));
+  }
+}
+
+// The track's second language planned into it above the first: its entries in the first's size
+// unless another is asked, right above the first's entries (a layer higher, which the stacking
+// of entries on screen together puts above) or at the frame's top; its starts and ends within the
+// join of one of the first's moved onto it.
+void PlanSecondLanguage(const TJobRequest &request, TJobPlan &plan, const TJobStack &stack, const TSupFrame &frame,
+                        TTrackPlan &trackPlan) {
+  const TSubtitle &second = *stack.document;
+  if (second.AssScript()) {
+    TJobMessage refusal;
+    refusal.detail.place = TErrorPlace::File(stack.fileName);
+    refusal.detail.shortText = std::string("No ") + FormatName(plan.format) + " was made";
+    refusal.detail.reason = "an ASS/SSA script draws its own places; only text files are stacked as a second language";
+    refusal.text = stack.fileName + ": " + refusal.detail.shortText + ": " + refusal.detail.reason;
+    plan.refusals.push_back(std::move(refusal));
+    return;
+  }
+  TJobRequest secondRequest = request;
+  if (request.stack.fontSize > 0) {
+    secondRequest.render.fontSize = request.stack.fontSize;
+  }
+  if (request.stack.place == TStackPlace::Top) {
+    secondRequest.render.alignment = 8;
+  }
+  const TRenderSettings settings = TargetRenderSettings(secondRequest, second);
+  std::vector<std::int64_t> changes;
+  for (const TPlannedEntry &entry : trackPlan.entries) {
+    changes.push_back(entry.startFrame);
+    changes.push_back(entry.endFrame);
+  }
+  std::sort(changes.begin(), changes.end());
+  changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+  // Two frames unless asked otherwise: a picture that changes again a frame or two later flickers.
+  const std::int64_t join = request.stack.joinMs < 0
+                                ? 2
+                                : request.stack.joinMs * plan.frameRate.Numerator() /
+                                      (1000 * plan.frameRate.Denominator());
+  const auto joined = [&changes, join](std::int64_t time) {
+    const auto after = std::lower_bound(changes.begin(), changes.end(), time);
+    std::int64_t nearest = time;
+    std::int64_t distance = join + 1;
+    if (after != changes.end() && *after - time < distance) {
+      nearest = *after;
+      distance = *after - time;
+    }
+    if (after != changes.begin() && time - *(after - 1) < distance) {
+      nearest = *(after - 1);
+    }
+    return nearest;
+  };
+  PlanDocument(secondRequest, plan, second, stack.fileName, settings, frame, 1, joined, trackPlan);
+  std::stable_sort(trackPlan.entries.begin(), trackPlan.entries.end(),
+                   [](const TPlannedEntry &a, const TPlannedEntry &b) { return a.startFrame < b.startFrame; });
+}
+
+} // namespace
+
 TJobPlan PlanJob(const TJobRequest &request) {
   TJobPlan plan;
   std::size_t entries = 0;
@@ -360,7 +583,7 @@ TJobPlan PlanJob(const TJobRequest &request) {
                    ": a picture of four colours gives it the outline's";
     plan.warnings.push_back(std::move(warning));
   }
-  const std::string frameText = std::to_string(frame.width) + " x " + std::to_string(frame.height);
+  const auto when = [&](std::int64_t start, std::int64_t end) { return EntryTimesText(start, end, plan.frameRate); };
   std::size_t subpictures = 0;
   for (const TJobTrack &track : request.tracks) {
     TTrackPlan trackPlan;
@@ -373,138 +596,17 @@ TJobPlan PlanJob(const TJobRequest &request) {
       continue;
     }
     const TRenderSettings settings = TargetRenderSettings(request, document);
-    const auto when = [&](std::int64_t start, std::int64_t end) { return EntryTimesText(start, end, plan.frameRate); };
-    std::vector<TNamedEntry> neverShown;
-    std::vector<TNamedEntry> beforeStart;
-    std::vector<TNamedEntry> outOfOrder;
-    std::vector<TNamedEntry> moved;
-    std::vector<std::pair<TNamedEntry, TDisplayRect>> unseen;
-    std::vector<std::pair<TNamedEntry, TDisplayRect>> tooLarge;
-    std::vector<std::pair<TNamedEntry, char32_t>> undrawable;
-    trackPlan.entries.reserve(static_cast<std::size_t>(document.Count()));
-    // Each entry's text is decoded, measured and laid out on every core; the rules below see the
-    // entries one by one in file order.
-    const auto shownAtAll = [&](std::size_t index) {
-      const std::int64_t end = document.Lines.EndFrame(index);
-      return end > document.Lines.StartFrame(index) && end > 0;
-    };
-    RunInOrderGrouped<TPreparedSubtitle>(
-        static_cast<std::size_t>(document.Count()), kEntriesPreparedTogether,
-        [&](std::size_t index) {
-          if (!shownAtAll(index)) {
-            return TPreparedSubtitle();
-          }
-          const SubtitleLine line = document.GetLine(static_cast<int>(index) + 1);
-          return PrepareSubtitle(line.Text1, line.Text2, settings, line.Text3);
-        },
-        [&](std::size_t index, TPreparedSubtitle &&prepared) {
-          ThrowIfStopRequested();
-          const int n = static_cast<int>(index) + 1;
-          TPlannedEntry entry;
-          entry.number = n;
-          entry.startFrame = document.Lines.StartFrame(index);
-          entry.endFrame = document.Lines.EndFrame(index);
-          // The entry's times are written out only for an entry a rule names.
-          const auto named = [&, start = entry.startFrame, end = entry.endFrame] {
-            return TNamedEntry{n, when(start, end)};
-          };
-          if (!shownAtAll(index)) {
-            neverShown.push_back(named());
-            return;
-          }
-          if (entry.startFrame < 0) {
-            beforeStart.push_back(named());
-            entry.startFrame = 0;
-          }
-          entry.prepared = std::move(prepared);
-          if (!request.allowMissingGlyphs && undrawable.empty()) {
-            for (const TMarkedLine *line : {&entry.prepared.line1, &entry.prepared.line2, &entry.prepared.line3}) {
-              for (const TMarkupRun &run : line->runs) {
-                if (const char32_t missing = FirstUndrawableCharacter(run.text); missing != 0 && undrawable.empty()) {
-                  undrawable.emplace_back(named(), missing);
-                }
-              }
-            }
-          }
-          const TSubtitleLayout &layout = entry.prepared.layout;
-          const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
-                                                  settings.bottomOffset, settings.marginH, layout.alignment);
-          if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
-            tooLarge.emplace_back(named(), place);
-            return;
-          }
-          if (WhollyOutside(place, frame.width, frame.height)) {
-            unseen.emplace_back(named(), place);
-            return;
-          }
-          entry.place = KeepInsideFrame(place, frame.width, frame.height);
-          if (!(entry.place == place)) {
-            moved.push_back(named());
-          }
-          if (!trackPlan.entries.empty() && entry.startFrame < trackPlan.entries.back().startFrame) {
-            outOfOrder.push_back(named());
-          }
-          trackPlan.entries.push_back(std::move(entry));
-        });
+    PlanDocument(request, plan, document, track.fileName, settings, frame, 0, {}, trackPlan);
     const std::string &file = track.fileName;
-    if (!tooLarge.empty()) {
-      const auto &[named, place] = tooLarge.front();
-      const int width = place.right - place.left + 1;
-      const int height = place.bottom - place.top + 1;
-      plan.refusals.push_back(
-          EntryRefusal(file, named,
-                       std::string("No ") + FormatName(plan.format) + " was made: the picture of entry " +
-                           std::to_string(named.number) + " is larger than the frame",
-                       "its picture (" + std::to_string(width) + " x " + std::to_string(height) +
-                           ") is larger than the " + frameText + " frame; a smaller font size makes it fit"));
-    }
-    if (!unseen.empty()) {
-      std::vector<TNamedEntry> names;
-      for (const auto &item : unseen) {
-        names.push_back(item.first);
-      }
-      const auto &[named, place] = unseen.front();
-      TJobMessage refusal =
-          EntryRefusal(file, named,
-                       std::string("No ") + FormatName(plan.format) + " was made: " + EntryNumbersText(names) +
-                           " would not be seen at all",
-                       "the picture of entry " + std::to_string(named.number) + " lies at " + RectText(place) +
-                           ", wholly outside the " + frameText + " frame; a smaller bottom offset brings it back");
-      plan.refusals.push_back(std::move(refusal));
-    }
-    if (!undrawable.empty()) {
-      const auto &[named, missing] = undrawable.front();
-      plan.refusals.push_back(EntryRefusal(file, named,
-                                           std::string("No ") + FormatName(plan.format) + " was made: entry " +
-                                               std::to_string(named.number) + " " + UndrawableCharacterText(missing),
-                                           "--allow-missing-glyphs draws such characters as boxes"));
-    }
-    if (!neverShown.empty()) {
-      plan.warnings.push_back(EntriesMessage(file, neverShown,
-                                             "ends before it starts or at its start, so it would never be shown; it "
-                                             "is left out",
-                                             "end before they start or at their start, so they would never be shown; "
-                                             "they are left out"));
-    }
-    if (!beforeStart.empty()) {
-      plan.warnings.push_back(EntriesMessage(file, beforeStart, "starts before the film; it is shown from its start",
-                                             "start before the film; they are shown from its start"));
-    }
-    if (!outOfOrder.empty()) {
-      plan.warnings.push_back(EntriesMessage(
-          file, outOfOrder, "starts before the entry above it; the entries are written in start-time order",
-          "start before the entries above them; the entries are written in start-time order"));
-      std::stable_sort(trackPlan.entries.begin(), trackPlan.entries.end(),
-                       [](const TPlannedEntry &a, const TPlannedEntry &b) { return a.startFrame < b.startFrame; });
-    }
-    if (!moved.empty()) {
-      plan.warnings.push_back(
-          EntriesMessage(file, moved, "reaches over the edge of the " + frameText + " frame; it is moved inside it",
-                         "reach over the edge of the " + frameText + " frame; they are moved inside it"));
+    std::string secondFile;
+    if (const std::size_t index = plan.tracks.size();
+        index < request.stacks.size() && request.stacks[index].document) {
+      PlanSecondLanguage(request, plan, request.stacks[index], frame, trackPlan);
+      secondFile = request.stacks[index].fileName;
     }
     if (plan.refusals.empty() && EntriesOverlap(trackPlan.entries)) {
       trackPlan.entries = ShowOverlapsTogether(trackPlan.entries, frame, settings.bottomOffset, settings.marginH, file,
-                                               plan.frameRate, plan.warnings, plan.refusals);
+                                               secondFile, plan.frameRate, plan.warnings, plan.refusals);
     }
     if (plan.refusals.empty()) {
       for (const TPlannedEntry &entry : trackPlan.entries) {

@@ -24,6 +24,8 @@ struct TPlannedEntry {
   // The entry in its file, from 1; in a track where entries are on screen together, the
   // picture's own number in the track instead (so that every picture has a name of its own).
   int number = 0;
+  // 0 for the track's own file; 1 for a second language stacked above it.
+  int layer = 0;
   std::int64_t startFrame = 0;
   std::int64_t endFrame = 0;
   TPreparedSubtitle prepared; // decoded, measured and laid out with the target frame's settings

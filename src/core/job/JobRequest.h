@@ -15,6 +15,24 @@
 
 class TSubtitle;
 
+// A second language shown with a track's own, one file's entries above the other's.
+struct TJobStack {
+  std::shared_ptr<const TSubtitle> document; // none: the track is one language
+  std::string fileName;
+};
+
+// Where the second language goes: right above the first's entries, or at the frame's top.
+enum class TStackPlace { Above, Top };
+
+// How the second language is shown.
+struct TStackOptions {
+  TStackPlace place = TStackPlace::Above;
+  // Starts and ends of the second file this near to one of the first's become that one, so that
+  // translators' slightly different times give one picture per line pair; below 0: two frames.
+  int joinMs = -1;
+  int fontSize = 0; // points; 0: the first language's size
+};
+
 // One subtitle stream: its document (loaded and fitted), the file it came from and its
 // two-letter language code.
 struct TJobTrack {
@@ -54,6 +72,9 @@ struct TJobRequest {
   bool forced = false;
   // A character that no installed font can draw is drawn as a box instead of refusing the job.
   bool allowMissingGlyphs = false;
+  // The second language of track n shown with it, when stacks[n] has a document; and how.
+  std::vector<TJobStack> stacks;
+  TStackOptions stack;
   // VobSub only: the son script, palette file and BMP pictures of the pair are also written into
   // the folder TempQuillcraft beside the results and left there.
   bool keepJobFolder = false;

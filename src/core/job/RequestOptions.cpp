@@ -1,6 +1,7 @@
 // Reading a conversion's options into the parts of its request.
 #include "core/job/RequestOptions.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -153,6 +154,23 @@ TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount)
   }
   target.forced = options.Has("--forced");
   target.allowMissingGlyphs = options.Has("--allow-missing-glyphs");
+  target.stackFile = options.Value("--stack", "");
+  if (options.Has("--stack") && target.stackFile.empty()) {
+    throw TUsageError("option --stack takes a subtitle file");
+  }
+  target.stack.place = options.Value("--stack-place", "above") == "top" ? TStackPlace::Top : TStackPlace::Above;
+  if (options.Has("--stack-join")) {
+    const std::string join = options.Value("--stack-join", "");
+    const bool digits = !join.empty() && join.size() <= 4 &&
+                        std::all_of(join.begin(), join.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || std::stoi(join) > 1000) {
+      throw TUsageError("option --stack-join takes milliseconds from 0 to 1000, not '" + join + "'");
+    }
+    target.stack.joinMs = std::stoi(join);
+  }
+  if (options.Has("--stack-size")) {
+    target.stack.fontSize = std::stoi(options.Value("--stack-size", "0"));
+  }
   if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
     throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
                       std::to_string(target.supFrame.height) +
@@ -186,6 +204,7 @@ void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, con
   request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : JobResultBase(target, input);
   request.forced = target.forced;
   request.allowMissingGlyphs = target.allowMissingGlyphs;
+  request.stack = target.stack;
   request.keepJobFolder = target.keepJobFolder;
   request.looks = target.looks;
 }

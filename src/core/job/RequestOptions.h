@@ -41,6 +41,8 @@ struct TJobTarget {
   bool keepJobFolder = false;   // VobSub: every picture written into the job folder, which stays
   bool forced = false;          // every sub-picture shown also to players that show forced ones only
   bool allowMissingGlyphs = false; // characters no installed font has drawn as boxes, not refused
+  std::string stackFile;        // --stack: a second language shown above the input's entries
+  TStackOptions stack;          // how (--stack-place, --stack-join, --stack-size)
   TLookColours looks;           // the shadow's and the box's colours and the box's opacity
   // What the reading changed and the user should hear ("--out film.idx is taken as the base film").
   std::vector<std::string> notes;
