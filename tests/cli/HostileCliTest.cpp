@@ -235,4 +235,42 @@ TEST(CliMessageDiscipline, StreamsAndExitStatus) {
   }
 }
 
+// A fourth hostile round: nested transforms that once overflowed the stack, and times past the
+// clock of the stream a spumux script or a BDN script becomes.
+TEST(HostileRound4, DeepCodesAndTimesPastTheClocksAreSound) {
+  qctest::TScratchDir dir;
+  std::string nested = "[Script Info]\nScriptType: v4.00+\nPlayResX: 640\nPlayResY: 360\n\n[V4+ Styles]\n"
+                       "Format: Name, Fontname, Fontsize\nStyle: Default,DejaVu Sans,28\n\n[Events]\n"
+                       "Format: Layer, Start, End, Style, Text\nDialogue: 0,0:00:01.00,0:00:02.00,Default,{";
+  for (int i = 0; i < 100000; ++i) {
+    nested += "\\t(";
+  }
+  nested += "\\b1" + std::string(100000, ')') + "}Deep\n";
+  const std::string deep = dir.Write("deep.ass", nested).string();
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string err;
+  } cases[] = {
+      {"100,000 nested transforms", {"convert", deep, "--format", "sup"}, 0, ""},
+      {"nested transforms rendered", {"render", deep, "--entry", "1", "--out", (dir.Path() / "deep.bmp").string()}, 0,
+       ""},
+      {"a spumux script past the DVD's clock",
+       {"convert", dir.Write("late.srt", "1\n27:00:00,000 --> 27:00:01,000\nLate\n").string(), "--format", "spumux"},
+       1,
+       "entry 1 (27:00:00,000 --> 27:00:01,000): No spumux script was made: it ends past the 33-bit presentation "
+       "clock"},
+      {"a BDN script past the Blu-ray clock",
+       {"convert", dir.Write("later.srt", "1\n14:00:00,000 --> 14:00:01,000\nLate\n").string(), "--format", "bdn"},
+       1,
+       "entry 1 (14:00:00,000 --> 14:00:01,000): No BDN script was made: it ends past the 32-bit time stamp"},
+  };
+  for (const auto &c : cases) {
+    const qctest::TRunResult run = qctest::RunCli(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.err), std::string::npos) << c.what << "\n" << run.err;
+  }
+}
+
 } // namespace

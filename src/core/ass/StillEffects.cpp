@@ -28,10 +28,12 @@ std::string_view Arguments(std::string_view block, std::size_t open) {
   return block.substr(open + 1, end - open - 1);
 }
 
-std::string StillBlock(std::string_view block);
+std::string StillBlock(std::string_view block, bool inTransform);
 
 // One code at block[at] == '\\': appended to `out` as it stays or becomes; returns the index after it.
-std::size_t StillCode(std::string_view block, std::size_t at, std::string &out) {
+// inTransform: the code stands inside the codes of a \t, where another \t counts for nothing (as
+// renderers read it), so nested ones are never followed further down.
+std::size_t StillCode(std::string_view block, std::size_t at, std::string &out, bool inTransform) {
   const std::string_view rest = block.substr(at + 1);
   const auto withParen = [&](std::string_view name) {
     return rest.substr(0, name.size()) == name && rest.size() > name.size() && rest[name.size()] == '(';
@@ -61,10 +63,13 @@ std::size_t StillCode(std::string_view block, std::size_t at, std::string &out) 
   }
   if (withParen("t")) {
     const std::size_t open = at + 2;
+    if (inTransform) {
+      return AfterClose(block, open);
+    }
     const std::string_view args = Arguments(block, open);
     const std::size_t codes = args.find('\\');
     if (codes != std::string_view::npos) {
-      out += StillBlock(args.substr(codes));
+      out += StillBlock(args.substr(codes), true);
     }
     return AfterClose(block, open);
   }
@@ -91,12 +96,12 @@ std::size_t StillCode(std::string_view block, std::size_t at, std::string &out) 
   return end;
 }
 
-std::string StillBlock(std::string_view block) {
+std::string StillBlock(std::string_view block, bool inTransform) {
   std::string out;
   std::size_t at = 0;
   while (at < block.size()) {
     if (block[at] == '\\') {
-      at = StillCode(block, at, out);
+      at = StillCode(block, at, out, inTransform);
     } else {
       out += block[at++];
     }
@@ -120,7 +125,7 @@ std::string StillEventText(std::string_view text) {
       break;
     }
     out.append(text.substr(at, open + 1 - at));
-    out += StillBlock(text.substr(open + 1, close - open - 1));
+    out += StillBlock(text.substr(open + 1, close - open - 1), false);
     out += '}';
     at = close + 1;
   }

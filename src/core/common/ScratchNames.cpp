@@ -18,12 +18,17 @@ namespace {
 constexpr const char *kPrefix = ".quillcraft.";
 constexpr std::size_t kNameMax = 255;
 
-// The machine's name as a short tag, the same for every run here.
+// The machine's name and the process number space as a short tag, the same for every run here.
+// A run in a container or sandbox that shares the folder and the host name counts its processes
+// in a space of its own, where our numbers mean nothing: its names get another tag, so that no
+// run here takes its live files for a dead run's.
 std::string HostTag() {
   static const std::string tag = [] {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
-    return ShortHash(name);
+    char space[128] = {};
+    const ssize_t length = ::readlink("/proc/self/ns/pid", space, sizeof space - 1);
+    return ShortHash(std::string(name) + (length > 0 ? std::string("/") + std::string(space, static_cast<std::size_t>(length)) : ""));
   }();
   return tag;
 }

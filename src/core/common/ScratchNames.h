@@ -6,7 +6,7 @@
 #include <vector>
 
 // A fresh scratch name for `path`, in its folder: ".quillcraft.<host>.<pid>.<start>.<random>.<name>",
-// host a hash of this machine's name, pid and start the process's number and start time (clock
+// host a hash of this machine's name and its process number space (a container's own), pid and start the process's number and start time (clock
 // ticks after boot), the result's name cut (never inside a UTF-8 sequence) so that the whole name
 // fits the file system's limit of 255 bytes.
 std::string ScratchPathFor(const std::string &path);
@@ -26,5 +26,5 @@ struct TRemovedLeftover {
 // Removes from `folder` ("" the current one) the scratch files (and scratch folders with the files in them) that
 // runs of ours on this machine left when they died: their process is gone, or its number now
 // belongs to a process started at another time. Nothing else is touched: not a live run's, not
-// another machine's, not a name that is not ours.
+// another machine's or another process number space's, not a name that is not ours.
 std::vector<TRemovedLeftover> RemoveDeadRunsLeftovers(const std::string &folder);

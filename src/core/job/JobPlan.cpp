@@ -94,10 +94,17 @@ std::string FormatLimitReason(const TJobPlan &plan, const TPlannedEntry &entry, 
     if (subpictures > kMaxSubpictures) {
       return "the pair would need more than " + std::to_string(kMaxSubpictures) + " sub-pictures";
     }
-  } else if (plan.format == TOutputFormat::Sup) {
-    if (FrameToTicks(entry.endFrame, plan.frameRate) > kSupClockTicks) {
-      return "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)";
+  } else if (plan.format == TOutputFormat::Spumux) {
+    // spumux writes the sub-pictures into a DVD's program stream, on the same 33-bit clock.
+    if (FrameToTicks(entry.endFrame, plan.frameRate) > (std::int64_t{1} << 33) - 1) {
+      return "it ends past the 33-bit presentation clock of a DVD's sub-pictures (about 26 h 30 min)";
     }
+  } else if (FrameToTicks(entry.endFrame, plan.frameRate) > kSupClockTicks) {
+    // A BDN script's pictures become a Blu-ray stream, on its 32-bit clock.
+    return plan.format == TOutputFormat::Sup
+               ? "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)"
+               : "it ends past the 32-bit time stamp of the Blu-ray stream an authoring suite makes of it (about 13 h "
+                 "15 min)";
   }
   return {};
 }
@@ -665,8 +672,13 @@ void CheckScriptEvents(const std::vector<TAssEvent> &events, const std::string &
       } else if (subpictures > kMaxSubpictures) {
         reason = "the pair would need more than " + std::to_string(kMaxSubpictures) + " sub-pictures";
       }
-    } else if (format == TOutputFormat::Sup && FrameToTicks(event.endMs, clock) > kSupClockTicks) {
-      reason = "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)";
+    } else if (format == TOutputFormat::Spumux && FrameToTicks(event.endMs, clock) > (std::int64_t{1} << 33) - 1) {
+      reason = "it ends past the 33-bit presentation clock of a DVD's sub-pictures (about 26 h 30 min)";
+    } else if (IsBluRayFormat(format) && FrameToTicks(event.endMs, clock) > kSupClockTicks) {
+      reason = format == TOutputFormat::Sup
+                   ? "it ends past the 32-bit time stamp of a Blu-ray subtitle stream (about 13 h 15 min)"
+                   : "it ends past the 32-bit time stamp of the Blu-ray stream an authoring suite makes of it (about "
+                     "13 h 15 min)";
     }
     if (!reason.empty()) {
       refusals.push_back(

@@ -25,6 +25,7 @@
 #include "core/common/XmlText.h"
 #include "core/render/BmpWriter.h"
 #include "core/vobsub/DvdColourPictures.h"
+#include "core/vobsub/SpuEncoder.h"
 #include "core/subtitle/TextEncoding.h"
 
 namespace fs = std::filesystem;
@@ -254,6 +255,7 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfTimeline(TTimeline &timeline, const
         timeline, TDrawLook::Dvd,
         [&](const TTimelineItem &item, std::vector<TTimelinePart> &&parts) {
           TTimelinePart &part = parts.front();
+          CheckSubpictureLines(IndexedPictureOf(part.picture), timeline.FileName() + ": " + TimelineItemName(item, rate));
           TCodedPicture coded;
           coded.png = PngOf(SpumuxPicture(part.picture, text, antialias, outline, part.inks, looks.box,
                                           BoxContrast(looks.boxOpacity), true),
@@ -282,6 +284,8 @@ std::unique_ptr<TPendingSpumux> WriteSpumuxOfTimeline(TTimeline &timeline, const
     std::vector<std::vector<TDvdColourPicture> *> tracks{&pictures};
     ChooseDvdColours(tracks, palette, 0);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
+      CheckSubpictureLines(pictures[i].Unpacked(),
+                           timeline.FileName() + ": " + TimelineItemName(pictures[i].item, rate));
       add(pictures[i].item, pictures[i].place, PngOf(SpumuxPictureOf(pictures[i], palette), *pending, i));
       sink.Progress(done + static_cast<int>(i) + 1, total);
     }

@@ -86,6 +86,19 @@ std::vector<std::uint32_t> ChooseFileColours(const std::vector<std::uint32_t> &c
   return chosen;
 }
 
+TIndexedPicture IndexedPictureOf(const QImage &picture) {
+  TIndexedPicture indexed;
+  indexed.width = picture.width();
+  indexed.height = picture.height();
+  // Row by row onto the end: the rows are copied once, without clearing the room first.
+  indexed.pixels.reserve(static_cast<std::size_t>(indexed.width) * static_cast<std::size_t>(indexed.height));
+  for (int y = 0; y < indexed.height; ++y) {
+    const uchar *row = picture.constScanLine(y);
+    indexed.pixels.insert(indexed.pixels.end(), row, row + indexed.width);
+  }
+  return indexed;
+}
+
 TIndexedPicture TDvdColourPicture::Unpacked() const {
   TIndexedPicture picture;
   picture.width = width;

@@ -15,6 +15,9 @@
 std::vector<std::uint32_t> ChooseFileColours(const std::vector<std::uint32_t> &colours,
                                              const std::vector<unsigned> &weights, std::size_t count);
 
+// The colour indices of a four-key picture (Format_Indexed8), row by row, as the encoder reads them.
+TIndexedPicture IndexedPictureOf(const QImage &picture);
+
 // One picture of a timeline in four colours, kept small (2 bits a pixel) until it is encoded.
 struct TDvdColourPicture {
   TTimelineItem item;

@@ -325,6 +325,21 @@ std::size_t AppendControlSequences(std::vector<std::uint8_t> &spu, const TSpuCon
 
 namespace {
 
+// spumux codes at most this many bits of run-length codes for one line of a sub-picture (no more
+// than the line's two bits a pixel uncoded); a picture with a line of more it refuses.
+constexpr std::size_t kMostLineBits = 1440;
+
+// The refusal of a line whose codes take more than a player reads.
+void CheckLineBits(std::size_t bytes, int line, const std::string &what) {
+  if (bytes * 8 > kMostLineBits) {
+    throw TFormatError(what + ": line " + std::to_string(line + 1) + " of the sub-picture takes " +
+                       std::to_string(bytes * 8) + " bits of run-length codes, more than the " +
+                       std::to_string(kMostLineBits) +
+                       " spumux takes for one line (a picture of very fine detail; a smaller size or outline gives "
+                       "fewer runs)");
+  }
+}
+
 // A whole SPU around its two fields, each written by encodeField(firstLine, out, spu): through the
 // writer, or straight onto the end of spu (the writer is at a byte boundary between fields).
 template <typename EncodeFieldOf>
@@ -397,4 +412,14 @@ std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, c
     }
     spu.insert(spu.end(), room.get(), at);
   });
+}
+
+void CheckSubpictureLines(const TIndexedPicture &picture, const std::string &what) {
+  std::vector<std::uint8_t> room(MostLineBytes(picture.width));
+  for (int y = 0; y < picture.height; ++y) {
+    const std::uint8_t *row = &picture.pixels[static_cast<std::size_t>(y) * picture.width];
+    // Only the lengths of the runs count, whatever their colours: any value stands for itself.
+    const std::uint8_t *end = EncodeLineBits(row, picture.width, room.data(), [](unsigned value) { return value & 3; });
+    CheckLineBits(static_cast<std::size_t>(end - room.data()), y, what);
+  }
 }

@@ -67,3 +67,8 @@ std::vector<std::uint8_t> AssembleSpu(const std::uint8_t *values, TSpuControl co
 // TFormatError naming pictureName and the pixel, as PictureToSpuValues says it.
 std::vector<std::uint8_t> AssembleSpuOfPicture(const TIndexedPicture &picture, const TPixelRect &rect,
                                                const TSpuControl &control, const std::string &pictureName);
+
+// A TFormatError naming `what` and the line when a line of the picture (its indices, however
+// many) would take more run-length codes than spumux takes for one line (1440 bits), as spumux's
+// own coding of it would. VobSub pairs hold such lines (players read them), spumux refuses them.
+void CheckSubpictureLines(const TIndexedPicture &picture, const std::string &what);

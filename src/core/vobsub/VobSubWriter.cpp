@@ -14,20 +14,6 @@
 
 namespace {
 
-// The colour indices of a key-colour picture, row by row.
-TIndexedPicture IndexedPictureOf(const QImage &picture) {
-  TIndexedPicture indexed;
-  indexed.width = picture.width();
-  indexed.height = picture.height();
-  // Row by row onto the end: the rows are copied once, without clearing the room first.
-  indexed.pixels.reserve(static_cast<std::size_t>(indexed.width) * static_cast<std::size_t>(indexed.height));
-  for (int y = 0; y < indexed.height; ++y) {
-    const uchar *row = picture.constScanLine(y);
-    indexed.pixels.insert(indexed.pixels.end(), row, row + indexed.width);
-  }
-  return indexed;
-}
-
 // Streams after the first get scripts and pictures of their own names.
 std::string TrackScriptName(std::size_t stream) {
   return stream == 0 ? "CONVERTED.SON" : "TRACK" + std::to_string(stream + 1) + ".SON";

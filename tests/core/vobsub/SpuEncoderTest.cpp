@@ -244,3 +244,29 @@ TEST(SpuAssembly, RefusesMoreThan65535BytesNamingTheEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// A line that spumux would take: the runs of a picture of fine detail cost more bits than its
+// two bits a pixel, and spumux refuses a line of more than 1440; the refusal names the line.
+TEST(SpuLineLimit, ALineOfMoreCodesThanSpumuxTakesIsRefusedNamingIt) {
+  TIndexedPicture picture;
+  picture.width = 720;
+  picture.height = 3;
+  picture.pixels.assign(static_cast<std::size_t>(picture.width) * picture.height, 1);
+  EXPECT_NO_THROW(CheckSubpictureLines(picture, "plain"));
+  // Line 2 alternates its two colours at every pixel: 720 runs of 4 bits.
+  for (int x = 0; x < picture.width; ++x) {
+    picture.pixels[static_cast<std::size_t>(picture.width) + x] = static_cast<std::uint8_t>(x % 2 == 0 ? 1 : 2);
+  }
+  try {
+    CheckSubpictureLines(picture, "film.srt: entry 3");
+    ADD_FAILURE() << "a line of 2880 bits was taken";
+  } catch (const TFormatError &error) {
+    EXPECT_NE(std::string(error.what()).find("film.srt: entry 3: line 2 of the sub-picture takes 2880 bits"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
+} // namespace
