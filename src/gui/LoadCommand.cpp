@@ -26,6 +26,8 @@
 #include "core/render/LoadWarnings.h"
 #include "core/render/Markup.h"
 #include "core/subtitle/FrameTime.h"
+#include "core/subtitle/LanguageCodes.h"
+#include "gui/LanguageList.h"
 #include "core/subtitle/Subtitle.h"
 #include "gui/MainWindow.h"
 #include "gui/OptionsWindow.h"
@@ -231,6 +233,7 @@ bool TMainWindow::OfferDeclaredFrameRate(const TSubtitle &document, double fps) 
 
 void TMainWindow::OnOptionsChanged() {
   m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
+  ShowChosenFormat();
   // The keep mode reads the file without its first style tags, and wrapping re-flows it as read:
   // either change reads the file again.
   const bool markupKept = m_optionChoices.Value("--markup") != "keep";
@@ -318,6 +321,7 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
     const QSignalBlocker quiet(m_entryList);
     m_entryList->setCurrentRow(0);
     RememberRecentFile(m_openDialogSub.FileName());
+    TakeLanguageOfFileName(m_openDialogSub.FileName());
   } else {
     // Nothing was read (the format was refused, or a SubRip file without a time line): there is
     // nothing to check or to generate, so no success is reported and generation asks for a file.
@@ -343,5 +347,20 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
       text = LoadWarningsMessage(warnings) + "\r\r" + text;
     }
     ShownMessages().ShowMessage(text);
+  }
+}
+
+void TMainWindow::TakeLanguageOfFileName(const std::string &file) {
+  // "film.en.srt" is English here as on the command line; a name without a code keeps the list's choice.
+  const std::optional<TNamedLanguage> named = LanguageOfFileName(std::filesystem::path(file).filename().string());
+  if (!named) {
+    return;
+  }
+  for (int i = 0; i < m_languageList->count(); ++i) {
+    if (VobSubLanguageCode(m_languageList->itemText(i).toStdString()) == named->code) {
+      m_languageList->setCurrentIndex(i);
+      m_vobSubLang = named->code;
+      return;
+    }
   }
 }

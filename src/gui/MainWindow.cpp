@@ -241,6 +241,7 @@ void TMainWindow::showEvent(QShowEvent *event) {
     m_optionChoices.Restore([this](const std::string &key) { return m_setup.settings->OptionValue(key); });
     m_honourTagsBox->setChecked(m_optionChoices.Value("--markup") == "honour");
     m_optionsWindow->ShowChoices();
+    ShowChosenFormat();
     if (!m_optionChoices.Words().empty()) {
       // The sample in the restored options, over the frame picture that the first activation loads.
       PreviewLines(kSampleLine1, kSampleLine2, false);
@@ -265,6 +266,13 @@ void TMainWindow::closeEvent(QCloseEvent *event) {
   }
   Guarded([this] { SaveSettings(); });
   event->accept();
+  // The tool windows go with the main window, and so does the program.
+  for (QWidget *window : QApplication::topLevelWidgets()) {
+    if (window != this && window->isVisible()) {
+      window->hide();
+    }
+  }
+  QCoreApplication::quit();
 }
 
 // A click on the list, on the entry already selected as well as on another one, redraws once when

@@ -121,6 +121,12 @@ public:
   // The job of "Generate VobSub": the request as the controls stand, the job's reports on the
   // window's thread, and waiting for its end.
   TJobRequest BuildJobRequest() const;
+  // Generate's caption for the chosen format ("&Generate Blu-ray stream").
+  QString GenerateCaption() const;
+  // The button and the language's label say which format is chosen.
+  void ShowChosenFormat();
+  // The language list set to the code a loaded file's name carries, as everywhere else.
+  void TakeLanguageOfFileName(const std::string &file);
   bool JobRunning() const { return m_jobThread != nullptr; }
   // Converts the files one after the other on the job's thread with the choices now made, each
   // one's results named after it beside it; the options window shows each file's state (done,

@@ -489,9 +489,33 @@ void TMainWindow::WaitForJob() {
   }
 }
 
+QString TMainWindow::GenerateCaption() const {
+  const std::string format = m_optionChoices.Value("--format");
+  if (format == "sup") {
+    return QStringLiteral("&Generate Blu-ray stream");
+  }
+  if (format == "spumux") {
+    return QStringLiteral("&Generate spumux script");
+  }
+  if (format == "bdn") {
+    return QStringLiteral("&Generate BDN script");
+  }
+  return QStringLiteral("&Generate VobSub");
+}
+
+void TMainWindow::ShowChosenFormat() {
+  if (m_jobThread == nullptr) {
+    m_generateButton->setText(GenerateCaption());
+  }
+  const std::string format = m_optionChoices.Value("--format");
+  m_languageLabel->setText(format == "sup" || format == "bdn" ? QStringLiteral("&Blu-ray Lang ")
+                           : format == "spumux"              ? QStringLiteral("&DVD Lang ")
+                                                             : QStringLiteral("&VobSub Lang "));
+}
+
 void TMainWindow::SetJobControlsEnabled(bool enabled) {
   // While a job runs, Generate is the button that stops it.
-  m_generateButton->setText(enabled ? QStringLiteral("&Generate VobSub") : QStringLiteral("&Stop"));
+  m_generateButton->setText(enabled ? GenerateCaption() : QStringLiteral("&Stop"));
   m_generateButton->setToolTip(enabled ? QString()
                                        : QStringLiteral("Stop the job at the next entry; it removes what it wrote"));
   m_generateButton->setEnabled(true);

@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -235,7 +236,25 @@ QWidget *TOptionsWindow::MakeControl(const TOptionDeclaration &option) {
   }
   control->setObjectName(QString::fromStdString("option-" + TOptionChoices::SettingsKey(option)));
   control->setToolTip(CommandLineNote(option));
+  if (qobject_cast<QComboBox *>(control) != nullptr || qobject_cast<QSpinBox *>(control) != nullptr) {
+    // The wheel scrolls the rows it passes over: a list or number box takes it only once the
+    // user has clicked or tabbed into it.
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
+  }
   return control;
+}
+
+bool TOptionsWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Wheel) {
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (control != nullptr && !control->hasFocus() && control->parentWidget() != nullptr) {
+      // Handed to the row, from which it goes up to the scroll area, as an ignored wheel does.
+      QCoreApplication::sendEvent(control->parentWidget(), event);
+      return true;
+    }
+  }
+  return TToolWindow::eventFilter(watched, event);
 }
 
 void TOptionsWindow::Choose(const std::string &name, const std::string &value) {

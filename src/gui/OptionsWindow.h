@@ -80,6 +80,9 @@ signals:
   // The user chose several files to convert one after the other.
   void BatchRequested(const std::vector<std::string> &files);
 
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   QWidget *MakeControl(const TOptionDeclaration &option);
   void Choose(const std::string &name, const std::string &value);

@@ -110,6 +110,8 @@ private slots:
   void TheEntryListShowsTheLinesAsReflowed();
   void ChoicesAreKeptAndTodaysFilesStillLoad();
   void PreviewDrawsWhatTheOptionsWillWrite();
+  void TheWheelOverTheRowsChangesNothing();
+  void TheMainWindowFollowsTheFormatAndTheFilesName();
 };
 
 // Each option convert takes is offered once, its control showing the table's default, unless a
@@ -584,6 +586,67 @@ void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
                             .arg(plain.height())
                             .arg(plain.bottom())));
   }
+}
+
+// The wheel turned over every list and number box of the rows, as when scrolling them, changes no
+// choice and no word of the job; a box the user clicked into takes it.
+void TOptionsWindowTest::TheWheelOverTheRowsChangesNothing() {
+  TWindowUnderTest window;
+  TOptionsWindow &options = window.Form().OptionsWindow();
+  options.show();
+  const std::vector<std::string> before = window.Form().JobWords(true);
+  const auto wheel = [](QWidget *control) {
+    const QPointF at(control->width() / 2.0, control->height() / 2.0);
+    QWheelEvent event(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(control, &event);
+  };
+  int turned = 0;
+  for (const TOptionDeclaration *option : OptionsOf(TOptionCommand::Convert)) {
+    QWidget *control = options.Control(option->name);
+    if (control != nullptr && (qobject_cast<QComboBox *>(control) || qobject_cast<QSpinBox *>(control))) {
+      wheel(control);
+      ++turned;
+    }
+  }
+  QVERIFY(turned >= 5);
+  QVERIFY(window.Form().JobWords(true) == before);
+  auto *format = qobject_cast<QComboBox *>(options.Control("--format"));
+  QVERIFY(format != nullptr);
+  QCOMPARE(format->currentIndex(), 0);
+  format->setFocus();
+  QVERIFY(format->hasFocus() || !QGuiApplication::focusWindow());
+  if (format->hasFocus()) {
+    wheel(format);
+    QCOMPARE(format->currentIndex(), 1);
+  }
+}
+
+// Generate and the language's label say the chosen format; a file whose name carries a language
+// is generated in that language, as the command line makes it.
+void TOptionsWindowTest::TheMainWindowFollowsTheFormatAndTheFilesName() {
+  TScratchDir dir;
+  const fs::path film = dir.Write("film.en.srt", kFilm);
+  TWindowUnderTest window;
+  TOptionsWindow &options = window.Form().OptionsWindow();
+  const struct {
+    const char *format;
+    const char *caption;
+  } cases[] = {{"sup", "&Generate Blu-ray stream"},
+               {"bdn", "&Generate BDN script"},
+               {"spumux", "&Generate spumux script"},
+               {"vobsub", "&Generate VobSub"}};
+  for (const auto &c : cases) {
+    Choose(options, "--format", c.format);
+    QCOMPARE(window.Form().m_generateButton->text(), QString::fromUtf8(c.caption));
+  }
+  QCOMPARE(window.Form().m_languageLabel->text(), QStringLiteral("&VobSub Lang "));
+  window.Form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
+  window.m_picker.m_answers.push_back(film.string());
+  window.Form().m_loadButton->click();
+  QVERIFY(GenerateAndWait(window));
+  QVERIFY(ReadBytes(dir.Path() / "Converted.idx").find("id: en, index: 0") != std::string::npos);
 }
 
 QTEST_MAIN(TOptionsWindowTest)
