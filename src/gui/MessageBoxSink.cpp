@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include "core/common/Errors.h"
+#include "gui/DialogParent.h"
 
 namespace {
 
@@ -23,22 +24,22 @@ QString AppTitle() {
 } // namespace
 
 void TMessageBoxSink::ShowMessage(const std::string &text) {
-  QMessageBox box(QMessageBox::NoIcon, AppTitle(), BoxText(text), QMessageBox::Ok, m_parent);
+  QMessageBox box(QMessageBox::NoIcon, AppTitle(), BoxText(text), QMessageBox::Ok, DialogParent(m_parent));
   box.exec();
 }
 
 void TMessageBoxSink::ShowError(const std::string &caption, const std::string &text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, m_parent);
+  QMessageBox box(QMessageBox::Warning, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, DialogParent(m_parent));
   box.exec();
 }
 
 void TMessageBoxSink::ShowInformation(const std::string &caption, const std::string &text) {
-  QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, m_parent);
+  QMessageBox box(QMessageBox::Information, QString::fromStdString(caption), BoxText(text), QMessageBox::Ok, DialogParent(m_parent));
   box.exec();
 }
 
 bool TMessageBoxSink::AskYesNo(const std::string &text) {
-  QMessageBox box(QMessageBox::NoIcon, AppTitle(), BoxText(text), QMessageBox::Yes | QMessageBox::No, m_parent);
+  QMessageBox box(QMessageBox::NoIcon, AppTitle(), BoxText(text), QMessageBox::Yes | QMessageBox::No, DialogParent(m_parent));
   return box.exec() == QMessageBox::Yes;
 }
 

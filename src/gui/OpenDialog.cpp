@@ -4,10 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "gui/DialogParent.h"
+
 std::optional<std::string> TQtFilePicker::PickFileToOpen(const std::string &title, const std::string &filter,
                                                          const std::string &currentFile) {
   const QString chosen = QFileDialog::getOpenFileName(
-      m_parent, QString::fromStdString(title), QFile::decodeName(currentFile.c_str()), QString::fromStdString(filter));
+      DialogParent(m_parent), QString::fromStdString(title), QFile::decodeName(currentFile.c_str()), QString::fromStdString(filter));
   if (chosen.isEmpty()) {
     return std::nullopt;
   }
@@ -17,7 +19,7 @@ std::optional<std::string> TQtFilePicker::PickFileToOpen(const std::string &titl
 std::optional<std::string> TQtFilePicker::PickFileToSave(const std::string &title, const std::string &filter,
                                                          const std::string &currentFile) {
   const QString chosen = QFileDialog::getSaveFileName(
-      m_parent, QString::fromStdString(title), QFile::decodeName(currentFile.c_str()), QString::fromStdString(filter));
+      DialogParent(m_parent), QString::fromStdString(title), QFile::decodeName(currentFile.c_str()), QString::fromStdString(filter));
   if (chosen.isEmpty()) {
     return std::nullopt;
   }
@@ -26,7 +28,7 @@ std::optional<std::string> TQtFilePicker::PickFileToSave(const std::string &titl
 
 std::vector<std::string> TQtFilePicker::PickFilesToOpen(const std::string &title, const std::string &filter) {
   std::vector<std::string> files;
-  for (const QString &chosen : QFileDialog::getOpenFileNames(m_parent, QString::fromStdString(title), QString(),
+  for (const QString &chosen : QFileDialog::getOpenFileNames(DialogParent(m_parent), QString::fromStdString(title), QString(),
                                                              QString::fromStdString(filter))) {
     files.push_back(QFile::encodeName(chosen).toStdString());
   }
@@ -34,7 +36,7 @@ std::vector<std::string> TQtFilePicker::PickFilesToOpen(const std::string &title
 }
 
 std::optional<std::string> TQtFilePicker::PickFolder(const std::string &title, const std::string &currentFolder) {
-  const QString chosen = QFileDialog::getExistingDirectory(m_parent, QString::fromStdString(title),
+  const QString chosen = QFileDialog::getExistingDirectory(DialogParent(m_parent), QString::fromStdString(title),
                                                            QFile::decodeName(currentFolder.c_str()));
   if (chosen.isEmpty()) {
     return std::nullopt;

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QWindow>
 #include <QtTest>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "MainWindowSupport.h"
 #include "core/job/OptionTable.h"
+#include "gui/DialogParent.h"
 #include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
 
@@ -112,6 +114,7 @@ private slots:
   void PreviewDrawsWhatTheOptionsWillWrite();
   void TheWheelOverTheRowsChangesNothing();
   void TheMainWindowFollowsTheFormatAndTheFilesName();
+  void DialogsOpenOverTheWindowTheUserWorksIn();
 };
 
 // Each option convert takes is offered once, its control showing the table's default, unless a
@@ -647,6 +650,22 @@ void TOptionsWindowTest::TheMainWindowFollowsTheFormatAndTheFilesName() {
   window.Form().m_loadButton->click();
   QVERIFY(GenerateAndWait(window));
   QVERIFY(ReadBytes(dir.Path() / "Converted.idx").find("id: en, index: 0") != std::string::npos);
+}
+
+// A dialog opened while the user works in More options (kept above the main window) belongs to
+// More options, so that it opens on top of it; otherwise to the main window.
+void TOptionsWindowTest::DialogsOpenOverTheWindowTheUserWorksIn() {
+  TWindowUnderTest window;
+  window.Form().show();
+  QVERIFY(QTest::qWaitForWindowExposed(&window.Form()));
+  window.Form().activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window.Form()));
+  QCOMPARE(DialogParent(&window.Form()), &window.Form());
+  TOptionsWindow &options = window.Form().OptionsWindow();
+  options.BringToFront();
+  options.windowHandle()->requestActivate();
+  QTRY_VERIFY(QGuiApplication::focusWindow() == options.windowHandle());
+  QCOMPARE(DialogParent(&window.Form()), static_cast<QWidget *>(&options));
 }
 
 QTEST_MAIN(TOptionsWindowTest)
