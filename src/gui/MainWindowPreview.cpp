@@ -83,8 +83,7 @@ void TMainWindow::ShowBluRayPicture(const std::string &line1, const std::string 
   const TSubtitlePicture drawn = DrawSubtitlePicture(line1, line2, scaled);
   const TSubtitleLayout &layout = drawn.layout;
   const TDisplayRect place =
-      KeepInsideFrame(PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
-                                   scaled.bottomOffset, scaled.marginH, layout.alignment),
+      KeepInsideFrame(PlaceLayout(layout, frame.width, frame.height, scaled.bottomOffset, scaled.marginH),
                       frame.width, frame.height);
   ShowPictureOfFrame(drawn.picture, place, frame);
 }

@@ -154,8 +154,7 @@ std::vector<TPlannedBlock> StackBlocks(const std::vector<const TPlannedEntry *> 
       block.number = entry->number;
       block.prepared = entry->prepared;
       // A middle entry stays in the middle; the others stack from their edge.
-      block.place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frameWidth, frameHeight, offset, marginH,
-                                 layout.alignment);
+      block.place = PlaceLayout(layout, frameWidth, frameHeight, offset, marginH);
       blocks.push_back(std::move(block));
       previous = &blocks.back();
     }
@@ -424,8 +423,8 @@ void PlanDocument(const TJobRequest &request, TJobPlan &plan, const TSubtitle &d
           }
         }
         const TSubtitleLayout &layout = entry.prepared.layout;
-        const TDisplayRect place = PlaceAligned(layout.pictureWidth, layout.pictureHeight, frame.width, frame.height,
-                                                settings.bottomOffset, settings.marginH, layout.alignment);
+        const TDisplayRect place =
+            PlaceLayout(layout, frame.width, frame.height, settings.bottomOffset, settings.marginH);
         if (layout.pictureWidth > frame.width || layout.pictureHeight > frame.height) {
           tooLarge.emplace_back(named(), place);
           return;

@@ -10,13 +10,14 @@ struct TLineParse {
   TStyleSet entryStyle = 0; // from a frame-based {Y:...} code: applies to the entry's other lines
   TStyleSet openStyle = 0;  // tags and override codes still open at the end of the line
   int alignment = 0;        // {\anN}: 1-9, 0 for none
+  TCuePlace cue;            // {\cue(...)}
 };
 
 class TMarkupParser {
 public:
   // style: what the line starts with; open: the part of it opened by tags of an earlier line.
-  TMarkupParser(TMarkupMode mode, TStyleSet style, TStyleSet open)
-      : m_honour(mode == TMarkupMode::Honour), m_style(style | open), m_open(open) {}
+  TMarkupParser(TMarkupMode mode, TStyleSet style, TStyleSet open, bool cuePlaces)
+      : m_honour(mode == TMarkupMode::Honour), m_cuePlaces(cuePlaces && m_honour), m_style(style | open), m_open(open) {}
 
   TLineParse Parse(const QString &text) {
     qsizetype i = 0;
@@ -163,6 +164,12 @@ private:
   }
 
   void OverrideCode(const QString &code) {
+    if (code.startsWith(u"cue(") && code.endsWith(u')')) {
+      if (m_cuePlaces) {
+        CuePlace(code.mid(4, code.size() - 5));
+      }
+      return;
+    }
     if (code.size() == 3 && code.startsWith(u"an") && code[2] >= u'1' && code[2] <= u'9') {
       if (m_honour) {
         m_result.alignment = code[2].unicode() - u'0';
@@ -178,6 +185,43 @@ private:
         SetTagFlag(flag.flag, code[1] == u'1');
       }
     }
+  }
+
+  // X,A,L of {\cue(X,A,L)}; a code that does not read whole places nothing.
+  void CuePlace(const QString &body) {
+    const QStringList parts = body.split(u',');
+    if (parts.size() != 3 || parts[1].size() != 1) {
+      return;
+    }
+    TCuePlace cue;
+    bool ok = false;
+    cue.x = parts[0].toDouble(&ok);
+    const int column = QStringLiteral("lcr").indexOf(parts[1]);
+    if (!ok || column < 0) {
+      return;
+    }
+    QString line = parts[2];
+    bool top = false;
+    if (line != u"auto") {
+      const QChar last = line.isEmpty() ? QChar() : line.back();
+      const bool percent = line.size() >= 2 && line[line.size() - 2] == u'%';
+      cue.line = percent ? TCuePlace::TLine::Percent : TCuePlace::TLine::Number;
+      if (percent) {
+        cue.lineEdge = QStringLiteral("sce").indexOf(last);
+        line.chop(2);
+        if (cue.lineEdge < 0) {
+          return;
+        }
+      }
+      cue.lineValue = line.toDouble(&ok);
+      if (!ok) {
+        return;
+      }
+      top = percent ? cue.lineValue < 50 : cue.lineValue >= 0;
+    }
+    cue.set = true;
+    m_result.cue = cue;
+    m_result.alignment = (top ? 7 : 1) + column;
   }
 
   // {y:i} styles the rest of the line, {Y:i} the whole entry; values i, b, u joined by ",".
@@ -240,13 +284,14 @@ private:
   TNextCloser m_nextTagEnd;
   TNextCloser m_nextBraceEnd;
   bool m_honour;
+  bool m_cuePlaces;
   TStyleSet m_style;
   TStyleSet m_open;
   QString m_text;
   TLineParse m_result;
 };
 
-TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TStyleSet open) {
+TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TStyleSet open, bool cuePlaces) {
   if (mode == TMarkupMode::Keep) {
     TLineParse kept;
     if (!line.isEmpty()) {
@@ -254,7 +299,7 @@ TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TSt
     }
     return kept;
   }
-  return TMarkupParser(mode, style, open).Parse(line);
+  return TMarkupParser(mode, style, open, cuePlaces).Parse(line);
 }
 
 } // namespace
@@ -267,18 +312,19 @@ QString TMarkedLine::PlainText() const {
   return text;
 }
 
-TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode) {
-  return ParseLine(line, mode, 0, 0).line;
+TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode, bool cuePlaces) {
+  return ParseLine(line, mode, 0, 0, cuePlaces).line;
 }
 
-TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode) {
-  TLineParse first = ParseLine(line1, mode, 0, 0);
+TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode, bool cuePlaces) {
+  TLineParse first = ParseLine(line1, mode, 0, 0, cuePlaces);
   // "<i>one" and "two</i>": the second line is italic too.
-  TLineParse second = ParseLine(line2, mode, first.entryStyle, first.openStyle);
+  TLineParse second = ParseLine(line2, mode, first.entryStyle, first.openStyle, cuePlaces);
   TMarkedEntry entry;
   entry.line1 = std::move(first.line);
   entry.line2 = std::move(second.line);
   entry.alignment = first.alignment != 0 ? first.alignment : second.alignment;
+  entry.cue = first.cue.set ? first.cue : second.cue;
   entry.atTop = entry.alignment >= 7;
   return entry;
 }

@@ -2,6 +2,7 @@
 #include "core/render/SubtitleLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 int FrameHeight(bool isPal) {
   return isPal ? kPalFrameHeight : kNtscFrameHeight;
@@ -48,6 +49,35 @@ TDisplayRect PlaceAligned(int width, int height, int frameWidth, int frameHeight
   const int y = row == 2   ? marginV
                 : row == 1 ? HalfRoundedToEven(frameHeight - height)
                            : frameHeight - height - marginV;
+  const int x0 = MakeEven(x);
+  const int y0 = MakeEven(y);
+  return {x0, y0, x0 + width - 1, y0 + height - 1};
+}
+
+TDisplayRect PlaceLayout(const TSubtitleLayout &layout, int frameWidth, int frameHeight, int marginV, int marginH) {
+  const int width = layout.pictureWidth;
+  const int height = layout.pictureHeight;
+  const TCuePlace &cue = layout.cue;
+  if (!cue.set) {
+    return PlaceAligned(width, height, frameWidth, frameHeight, marginV, marginH, layout.alignment);
+  }
+  const int column = (layout.alignment - 1) % 3;
+  const double anchor = cue.x * frameWidth / 100;
+  const int x = column == 0   ? static_cast<int>(std::lround(anchor))
+                : column == 2 ? static_cast<int>(std::lround(anchor)) - width
+                              : HalfRoundedToEven(static_cast<int>(std::lround(2 * anchor)) - width);
+  // One line's height: from the top of line 1 to the top of line 2.
+  const int step = layout.line2Top - layout.line1Top;
+  int y = frameHeight - height - marginV;
+  if (cue.line == TCuePlace::TLine::Number) {
+    y = cue.lineValue >= 0 ? marginV + static_cast<int>(std::lround(cue.lineValue * step))
+                           : frameHeight - marginV - height + static_cast<int>(std::lround((cue.lineValue + 1) * step));
+    // A line past the margins is the nearest line inside them, as far as the picture fits.
+    y = std::max(marginV, std::min(y, frameHeight - marginV - height));
+  } else if (cue.line == TCuePlace::TLine::Percent) {
+    const double at = cue.lineValue * frameHeight / 100;
+    y = static_cast<int>(std::lround(cue.lineEdge == 0 ? at : cue.lineEdge == 1 ? at - height / 2.0 : at - height));
+  }
   const int x0 = MakeEven(x);
   const int y0 = MakeEven(y);
   return {x0, y0, x0 + width - 1, y0 + height - 1};

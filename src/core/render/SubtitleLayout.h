@@ -40,6 +40,21 @@ struct TLayoutLooks {
   int boxPadding = 0; // pixels between a line's character cell and its box's edge
 };
 
+// A place a WebVTT cue gives itself on any frame (the {\cue(...)} code, Markup.h): the text's
+// aligned side (the alignment's column: left edge, centre or right edge) at x percent of the
+// frame's width, and its line: at the bottom as other entries, a line number (from 0 at the top
+// down, from -1 at the bottom up, one line's height per step, inside the vertical margins), or a
+// percent of the frame's height where the picture's top edge, centre or bottom edge stands.
+struct TCuePlace {
+  enum class TLine : unsigned char { Auto, Number, Percent };
+  bool set = false;
+  double x = 50;
+  TLine line = TLine::Auto;
+  double lineValue = 0;
+  int lineEdge = 0; // Percent: 0 the top edge, 1 the centre, 2 the bottom edge
+  bool operator==(const TCuePlace &) const = default;
+};
+
 struct TSubtitleLayout {
   int pictureWidth = 0;     // P_w = max(w1, w2) + 10
   int pictureHeight = 0;    // P_h = h1 + gap + h2 + 10, or h1 + 10 without a second line
@@ -57,6 +72,7 @@ struct TSubtitleLayout {
   // one for the entry; boxCount of them are used.
   std::array<TDisplayRect, 3> boxes{};
   int boxCount = 0;
+  TCuePlace cue{}; // the entry's own place, when it gives one
 };
 
 // A picture of width x height on a frame, placed as alignment (1-9, a numeric keypad) says:
@@ -64,6 +80,10 @@ struct TSubtitleLayout {
 // from the left (1, 4, 7) or right (3, 6, 9) edge, or centred; corners made even.
 TDisplayRect PlaceAligned(int width, int height, int frameWidth, int frameHeight, int marginV, int marginH,
                           int alignment);
+
+// The layout's picture on a frame: at its cue place when it has one (a line number counts
+// lines of the layout's own line height), else by PlaceAligned at its alignment.
+TDisplayRect PlaceLayout(const TSubtitleLayout &layout, int frameWidth, int frameHeight, int marginV, int marginH);
 
 // A picture of width x height centred on a frame of frameWidth x frameHeight, its bottom edge
 // bottomOffset pixels above the frame's (atTop: its top edge that far below the frame's), both

@@ -100,7 +100,8 @@ TLineMetrics MeasureMarkedLine(const QFont &font, const TMarkedLine &line) {
 TMarkedEntry DecodeEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings,
                          const QFont &font) {
   return ParseMarkup(DecodeSubtitleText(text1, settings.charset, &font, settings.textEncoding),
-                     DecodeSubtitleText(text2, settings.charset, &font, settings.textEncoding), settings.markup);
+                     DecodeSubtitleText(text2, settings.charset, &font, settings.textEncoding), settings.markup,
+                     settings.cuePlaces);
 }
 
 // The font objects of a prepared subtitle, made on the thread that draws it.
@@ -702,6 +703,11 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
   const TLayoutLooks looks{settings.outlineWidth, settings.shadowOffset, settings.box, settings.boxPadding};
   prepared.layout = LayoutEntryLines(metrics, hasLine2, hasLine3, settings.lineGap, settings.bottomOffset,
                                      settings.marginH, alignment, settings.isPal, looks);
+  if (marked.cue.set) {
+    prepared.layout.cue = marked.cue;
+    prepared.layout.displayRect = PlaceLayout(prepared.layout, kFrameWidth, FrameHeight(settings.isPal),
+                                              settings.bottomOffset, settings.marginH);
+  }
   prepared.line1Width = metrics[0].width;
   prepared.line2Width = metrics[1].width;
   prepared.line3Width = hasLine3 ? metrics[2].width : 0;

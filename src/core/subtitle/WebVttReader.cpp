@@ -1,15 +1,18 @@
-// The WebVTT reader: blocks, cue times and settings, and cue text turned into the document's markup.
+// The WebVTT reader: the signature, blocks collected line by line, cue timings and settings, and
+// each cue's text and place turned into the document's markup.
 #include "core/subtitle/WebVttReader.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <optional>
 
 #include "core/common/Errors.h"
 #include "core/subtitle/Subtitle.h"
-#include "core/subtitle/SubtitleFile.h"
 #include "core/subtitle/SubtitleReading.h"
-#include "core/subtitle/TextEncoding.h"
+#include "core/subtitle/WebVttCueText.h"
 
-using subtitlefile::TLineCursor;
 using namespace subtitlereading;
 
 namespace webvtt {
@@ -20,237 +23,325 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t';
+// ASCII white space as the rules count it: tab, line feed, form feed, carriage return, space.
+bool IsWhite(char c) {
+  return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-// Digits at `at` as a number (at most 9 of them), moving `at` past them; nothing when none.
-std::optional<std::int64_t> Digits(std::string_view text, std::size_t &at, std::size_t most = 9) {
-  std::int64_t value = 0;
-  std::size_t count = 0;
-  while (at < text.size() && IsDigit(text[at])) {
-    if (++count > most) {
-      return std::nullopt;
-    }
-    value = value * 10 + (text[at] - '0');
+std::size_t SkipWhite(std::string_view text, std::size_t at) {
+  while (at < text.size() && IsWhite(text[at])) {
     ++at;
   }
-  if (count == 0) {
+  return at;
+}
+
+// The digits at `at`, moving `at` past them; their value saturates far above any real time.
+struct TDigits {
+  std::int64_t value = 0;
+  std::size_t count = 0;
+};
+TDigits CollectDigits(std::string_view text, std::size_t &at) {
+  TDigits digits;
+  while (at < text.size() && IsDigit(text[at])) {
+    digits.value = digits.value > (std::int64_t{1} << 40) ? digits.value : digits.value * 10 + (text[at] - '0');
+    ++digits.count;
+    ++at;
+  }
+  return digits;
+}
+
+void SetProblem(std::string *problem, std::string text) {
+  if (problem != nullptr) {
+    *problem = std::move(text);
+  }
+}
+
+// "12", "12.5" followed by "%", 0 to 100: a percentage as the rules read it.
+std::optional<double> Percentage(std::string_view text) {
+  if (text.size() < 2 || text.back() != '%') {
+    return std::nullopt;
+  }
+  text.remove_suffix(1);
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  const auto allDigits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), IsDigit);
+  };
+  if (!allDigits(whole) || (dot != std::string_view::npos && !allDigits(fraction))) {
+    return std::nullopt;
+  }
+  const double value = std::strtod(std::string(text).c_str(), nullptr);
+  if (value > 100) {
     return std::nullopt;
   }
   return value;
 }
 
-// The first word of a line, and whether the line is that word alone or followed by a blank.
-bool StartsWithWord(std::string_view line, std::string_view word) {
-  return line.substr(0, word.size()) == word && (line.size() == word.size() || IsSpace(line[word.size()]));
-}
-
-// A number with an optional fraction ("50", "12.5"); nothing when the text is none.
-std::optional<double> Decimal(std::string_view text) {
-  std::size_t at = 0;
-  const bool negative = at < text.size() && text[at] == '-';
-  at += negative ? 1 : 0;
-  const std::optional<std::int64_t> whole = Digits(text, at);
-  if (!whole) {
+// A line number: digits with an optional "-" before them and an optional fraction.
+std::optional<double> LineNumber(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '-') {
+    digits.remove_prefix(1);
+  }
+  const std::size_t dot = digits.find('.');
+  const std::string_view whole = digits.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
+  const auto allDigits = [](std::string_view part) {
+    return !part.empty() && std::all_of(part.begin(), part.end(), IsDigit);
+  };
+  if (!allDigits(whole) || (dot != std::string_view::npos && !allDigits(fraction))) {
     return std::nullopt;
   }
-  double value = static_cast<double>(*whole);
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    double scale = 0.1;
-    while (at < text.size() && IsDigit(text[at])) {
-      value += (text[at] - '0') * scale;
-      scale /= 10;
-      ++at;
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+// One name:value setting; false when the rules ignore it.
+bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &settings) {
+  using TAlign = TCueSettings::TAlign;
+  const std::size_t comma = value.find(',');
+  const std::string_view head = value.substr(0, comma);
+  const bool hasTail = comma != std::string_view::npos;
+  const std::string_view tail = hasTail ? value.substr(comma + 1) : std::string_view();
+  if (name == "line") {
+    const bool percent = !head.empty() && head.back() == '%';
+    const std::optional<double> number = percent ? Percentage(head) : LineNumber(head);
+    if (!number) {
+      return false;
     }
+    std::optional<TCueSettings::TLineAlign> align;
+    if (hasTail) {
+      align = tail == "start"    ? std::optional(TCueSettings::TLineAlign::Start)
+              : tail == "center" ? std::optional(TCueSettings::TLineAlign::Centre)
+              : tail == "end"    ? std::optional(TCueSettings::TLineAlign::End)
+                                  : std::nullopt;
+      if (!align) {
+        return false;
+      }
+    }
+    settings.line = number;
+    settings.snapToLines = !percent;
+    settings.lineAlign = align.value_or(TCueSettings::TLineAlign::Start);
+    return true;
   }
-  if (at != text.size()) {
-    return std::nullopt;
+  if (name == "position") {
+    const std::optional<double> number = Percentage(head);
+    if (!number) {
+      return false;
+    }
+    std::optional<TCueSettings::TPositionAlign> align;
+    if (hasTail) {
+      align = tail == "line-left"    ? std::optional(TCueSettings::TPositionAlign::LineLeft)
+              : tail == "center"     ? std::optional(TCueSettings::TPositionAlign::Centre)
+              : tail == "line-right" ? std::optional(TCueSettings::TPositionAlign::LineRight)
+                                      : std::nullopt;
+      if (!align) {
+        return false;
+      }
+    }
+    settings.position = number;
+    settings.positionAlign = align.value_or(TCueSettings::TPositionAlign::Auto);
+    return true;
   }
-  return negative ? -value : value;
+  if (name == "size") {
+    const std::optional<double> number = Percentage(value);
+    if (!number) {
+      return false;
+    }
+    settings.size = number;
+    return true;
+  }
+  if (name == "align") {
+    static constexpr struct {
+      std::string_view name;
+      TAlign align;
+    } kAligns[] = {{"start", TAlign::Start},
+                   {"center", TAlign::Centre},
+                   {"end", TAlign::End},
+                   {"left", TAlign::Left},
+                   {"right", TAlign::Right}};
+    for (const auto &align : kAligns) {
+      if (value == align.name) {
+        settings.align = align.align;
+        settings.alignSet = true;
+        return true;
+      }
+    }
+    return false;
+  }
+  if (name == "vertical") {
+    settings.vertical = settings.vertical || value == "rl" || value == "lr";
+    return value == "rl" || value == "lr";
+  }
+  if (name == "region") {
+    settings.inRegion = true;
+    return true;
+  }
+  return false;
 }
 
-// A browser stacks lines of 5% of the frame's height from the top (line:N, N >= 0) or from the
-// bottom (N < 0); a cue whose line stands in the upper half of the frame is drawn at the top.
-constexpr double kLinePercent = 5;
-
-bool LineValueIsAtTop(std::string_view value) {
-  // "line:10%,start": the part after the comma aligns the cue on that line.
-  value = value.substr(0, value.find(','));
-  if (!value.empty() && value.back() == '%') {
-    const std::optional<double> percent = Decimal(value.substr(0, value.size() - 1));
-    return percent && *percent < 50;
+// Settings are words separated by white space; a word without a name or a value before or
+// after its first ":" is ignored, as is a setting the rules do not know.
+TCueSettings ParseSettings(std::string_view text) {
+  TCueSettings settings;
+  std::size_t at = SkipWhite(text, 0);
+  while (at < text.size()) {
+    std::size_t end = at;
+    while (end < text.size() && !IsWhite(text[end])) {
+      ++end;
+    }
+    const std::string_view word = text.substr(at, end - at);
+    const std::size_t colon = word.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == word.size() ||
+        !ApplySetting(word.substr(0, colon), word.substr(colon + 1), settings)) {
+      settings.ignored.emplace_back(word);
+    }
+    at = SkipWhite(text, end);
   }
-  const std::optional<double> line = Decimal(value);
-  return line && *line >= 0 && *line * kLinePercent < 50;
+  return settings;
 }
 
-// A tag's name: the letters after "<" or "</", up to ".", a blank or ">".
-std::string_view TagName(std::string_view tag) {
-  std::size_t end = 0;
-  while (end < tag.size() && tag[end] != '.' && tag[end] != '>' && !IsSpace(tag[end])) {
-    ++end;
+// A percent for the document's code: at most three decimals, no trailing zeros.
+std::string PercentText(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string result = text;
+  result.erase(result.find_last_not_of('0') + 1);
+  if (result.back() == '.') {
+    result.pop_back();
   }
-  return tag.substr(0, end);
+  return result == "-0" ? "0" : result;
 }
 
 } // namespace
 
-std::optional<std::pair<TClockTime, std::size_t>> ParseTimestamp(std::string_view text, std::size_t at) {
-  // mm:ss.ttt or hh:mm:ss.ttt; the hours may have any number of digits.
-  std::optional<std::int64_t> first = Digits(text, at);
-  if (!first || at >= text.size() || text[at] != ':') {
+std::optional<std::pair<TClockTime, std::size_t>> ParseTimestamp(std::string_view text, std::size_t at,
+                                                                  std::string *problem) {
+  const std::size_t start = at;
+  const auto fail = [&](const std::string &reason) {
+    std::size_t end = at;
+    while (end < text.size() && !IsWhite(text[end]) && text[end] != '-') {
+      ++end;
+    }
+    SetProblem(problem, "'" + std::string(text.substr(start, end - start)) + "' " + reason);
     return std::nullopt;
+  };
+  if (at >= text.size() || !IsDigit(text[at])) {
+    return fail("is no time (a time starts with a digit)");
+  }
+  const TDigits first = CollectDigits(text, at);
+  // Two digits up to 59 are minutes; anything else can only be hours.
+  const bool hours = first.count != 2 || first.value > 59;
+  constexpr const char *kDigitCounts = "is no time: minutes and seconds take two digits (mm:ss.ttt or hh:mm:ss.ttt)";
+  if (at >= text.size() || text[at] != ':') {
+    return fail(kDigitCounts);
   }
   ++at;
-  const std::size_t secondStart = at;
-  std::optional<std::int64_t> second = Digits(text, at, 2);
-  if (!second || at - secondStart != 2) {
-    return std::nullopt;
+  const TDigits second = CollectDigits(text, at);
+  if (second.count != 2) {
+    return fail(kDigitCounts);
   }
   TClockTime time;
-  if (at < text.size() && text[at] == ':') {
+  if (hours || (at < text.size() && text[at] == ':')) {
+    if (at >= text.size() || text[at] != ':') {
+      return fail(first.count == 2 ? "has " + std::to_string(first.value) + " minutes, more than 59"
+                                   : std::string(kDigitCounts));
+    }
     ++at;
-    const std::size_t thirdStart = at;
-    const std::optional<std::int64_t> third = Digits(text, at, 2);
-    if (!third || at - thirdStart != 2) {
-      return std::nullopt;
+    const TDigits third = CollectDigits(text, at);
+    if (third.count != 2) {
+      return fail(kDigitCounts);
     }
-    time.hours = *first;
-    time.minutes = static_cast<int>(*second);
-    time.seconds = static_cast<int>(*third);
+    time.hours = first.value;
+    time.minutes = static_cast<int>(second.value);
+    time.seconds = static_cast<int>(third.value);
   } else {
-    if (*first > 59) {
-      return std::nullopt;
-    }
-    time.minutes = static_cast<int>(*first);
-    time.seconds = static_cast<int>(*second);
+    time.minutes = static_cast<int>(first.value);
+    time.seconds = static_cast<int>(second.value);
   }
   if (at >= text.size() || text[at] != '.') {
-    return std::nullopt;
+    return fail("is no time: the seconds take a '.' and three digits of milliseconds");
   }
   ++at;
-  const std::size_t fractionStart = at;
-  const std::optional<std::int64_t> milliseconds = Digits(text, at, 3);
-  if (!milliseconds || at - fractionStart != 3 || time.minutes > 59 || time.seconds > 59) {
-    return std::nullopt;
+  const TDigits fraction = CollectDigits(text, at);
+  if (fraction.count != 3) {
+    return fail("is no time: the seconds take a '.' and three digits of milliseconds");
   }
-  time.milliseconds = static_cast<int>(*milliseconds);
+  if (time.minutes > 59) {
+    return fail("has " + std::to_string(time.minutes) + " minutes, more than 59");
+  }
+  if (time.seconds > 59) {
+    return fail("has " + std::to_string(time.seconds) + " seconds, more than 59");
+  }
+  time.milliseconds = static_cast<int>(fraction.value);
   return std::make_pair(time, at);
 }
 
-std::optional<TCueTiming> ParseCueTiming(std::string_view line) {
-  std::size_t at = 0;
-  while (at < line.size() && IsSpace(line[at])) {
-    ++at;
-  }
-  const auto start = ParseTimestamp(line, at);
+std::optional<TCueTiming> ParseCueTiming(std::string_view line, std::string *problem) {
+  std::size_t at = SkipWhite(line, 0);
+  const auto start = ParseTimestamp(line, at, problem);
   if (!start) {
     return std::nullopt;
   }
-  at = start->second;
-  while (at < line.size() && IsSpace(line[at])) {
-    ++at;
-  }
+  at = SkipWhite(line, start->second);
   if (line.substr(at, 3) != "-->") {
+    SetProblem(problem, "the start time is not followed by '-->'");
     return std::nullopt;
   }
-  at += 3;
-  while (at < line.size() && IsSpace(line[at])) {
-    ++at;
-  }
-  const auto end = ParseTimestamp(line, at);
-  if (!end || (end->second < line.size() && !IsSpace(line[end->second]))) {
+  at = SkipWhite(line, at + 3);
+  const auto end = ParseTimestamp(line, at, problem);
+  if (!end) {
     return std::nullopt;
   }
-  TCueTiming timing{start->first, end->first, false, false};
-  // Settings are name:value words separated by blanks; unknown ones are ignored.
-  std::size_t word = end->second;
-  while (word < line.size()) {
-    while (word < line.size() && IsSpace(line[word])) {
-      ++word;
-    }
-    std::size_t wordEnd = word;
-    while (wordEnd < line.size() && !IsSpace(line[wordEnd])) {
-      ++wordEnd;
-    }
-    const std::string_view setting = line.substr(word, wordEnd - word);
-    const std::size_t colon = setting.find(':');
-    if (colon != std::string_view::npos && colon > 0 && colon + 1 < setting.size()) {
-      const std::string_view name = setting.substr(0, colon);
-      const std::string_view value = setting.substr(colon + 1);
-      if (name == "line") {
-        timing.atTop = LineValueIsAtTop(value);
-      } else if (name == "align") {
-        timing.column = value == "start" || value == "left" ? 0 : value == "end" || value == "right" ? 2 : 1;
-      } else if (name == "region") {
-        timing.inRegion = true;
-      }
-    }
-    word = wordEnd;
-  }
-  return timing;
+  return TCueTiming{start->first, end->first, ParseSettings(line.substr(end->second))};
 }
 
-std::string CueTextToMarkup(std::string_view text) {
-  std::string markup;
-  markup.reserve(text.size());
-  // Inside <rt> ... </rt> (the ruby's reading) nothing is kept.
-  int rubyText = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    const char c = text[at];
-    if (c == '<') {
-      const std::size_t close = text.find('>', at);
-      if (close == std::string_view::npos) {
-        // An unclosed tag runs to the end of the cue text.
-        break;
-      }
-      const bool closing = at + 1 < close && text[at + 1] == '/';
-      const std::string_view name = TagName(text.substr(at + (closing ? 2 : 1), close - at - (closing ? 2 : 1)));
-      if (name == "i" || name == "b" || name == "u") {
-        if (rubyText == 0) {
-          markup.append(closing ? "</" : "<").append(name).append(">");
-        }
-      } else if (name == "rt") {
-        rubyText = closing ? 0 : 1;
-      }
-      // Every other tag (c, v, lang, ruby, timestamps) only goes.
-      at = close + 1;
-      continue;
-    }
-    if (rubyText != 0) {
-      ++at;
-      continue;
-    }
-    if (c == '&') {
-      // Marks of direction are no markup: they become their characters here; the other
-      // entities stay for the markup reading to decode.
-      if (text.substr(at, 5) == "&lrm;") {
-        AppendUtf8(markup, U'\u200E');
-        at += 5;
-        continue;
-      }
-      if (text.substr(at, 5) == "&rlm;") {
-        AppendUtf8(markup, U'\u200F');
-        at += 5;
-        continue;
-      }
-    }
-    const bool letterCode =
-        at + 2 < text.size() && text[at + 2] == ':' &&
-        ((text[at + 1] >= 'a' && text[at + 1] <= 'z') || (text[at + 1] >= 'A' && text[at + 1] <= 'Z'));
-    if (c == '{' && at + 1 < text.size() && (text[at + 1] == '\\' || letterCode)) {
-      // A brace that the markup reading would take for a code is text in a cue.
-      markup.append("&#123;");
-      ++at;
-      continue;
-    }
-    markup += c;
-    ++at;
+TCuePlacement PlaceCue(const TCueSettings &settings, bool rightToLeft) {
+  using TAlign = TCueSettings::TAlign;
+  using TPositionAlign = TCueSettings::TPositionAlign;
+  // Start and end follow the text's direction; left and right are the frame's.
+  TAlign align = settings.align;
+  if (align == TAlign::Start || align == TAlign::End) {
+    align = (align == TAlign::Start) != rightToLeft ? TAlign::Left : TAlign::Right;
   }
-  return markup;
+  const double position = settings.position.value_or(align == TAlign::Left ? 0 : align == TAlign::Right ? 100 : 50);
+  TPositionAlign positionAlign = settings.positionAlign;
+  if (positionAlign == TPositionAlign::Auto) {
+    positionAlign = align == TAlign::Left    ? TPositionAlign::LineLeft
+                    : align == TAlign::Right ? TPositionAlign::LineRight
+                                             : TPositionAlign::Centre;
+  }
+  // The cue box: as wide as its size, but never past the frame's edge on the side it grows to.
+  const double widest = positionAlign == TPositionAlign::LineLeft    ? 100 - position
+                        : positionAlign == TPositionAlign::LineRight ? position
+                        : position <= 50                             ? position * 2
+                                                                     : (100 - position) * 2;
+  const double size = std::min(settings.size.value_or(100), widest);
+  const double left = positionAlign == TPositionAlign::LineLeft    ? position
+                      : positionAlign == TPositionAlign::LineRight ? position - size
+                                                                   : position - size / 2;
+  TCuePlacement placement;
+  // The text keeps to the box's side its alignment names.
+  placement.side = align == TAlign::Left ? 'l' : align == TAlign::Right ? 'r' : 'c';
+  placement.anchor = align == TAlign::Left ? left : align == TAlign::Right ? left + size : left + size / 2;
+  if (settings.line) {
+    placement.line = PercentText(*settings.line);
+    if (!settings.snapToLines) {
+      using TLineAlign = TCueSettings::TLineAlign;
+      placement.line += settings.lineAlign == TLineAlign::Start    ? "%s"
+                        : settings.lineAlign == TLineAlign::Centre ? "%c"
+                                                                   : "%e";
+    }
+  }
+  return placement;
+}
+
+std::string PlacementCode(const TCueSettings &settings, bool rightToLeft) {
+  if (!settings.line && !settings.position && !settings.size && !settings.alignSet) {
+    return {};
+  }
+  const TCuePlacement placement = PlaceCue(settings, rightToLeft);
+  return "{\\cue(" + PercentText(placement.anchor) + "," + placement.side + "," + placement.line + ")}";
 }
 
 bool IsWebVttText(std::string_view text) {
@@ -259,97 +350,216 @@ bool IsWebVttText(std::string_view text) {
     text.remove_prefix(kUtf8Bom.size());
   }
   constexpr std::string_view kSignature = "WEBVTT";
-  return text.substr(0, kSignature.size()) == kSignature &&
-         (text.size() == kSignature.size() || IsSpace(text[kSignature.size()]) || text[kSignature.size()] == '\n' ||
-          text[kSignature.size()] == '\r');
+  if (text.substr(0, kSignature.size()) != kSignature) {
+    return false;
+  }
+  if (text.size() == kSignature.size()) {
+    return true;
+  }
+  const char after = text[kSignature.size()];
+  return after == ' ' || after == '\t' || after == '\n' || after == '\r';
 }
 
 } // namespace webvtt
 
-// Blocks are separated by blank lines. A block whose first or second line is a cue timing line
-// is a cue (the first line then its identifier), its text the lines after the timing line;
-// NOTE, STYLE and REGION blocks hold no cue.
-void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffset) {
-  TLineCursor lines(bytes);
-  Lines.Reserve(lines.CountLines() / 4 + 1, bytes.size());
-  // The signature line and the header lines after it.
-  while (!lines.AtEnd() && !IsBlank(lines.Next())) {
+namespace {
+
+// The file's lines as the rules split them: at LF, CR LF or a lone CR.
+std::vector<std::string_view> WebVttLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == '\n' || text[at] == '\r') {
+      lines.push_back(text.substr(start, at - start));
+      if (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') {
+        ++at;
+      }
+      start = at + 1;
+    }
   }
-  std::vector<std::string_view> block;
+  if (start < text.size()) {
+    lines.push_back(text.substr(start));
+  }
+  return lines;
+}
+
+// "STYLE" or "REGION" alone on a line, blanks after it allowed.
+bool IsBlockWord(std::string_view line, std::string_view word) {
+  return line.substr(0, word.size()) == word &&
+         line.find_first_not_of(" \t", word.size()) == std::string_view::npos;
+}
+
+// "NOTE" alone or followed by a blank: a comment.
+bool IsNote(std::string_view line) {
+  return line.substr(0, 4) == "NOTE" && (line.size() == 4 || line[4] == ' ' || line[4] == '\t');
+}
+
+} // namespace
+
+// Blocks are collected line by line as browsers collect them: a block ends at an empty line, and
+// a line holding "-->" that cannot be the block's own timing line (the first line, or the second
+// after an identifier) ends it too and starts the next one. After the signature line, lines up to
+// the first empty line or "-->" line are the header. STYLE and REGION blocks before the first cue
+// and NOTE blocks hold no cue; any other block without a timing line is named and left out.
+void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffset) {
+  const std::vector<std::string_view> lines = WebVttLines(bytes);
+  Lines.Reserve(lines.size() / 3 + 1, bytes.size());
+  const bool utf8 = m_encoding.textEncoding.empty() || m_encoding.textEncoding == "UTF-8";
+  bool addedUtf8 = false;
+  bool seenCue = false;
   std::vector<std::size_t> regions;
   std::vector<std::size_t> regionCues;
+  std::vector<std::size_t> verticalCues;
+  std::vector<std::size_t> ignoredSettings;
+  std::vector<std::string> ignoredWords; // the first few of them, for the warning
   std::vector<std::size_t> leftOut;
-  std::vector<std::string> markup;
+  std::vector<std::size_t> lateBlocks; // STYLE and REGION blocks after the first cue
+  // Timing lines the rules refuse, by the reason, in the order the reasons first come.
+  std::vector<std::pair<std::string, std::vector<std::size_t>>> refusedTimings;
+  std::string cueText;
   std::vector<std::string_view> texts;
-  const auto finishBlock = [&](std::size_t firstLine) {
-    if (block.empty()) {
+  // Collects the block at `at` (0-based) and moves `at` past it.
+  const auto collectBlock = [&](std::size_t &at, bool inHeader) {
+    const std::size_t firstLine = at + 1;
+    std::size_t lineCount = 0;
+    bool seenArrow = false;
+    std::optional<webvtt::TCueTiming> cue;
+    std::size_t timingLine = 0;
+    bool noCue = false; // a comment, a style sheet, a region or a refused timing line
+    std::vector<std::string_view> buffer;
+    while (at < lines.size()) {
+      const std::string_view line = lines[at];
+      ++lineCount;
+      if (line.find("-->") != std::string_view::npos) {
+        if (inHeader || !(lineCount == 1 || (lineCount == 2 && !seenArrow))) {
+          break;
+        }
+        ++at;
+        seenArrow = true;
+        timingLine = at;
+        std::string problem;
+        cue = webvtt::ParseCueTiming(line, &problem);
+        if (cue) {
+          buffer.clear();
+          seenCue = true;
+        } else {
+          auto same = std::find_if(refusedTimings.begin(), refusedTimings.end(),
+                                   [&](const auto &refused) { return refused.first == problem; });
+          if (same == refusedTimings.end()) {
+            refusedTimings.emplace_back(problem, std::vector<std::size_t>());
+            same = refusedTimings.end() - 1;
+          }
+          same->second.push_back(at);
+          noCue = true;
+        }
+        continue;
+      }
+      ++at;
+      if (line.empty()) {
+        break;
+      }
+      if (!inHeader && lineCount == 2 && !seenCue && !buffer.empty()) {
+        if (IsBlockWord(buffer.front(), "STYLE")) {
+          noCue = true;
+        } else if (IsBlockWord(buffer.front(), "REGION")) {
+          regions.push_back(firstLine);
+          noCue = true;
+        }
+      }
+      buffer.push_back(line);
+    }
+    if (inHeader) {
       return;
     }
-    const std::string_view head = block.front();
-    if (webvtt::StartsWithWord(head, "NOTE") || webvtt::StartsWithWord(head, "STYLE")) {
-      block.clear();
+    if (!cue) {
+      const std::string_view head = lines[firstLine - 1];
+      const bool styleOrRegion = IsBlockWord(head, "STYLE") || IsBlockWord(head, "REGION");
+      if (styleOrRegion && seenCue) {
+        lateBlocks.push_back(firstLine);
+      } else if (!noCue && !styleOrRegion && !IsNote(head)) {
+        leftOut.push_back(firstLine);
+      }
       return;
     }
-    if (webvtt::StartsWithWord(head, "REGION")) {
-      regions.push_back(firstLine);
-      block.clear();
-      return;
-    }
-    std::size_t timingAt = 0;
-    std::optional<webvtt::TCueTiming> timing = webvtt::ParseCueTiming(head);
-    if (!timing && block.size() > 1) {
-      timingAt = 1;
-      timing = webvtt::ParseCueTiming(block[1]);
-    }
-    if (!timing) {
-      leftOut.push_back(firstLine);
-      block.clear();
-      return;
+    // Lines of nothing but blanks at the end of a cue show nothing.
+    while (!buffer.empty() && IsBlank(buffer.back())) {
+      buffer.pop_back();
     }
     std::int64_t start = 0;
     std::int64_t end = 0;
     try {
-      start = FrameOfTime(timing->start, Fps, FrameOffset);
-      end = FrameOfTime(timing->end, Fps, FrameOffset);
+      start = FrameOfTime(cue->start, Fps, FrameOffset);
+      end = FrameOfTime(cue->end, Fps, FrameOffset);
     } catch (const TConvertError &error) {
-      throw TConvertError(error.what(), TErrorPlace::Line({}, static_cast<long long>(firstLine + timingAt)),
+      throw TConvertError(error.what(), TErrorPlace::Line({}, static_cast<long long>(timingLine)),
                           "the time is too large to count in frames", error.ShortText());
     }
-    if (timing->inRegion) {
-      regionCues.push_back(firstLine + timingAt);
+    const webvtt::TCueSettings &settings = cue->settings;
+    if (settings.inRegion) {
+      regionCues.push_back(timingLine);
     }
-    markup.clear();
-    for (std::size_t i = timingAt + 1; i < block.size(); ++i) {
-      markup.push_back(webvtt::CueTextToMarkup(block[i]));
+    if (settings.vertical) {
+      verticalCues.push_back(timingLine);
     }
-    // The cue's place as a keypad position: top or bottom, left, centre or right.
-    if (timing->atTop || timing->column != 1) {
-      if (markup.empty()) {
-        markup.emplace_back();
+    if (!settings.ignored.empty()) {
+      ignoredSettings.push_back(timingLine);
+      for (const std::string &word : settings.ignored) {
+        if (ignoredWords.size() < 3 && std::find(ignoredWords.begin(), ignoredWords.end(), word) == ignoredWords.end()) {
+          ignoredWords.push_back(word);
+        }
       }
-      markup.front().insert(0, "{\\an" + std::to_string((timing->atTop ? 7 : 1) + timing->column) + "}");
     }
-    texts.assign(markup.begin(), markup.end());
+    cueText.clear();
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+      cueText.append(i == 0 ? "" : "\n").append(buffer[i]);
+    }
+    webvtt::TCueText text = webvtt::ReadCueText(cueText, utf8);
+    addedUtf8 = addedUtf8 || text.addedUtf8;
+    const std::string code = webvtt::PlacementCode(settings, text.rightToLeft);
+    if (!code.empty()) {
+      if (text.lines.empty()) {
+        text.lines.emplace_back();
+      }
+      text.lines.front().insert(0, code);
+    }
+    texts.assign(text.lines.begin(), text.lines.end());
     // The cue's tags are its own markup, never text: they are kept whole for the drawing.
     const bool keep = m_keepMarkup;
     m_keepMarkup = true;
     AppendEntry(start, end, texts);
     m_keepMarkup = keep;
-    block.clear();
   };
-  std::size_t blockStart = 0;
-  while (!lines.AtEnd()) {
-    const std::string_view line = lines.Next();
-    if (IsBlank(line)) {
-      finishBlock(blockStart);
+  // The signature line, then the header, then blocks with empty lines between them.
+  std::size_t at = 1;
+  if (at < lines.size() && !lines[at].empty()) {
+    collectBlock(at, true);
+  }
+  while (at < lines.size()) {
+    if (lines[at].empty()) {
+      ++at;
       continue;
     }
-    if (block.empty()) {
-      blockStart = lines.LineNumber();
-    }
-    block.push_back(line);
+    collectBlock(at, false);
   }
-  finishBlock(blockStart);
+  if (addedUtf8 && m_encoding.textEncoding.empty()) {
+    m_encoding.textEncoding = "UTF-8";
+  }
+  for (const auto &[problem, timingLines] : refusedTimings) {
+    const bool one = timingLines.size() == 1;
+    Warn(0, std::string(one ? "the timing line on line " : "the timing lines on lines ") +
+                LineNumbersText(timingLines) + (one ? " is" : " are") + " no WebVTT timing: " + problem + "; " +
+                (one ? "its cue is" : "their cues are") + " left out");
+  }
+  if (!leftOut.empty()) {
+    Warn(0, std::string(leftOut.size() == 1 ? "the block on line " : "the blocks on lines ") +
+                LineNumbersText(leftOut) + (leftOut.size() == 1 ? " is" : " are") +
+                " no cue (no timing line such as 00:01.000 --> 00:04.000); left out");
+  }
+  if (!lateBlocks.empty()) {
+    Warn(0, std::string(lateBlocks.size() == 1 ? "the STYLE or REGION block on line " : "the STYLE or REGION blocks on lines ") +
+                LineNumbersText(lateBlocks) + (lateBlocks.size() == 1 ? " comes" : " come") +
+                " after the first cue, where WebVTT ignores such blocks; left out");
+  }
   if (!regions.empty()) {
     Warn(0, std::string(regions.size() == 1 ? "the REGION block on line " : "the REGION blocks on lines ") +
                 LineNumbersText(regions) + " " + (regions.size() == 1 ? "is" : "are") +
@@ -357,11 +567,21 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
   }
   if (!regionCues.empty()) {
     Warn(0, std::string(regionCues.size() == 1 ? "the cue on line " : "the cues on lines ") +
-                LineNumbersText(regionCues) + " name a region, which is not honoured");
+                LineNumbersText(regionCues) + (regionCues.size() == 1 ? " names" : " name") +
+                " a region, which is not honoured");
   }
-  if (!leftOut.empty()) {
-    Warn(0, std::string(leftOut.size() == 1 ? "the block on line " : "the blocks on lines ") +
-                LineNumbersText(leftOut) + (leftOut.size() == 1 ? " is" : " are") +
-                " no cue (no timing line such as 00:01.000 --> 00:04.000); left out");
+  if (!verticalCues.empty()) {
+    Warn(0, std::string(verticalCues.size() == 1 ? "the cue on line " : "the cues on lines ") +
+                LineNumbersText(verticalCues) + (verticalCues.size() == 1 ? " is" : " are") +
+                " vertical text, which is drawn horizontally");
+  }
+  if (!ignoredSettings.empty()) {
+    std::string ignoredText;
+    for (const std::string &word : ignoredWords) {
+      ignoredText += (ignoredText.empty() ? "" : ", ") + QuotedLine(word);
+    }
+    Warn(0, std::string(ignoredSettings.size() == 1 ? "the timing line on line " : "the timing lines on lines ") +
+                LineNumbersText(ignoredSettings) + (ignoredSettings.size() == 1 ? " has" : " have") +
+                " settings WebVTT does not know or values it refuses (" + ignoredText + "); they are ignored");
   }
 }
