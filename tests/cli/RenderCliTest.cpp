@@ -158,8 +158,9 @@ TEST(RenderCli, WebVttCuesAreDrawnAtTheirLineWithTheirTagsHonoured) {
     bool atTop;
   } cases[] = {
       {"a cue without settings at the bottom", "positions.vtt", "1", "At the bottom", "", false},
-      {"line:0 at the top", "positions.vtt", "2", "{\\an8}At the top", "", true},
-      {"line:10% at the top, both lines", "positions.vtt", "4", "{\\an8}High up", "second line", true},
+      {"line:0 at the top", "positions.vtt", "2", "{\\cue(50,c,0)}At the top", "", true},
+      {"line:10% a tenth down the frame, both lines", "positions.vtt", "4", "{\\cue(50,c,10%s)}High up",
+       "second line", true},
       {"italic and bold under the default --markup strip", "tags.vtt", "1", "Hello <i>there</i>, my <b>friend</b>", "",
        false},
   };
@@ -183,8 +184,45 @@ TEST(RenderCli, WebVttCuesAreDrawnAtTheirLineWithTheirTagsHonoured) {
   ASSERT_EQ(converted.exitCode, 0) << converted.err;
   EXPECT_TRUE(std::filesystem::is_regular_file(base + ".sup"));
   const qctest::TRunResult dumped = qctest::RunCli({"dump", (data / "positions.vtt").string()});
-  EXPECT_EQ(dumped.out, "1\t25\t75\tAt the bottom\t\t\n2\t100\t150\t{\\\\an8}At the top\t\t\n"
-                        "3\t175\t225\tBottom again\t\t\n4\t250\t300\t{\\\\an8}High up\tsecond line\t\n");
+  EXPECT_EQ(dumped.out, "1\t25\t75\tAt the bottom\t\t\n2\t100\t150\t{\\\\cue(50,c,0)}At the top\t\t\n"
+                        "3\t175\t225\t{\\\\cue(50,c,-1)}Bottom again\t\t\n"
+                        "4\t250\t300\t{\\\\cue(50,c,10%s)}High up\tsecond line\t\n");
+}
+
+// Cues without blank lines between them, the first right after the signature line, placed across
+// the frame by their position, size and align settings and down it by their line.
+TEST(RenderCli, WebVttCuesStandWhereTheirSettingsPutThem) {
+  const std::string file = (qctest::DataDir() / "webvtt" / "placed.vtt").string();
+  qctest::TScratchDir dir;
+  const std::string out = (dir.Path() / "cue.bmp").string();
+  TRenderSettings honour;
+  honour.markup = TMarkupMode::Honour;
+  const struct {
+    const char *entry;
+    std::string text1;
+    int across; // the frame column the text's side stands at: its left edge, centre or right edge
+    char side;
+    int down; // the row the picture's top edge (t) or centre (c) stands at
+    char edge;
+  } cases[] = {
+      {"1", "{\\cue(10,l,0)}Left, at the top", 72, 'l', 30, 't'},
+      {"2", "{\\cue(90,r,auto)}Right", 648, 'r', 576 - 30, 'b'},
+      {"3", "{\\cue(25,c,50%c)}A quarter across", 180, 'c', 288, 'c'},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.entry);
+    const qctest::TRunResult result = qctest::RunCli({"render", file, "--entry", c.entry, "--out", out});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const TSubtitlePicture expected = DrawSubtitlePicture(c.text1, "", honour);
+    EXPECT_EQ(result.out, DisplayArea(expected.displayRect));
+    EXPECT_TRUE(qctest::ReadBytes(out) == EncodeBmp8(expected.picture));
+    const TDisplayRect &rect = expected.displayRect;
+    // Corners are made even, so a side may stand one pixel off.
+    const int side = c.side == 'l' ? rect.left : c.side == 'r' ? rect.right + 1 : (rect.left + rect.right + 1) / 2;
+    EXPECT_NEAR(side, c.across, 1);
+    const int edge = c.edge == 't' ? rect.top : c.edge == 'b' ? rect.bottom + 1 : (rect.top + rect.bottom + 1) / 2;
+    EXPECT_NEAR(edge, c.down, 1);
+  }
 }
 
 // "Display_Area (l t r b)" as four numbers.

@@ -16,8 +16,8 @@ struct TLineParse {
 class TMarkupParser {
 public:
   // style: what the line starts with; open: the part of it opened by tags of an earlier line.
-  TMarkupParser(TMarkupMode mode, TStyleSet style, TStyleSet open, bool cuePlaces)
-      : m_honour(mode == TMarkupMode::Honour), m_cuePlaces(cuePlaces && m_honour), m_style(style | open), m_open(open) {}
+  TMarkupParser(TMarkupMode mode, TStyleSet style, TStyleSet open)
+      : m_honour(mode == TMarkupMode::Honour), m_style(style | open), m_open(open) {}
 
   TLineParse Parse(const QString &text) {
     qsizetype i = 0;
@@ -165,7 +165,7 @@ private:
 
   void OverrideCode(const QString &code) {
     if (code.startsWith(u"cue(") && code.endsWith(u')')) {
-      if (m_cuePlaces) {
+      if (m_honour) {
         CuePlace(code.mid(4, code.size() - 5));
       }
       return;
@@ -284,14 +284,13 @@ private:
   TNextCloser m_nextTagEnd;
   TNextCloser m_nextBraceEnd;
   bool m_honour;
-  bool m_cuePlaces;
   TStyleSet m_style;
   TStyleSet m_open;
   QString m_text;
   TLineParse m_result;
 };
 
-TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TStyleSet open, bool cuePlaces) {
+TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TStyleSet open) {
   if (mode == TMarkupMode::Keep) {
     TLineParse kept;
     if (!line.isEmpty()) {
@@ -299,7 +298,7 @@ TLineParse ParseLine(const QString &line, TMarkupMode mode, TStyleSet style, TSt
     }
     return kept;
   }
-  return TMarkupParser(mode, style, open, cuePlaces).Parse(line);
+  return TMarkupParser(mode, style, open).Parse(line);
 }
 
 } // namespace
@@ -312,14 +311,14 @@ QString TMarkedLine::PlainText() const {
   return text;
 }
 
-TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode, bool cuePlaces) {
-  return ParseLine(line, mode, 0, 0, cuePlaces).line;
+TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode) {
+  return ParseLine(line, mode, 0, 0).line;
 }
 
-TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode, bool cuePlaces) {
-  TLineParse first = ParseLine(line1, mode, 0, 0, cuePlaces);
+TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode) {
+  TLineParse first = ParseLine(line1, mode, 0, 0);
   // "<i>one" and "two</i>": the second line is italic too.
-  TLineParse second = ParseLine(line2, mode, first.entryStyle, first.openStyle, cuePlaces);
+  TLineParse second = ParseLine(line2, mode, first.entryStyle, first.openStyle);
   TMarkedEntry entry;
   entry.line1 = std::move(first.line);
   entry.line2 = std::move(second.line);

@@ -27,8 +27,7 @@ struct TMarkedEntry {
   TMarkedLine line2;
   bool atTop = false; // {\an7}, {\an8} or {\an9} in Honour mode
   int alignment = 0;  // {\an1} to {\an9} in Honour mode (the first line's first); 0 for none
-  // {\cue(X,A,L)}, which a WebVTT cue's settings become, read only where cue places are asked
-  // for: X the percent of the frame's width where the text's side A (l, c or r) stands, L its line
+  // {\cue(X,A,L)} in Honour mode, which a WebVTT cue's settings become: X the percent of the frame's width where the text's side A (l, c or r) stands, L its line
   // (auto, a line number, or a percent of the frame's height and the picture's edge that stands
   // there: s top, c centre, e bottom). It sets alignment too: its column, and the top row for a
   // line from the top (a line number from 0, a percent below 50), else the bottom row.
@@ -36,6 +35,6 @@ struct TMarkedEntry {
 };
 
 // Both lines of an entry; a frame-based {Y:...} code at the start of line 1 styles line 2 too.
-TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode, bool cuePlaces = false);
+TMarkedEntry ParseMarkup(const QString &line1, const QString &line2, TMarkupMode mode);
 // One line alone.
-TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode, bool cuePlaces = false);
+TMarkedLine ParseMarkupLine(const QString &line, TMarkupMode mode);

@@ -44,8 +44,6 @@ struct TRenderSettings {
   std::string textEncoding;
   // What the texts' tags and entities become (Markup.h).
   TMarkupMode markup = TMarkupMode::Keep;
-  // The texts' {\cue(...)} codes place their entries (Markup.h): set for WebVTT documents only.
-  bool cuePlaces = false;
 
   // The settings for the text of a document read in `encoding` (TTextEncoding::textEncoding):
   // each file is decoded in its own encoding; an empty one (ASCII, or text not read from a file)
@@ -64,7 +62,6 @@ struct TRenderSettings {
     TRenderSettings settings = ForTextEncoding(encoding);
     if (markupIsOwnFormat) {
       settings.markup = TMarkupMode::Honour;
-      settings.cuePlaces = true;
     }
     return settings;
   }

@@ -100,8 +100,7 @@ TLineMetrics MeasureMarkedLine(const QFont &font, const TMarkedLine &line) {
 TMarkedEntry DecodeEntry(const std::string &text1, const std::string &text2, const TRenderSettings &settings,
                          const QFont &font) {
   return ParseMarkup(DecodeSubtitleText(text1, settings.charset, &font, settings.textEncoding),
-                     DecodeSubtitleText(text2, settings.charset, &font, settings.textEncoding), settings.markup,
-                     settings.cuePlaces);
+                     DecodeSubtitleText(text2, settings.charset, &font, settings.textEncoding), settings.markup);
 }
 
 // The font objects of a prepared subtitle, made on the thread that draws it.

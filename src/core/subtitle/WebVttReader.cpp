@@ -50,9 +50,9 @@ TDigits CollectDigits(std::string_view text, std::size_t &at) {
   return digits;
 }
 
-void SetProblem(std::string *problem, std::string text) {
+void SetProblem(TTimingProblem *problem, std::string what, std::string reason) {
   if (problem != nullptr) {
-    *problem = std::move(text);
+    *problem = {std::move(what), std::move(reason)};
   }
 }
 
@@ -216,14 +216,14 @@ std::string PercentText(double value) {
 } // namespace
 
 std::optional<std::pair<TClockTime, std::size_t>> ParseTimestamp(std::string_view text, std::size_t at,
-                                                                  std::string *problem) {
+                                                                  TTimingProblem *problem) {
   const std::size_t start = at;
   const auto fail = [&](const std::string &reason) {
     std::size_t end = at;
     while (end < text.size() && !IsWhite(text[end]) && text[end] != '-') {
       ++end;
     }
-    SetProblem(problem, "'" + std::string(text.substr(start, end - start)) + "' " + reason);
+    SetProblem(problem, "'" + std::string(text.substr(start, end - start)) + "'", reason);
     return std::nullopt;
   };
   if (at >= text.size() || !IsDigit(text[at])) {
@@ -277,7 +277,7 @@ std::optional<std::pair<TClockTime, std::size_t>> ParseTimestamp(std::string_vie
   return std::make_pair(time, at);
 }
 
-std::optional<TCueTiming> ParseCueTiming(std::string_view line, std::string *problem) {
+std::optional<TCueTiming> ParseCueTiming(std::string_view line, TTimingProblem *problem) {
   std::size_t at = SkipWhite(line, 0);
   const auto start = ParseTimestamp(line, at, problem);
   if (!start) {
@@ -285,7 +285,7 @@ std::optional<TCueTiming> ParseCueTiming(std::string_view line, std::string *pro
   }
   at = SkipWhite(line, start->second);
   if (line.substr(at, 3) != "-->") {
-    SetProblem(problem, "the start time is not followed by '-->'");
+    SetProblem(problem, {}, "the start time is not followed by '-->'");
     return std::nullopt;
   }
   at = SkipWhite(line, at + 3);
@@ -415,7 +415,7 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
   std::vector<std::size_t> leftOut;
   std::vector<std::size_t> lateBlocks; // STYLE and REGION blocks after the first cue
   // Timing lines the rules refuse, by the reason, in the order the reasons first come.
-  std::vector<std::pair<std::string, std::vector<std::size_t>>> refusedTimings;
+  std::vector<std::pair<webvtt::TTimingProblem, std::vector<std::size_t>>> refusedTimings;
   std::string cueText;
   std::vector<std::string_view> texts;
   // Collects the block at `at` (0-based) and moves `at` past it.
@@ -437,14 +437,14 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
         ++at;
         seenArrow = true;
         timingLine = at;
-        std::string problem;
+        webvtt::TTimingProblem problem;
         cue = webvtt::ParseCueTiming(line, &problem);
         if (cue) {
           buffer.clear();
           seenCue = true;
         } else {
           auto same = std::find_if(refusedTimings.begin(), refusedTimings.end(),
-                                   [&](const auto &refused) { return refused.first == problem; });
+                                   [&](const auto &refused) { return refused.first.reason == problem.reason; });
           if (same == refusedTimings.end()) {
             refusedTimings.emplace_back(problem, std::vector<std::size_t>());
             same = refusedTimings.end() - 1;
@@ -546,9 +546,10 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
   }
   for (const auto &[problem, timingLines] : refusedTimings) {
     const bool one = timingLines.size() == 1;
+    const std::string what = problem.what.empty() ? "" : problem.what + (one ? " " : " (the first of them) ");
     Warn(0, std::string(one ? "the timing line on line " : "the timing lines on lines ") +
-                LineNumbersText(timingLines) + (one ? " is" : " are") + " no WebVTT timing: " + problem + "; " +
-                (one ? "its cue is" : "their cues are") + " left out");
+                LineNumbersText(timingLines) + (one ? " is" : " are") + " no WebVTT timing: " + what +
+                problem.reason + "; " + (one ? "its cue is" : "their cues are") + " left out");
   }
   if (!leftOut.empty()) {
     Warn(0, std::string(leftOut.size() == 1 ? "the block on line " : "the blocks on lines ") +

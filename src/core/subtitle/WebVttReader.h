@@ -38,17 +38,25 @@ struct TCueTiming {
   TCueSettings settings;
 };
 
+// Why a timing line is refused: the time it is about (quoted, empty when the line is at fault as a
+// whole) and the reason, such as "has 60 minutes, more than 59".
+struct TTimingProblem {
+  std::string what;
+  std::string reason;
+  bool operator==(const TTimingProblem &) const = default;
+};
+
 // "WEBVTT" at the start of the text (after a byte order mark), alone or followed by a blank or
 // a line end.
 bool IsWebVttText(std::string_view text);
 // A WebVTT timestamp at `at` (mm:ss.ttt, or hh:mm:ss.ttt with any number of hour digits): the
 // time and the index after it; nothing, and the reason in *problem, when the rules refuse it.
 std::optional<std::pair<subtitlereading::TClockTime, std::size_t>>
-ParseTimestamp(std::string_view text, std::size_t at, std::string *problem = nullptr);
+ParseTimestamp(std::string_view text, std::size_t at, TTimingProblem *problem = nullptr);
 // "start --> end settings" (blanks around the arrow optional, settings separated by any ASCII
 // white space, glued to the end time or not); nothing, and the reason in *problem, when the line
 // is no cue timing line.
-std::optional<TCueTiming> ParseCueTiming(std::string_view line, std::string *problem = nullptr);
+std::optional<TCueTiming> ParseCueTiming(std::string_view line, TTimingProblem *problem = nullptr);
 
 // Where the renderer puts a cue, in the terms of the document's {\cue(X,A,L)} code (Markup.h):
 // X the percent of the frame's width where the text's aligned side stands, A its side (l, c or

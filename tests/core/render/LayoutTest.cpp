@@ -127,4 +127,48 @@ TEST(Layout, PlaceOnAnyFrameAndKeepInside) {
   }
 }
 
+// A cue's own place: its text's side at a share of the frame's width, its line counted in the
+// layout's line height inside the margins, or a share of the frame's height.
+TEST(Layout, CuePlacesStandWhereTheCueSays) {
+  using TLine = TCuePlace::TLine;
+  const struct {
+    const char *what;
+    int width;
+    int alignment;
+    TCuePlace cue;
+    int frameWidth;
+    int frameHeight;
+    TDisplayRect expected;
+  } cases[] = {
+      {"no place of its own: by the alignment", 200, 9, {}, 720, 576, {500, 30, 699, 79}},
+      {"centred at the bottom as any entry", 200, 2, {true, 50, TLine::Auto, 0, 0}, 720, 576, {260, 496, 459, 545}},
+      {"left edge at 10%, line 0 at the top margin", 200, 7, {true, 10, TLine::Number, 0, 0}, 720, 576,
+       {72, 30, 271, 79}},
+      {"right edge at 90%, line -1 at the bottom margin", 200, 3, {true, 90, TLine::Number, -1, 0}, 720, 576,
+       {448, 496, 647, 545}},
+      {"line -2 one line height up", 200, 2, {true, 50, TLine::Number, -2, 0}, 720, 576, {260, 466, 459, 515}},
+      {"line 3 three line heights down", 200, 8, {true, 50, TLine::Number, 3, 0}, 720, 576, {260, 120, 459, 169}},
+      {"a line past the bottom is the last inside the margins", 200, 8, {true, 50, TLine::Number, 100, 0}, 720, 576,
+       {260, 496, 459, 545}},
+      {"a line past the top is the first inside the margins", 200, 2, {true, 50, TLine::Number, -100, 0}, 720, 576,
+       {260, 30, 459, 79}},
+      {"centre at 50% of the height", 200, 2, {true, 50, TLine::Percent, 50, 1}, 720, 576, {260, 264, 459, 313}},
+      {"top edge at 10% of the height", 200, 8, {true, 50, TLine::Percent, 10, 0}, 720, 576, {260, 58, 459, 107}},
+      {"bottom edge at 100% of the height", 200, 2, {true, 50, TLine::Percent, 100, 2}, 720, 576,
+       {260, 526, 459, 575}},
+      {"centred at 25%, an odd width", 201, 2, {true, 25, TLine::Auto, 0, 0}, 720, 576, {80, 496, 280, 545}},
+      {"shares of a high-definition frame", 200, 7, {true, 10, TLine::Number, 0, 0}, 1920, 1080,
+       {192, 30, 391, 79}},
+  };
+  for (const auto &c : cases) {
+    TSubtitleLayout layout;
+    layout.pictureWidth = c.width;
+    layout.pictureHeight = 50;
+    layout.line2Top = 30;
+    layout.alignment = c.alignment;
+    layout.cue = c.cue;
+    EXPECT_EQ(PlaceLayout(layout, c.frameWidth, c.frameHeight, 30, 20), c.expected) << c.what;
+  }
+}
+
 } // namespace

@@ -273,10 +273,18 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
        "a.srt",
        header + "00:00:01.000 --> 00:00:02.000\nA\n",
        {"25|50|A||"}},
-      {"NOTE and STYLE blocks hold no cue",
+      {"NOTE blocks, and STYLE blocks before the first cue, hold no cue; a later STYLE block is named",
        "a.vtt",
-       header + "NOTE a note\n00:05.000 --> 00:06.000\n\nSTYLE\n::cue { color: red }\n\n00:01.000 --> 00:02.000\nA\n",
-       {"25|50|A||"}},
+       header + "NOTE a note\nmore of it\n\nSTYLE\n::cue { color: red }\n\n00:01.000 --> 00:02.000\nA\n\n"
+                "STYLE\n::cue { color: blue }\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {"the STYLE or REGION block on line 12 comes after the first cue, where WebVTT ignores such blocks; left out"}},
+      {"a NOTE line followed by a timing line is that cue's identifier, as the rules read it",
+       "a.vtt",
+       header + "NOTE a note\n00:05.000 --> 00:06.000\nA\n",
+       {"125|150|A||"}},
       {"REGION blocks and cues in regions are named",
        "a.vtt",
        header + "REGION\nid:fred\n\n00:01.000 --> 00:02.000 region:fred\nA\n",
@@ -284,7 +292,7 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
        "",
        25,
        {"the REGION block on line 3 is not honoured; cues are placed by their own settings",
-        "the cue on line 6 name a region, which is not honoured"}},
+        "the cue on line 6 names a region, which is not honoured"}},
       {"a block without a timing line is left out",
        "a.vtt",
        header + "just words\nmore words\n\n00:01.000 --> 00:02.000\nA\n",
@@ -292,15 +300,16 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
        "",
        25,
        {"the block on line 3 is no cue (no timing line such as 00:01.000 --> 00:04.000); left out"}},
-      {"line settings in the upper half put the cue at the top",
+      {"line, position and align settings become the cue's place",
        "a.vtt",
        header + "00:01.000 --> 00:02.000 line:0\nA\n\n00:01.000 --> 00:02.000 line:9 align:start\nB\n\n"
                 "00:01.000 --> 00:02.000 line:10\nC\n\n00:01.000 --> 00:02.000 line:-1\nD\n\n"
                 "00:01.000 --> 00:02.000 line:49.5%,end\nE\n\n00:01.000 --> 00:02.000 line:50%\nF\n\n"
                 "00:01.000 --> 00:02.000 align:end\nG\n\n00:01.000 --> 00:02.000 align:left position:10%\nH\n\n"
                 "00:01.000 --> 00:02.000 align:center line:1\nI\n",
-       {"25|50|{\\an8}A||", "25|50|{\\an7}B||", "25|50|C||", "25|50|D||", "25|50|{\\an8}E||", "25|50|F||",
-        "25|50|{\\an3}G||", "25|50|{\\an1}H||", "25|50|{\\an8}I||"}},
+       {"25|50|{\\cue(50,c,0)}A||", "25|50|{\\cue(0,l,9)}B||", "25|50|{\\cue(50,c,10)}C||",
+        "25|50|{\\cue(50,c,-1)}D||", "25|50|{\\cue(50,c,49.5%e)}E||", "25|50|{\\cue(50,c,50%s)}F||",
+        "25|50|{\\cue(100,r,auto)}G||", "25|50|{\\cue(10,l,auto)}H||", "25|50|{\\cue(50,c,1)}I||"}},
       {"bold, italic and underline tags stay, the others go",
        "a.vtt",
        header + "00:01.000 --> 00:02.000\n<v.loud Anna>Hi <i>you</i></v> <c.red.x>and <b>me</b></c>\n"
@@ -324,7 +333,10 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
        {"25|50|C||"},
        "",
        25,
-       {"the blocks on lines 3 and 6 are no cue (no timing line such as 00:01.000 --> 00:04.000); left out"}},
+       {"the timing line on line 3 is no WebVTT timing: '00:01,000' is no time: the seconds take a '.' and three "
+        "digits of milliseconds; its cue is left out",
+        "the timing line on line 6 is no WebVTT timing: '1:2.000' is no time: minutes and seconds take two digits "
+        "(mm:ss.ttt or hh:mm:ss.ttt); its cue is left out"}},
       {"a UTF-16 file with its byte order mark",
        "a.vtt",
        [] {
@@ -346,17 +358,120 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
   });
 }
 
+// The rules browsers follow, case by case; a cue's place is the {\cue(X,A,L)} code that the
+// renderer reads (Markup.h).
+TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
+  const std::string header = "WEBVTT\n\n";
+  const std::string cue = "00:01.000 --> 00:02.000";
+  const auto ignored = [](const std::string &line, const std::string &settings) {
+    return "the timing line on line " + line + " has settings WebVTT does not know or values it refuses (" +
+           settings + "); they are ignored";
+  };
+  const auto refused = [](const std::string &line, const std::string &reason) {
+    return "the timing line on line " + line + " is no WebVTT timing: " + reason + "; its cue is left out";
+  };
+  RunCases({
+      {"a timing line ends the cue before it without a blank line; a line before it is text of that cue",
+       "a.vtt",
+       header + "00:01.000 --> 00:02.000\nA\n00:03.000 --> 00:04.000\nB\nan identifier\n00:05.000 --> 00:06.000\nC\n",
+       {"25|50|A||", "75|100|B|an identifier|", "125|150|C||"}},
+      {"a cue right after the signature line", "a.vtt", "WEBVTT\n" + cue + "\nA\n", {"25|50|A||"}},
+      {"a cue right after header lines",
+       "a.vtt",
+       "WEBVTT - a title\nKind: captions\n" + cue + "\nA\n",
+       {"25|50|A||"}},
+      {"lines end at CR alone too; lines of blanks at the end of a cue show nothing",
+       "a.vtt",
+       "WEBVTT\r\r" + cue + "\rA\r   \r00:03.000 --> 00:04.000\r\nB\r\n",
+       {"25|50|A||", "75|100|B||"}},
+      {"settings glued to the end time, form feeds and tabs between the parts",
+       "a.vtt",
+       header + "00:01.000-->00:02.000align:start\nA\n\n00:03.000\f-->\f00:04.000\fline:0\fposition:20%\nB\n\n"
+                "\t00:05.000\t-->\t00:06.000\tsize:50%\t\nC\n",
+       {"25|50|{\\cue(0,l,auto)}A||", "75|100|{\\cue(20,c,0)}B||", "125|150|{\\cue(50,c,auto)}C||"}},
+      {"hours of any number of digits",
+       "a.vtt",
+       header + "123:00:01.000 --> 123:00:02.000\nA\n",
+       {"11070025|11070050|A||"}},
+      {"timestamps the rules refuse are named with the reason and their cues left out",
+       "a.vtt",
+       header + "00:60.000 --> 00:61.000\nA\n\n60:00.000 --> 61:00.000\nB\n\n00:00:01.000 --> 00:60:00.000\nC\n\n"
+                "1:00.000 --> 00:02.000\nD\n\n00:01.00 --> 00:02.000\nE\n\n00:01.000 --> 00:02\nF\n\n"
+                "00:01.000 -> --> 00:02.000\nG\n\n" +
+           cue + "\nH\n",
+       {"25|50|H||"},
+       "",
+       25,
+       {refused("3", "'00:60.000' has 60 seconds, more than 59"),
+        "the timing lines on lines 6 and 9 are no WebVTT timing: '60:00.000' (the first of them) has 60 minutes, "
+        "more than 59; their cues are left out",
+        refused("12", "'1:00.000' is no time: minutes and seconds take two digits (mm:ss.ttt or hh:mm:ss.ttt)"),
+        "the timing lines on lines 15 and 18 are no WebVTT timing: '00:01.00' (the first of them) is no time: the "
+        "seconds take a '.' and three digits of milliseconds; their cues are left out",
+        refused("21", "the start time is not followed by '-->'")}},
+      {"a NUL becomes U+FFFD",
+       "a.vtt",
+       header + cue + "\nA" + std::string(1, '\0') + "B\n",
+       {"25|50|A\xEF\xBF\xBD" "B||"}},
+      {"references are read; what would read as markup stays a reference",
+       "a.vtt",
+       header + cue +
+           "\n&amp; &lt; &gt; &lrm;&rlm;&nbsp;|&#233;&#xE9;&#128;&#0;&#65 &unknown; a&b &lt;i&gt;x\n",
+       {"25|50|&amp; &lt; > \xE2\x80\x8E\xE2\x80\x8F\xC2\xA0|\xC3\xA9\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD" "A "
+        "&amp;unknown; a&amp;b &lt;i>x||"}},
+      {"a tag left open goes on in the next line; an unclosed '<' takes the rest of the text",
+       "a.vtt",
+       header + cue + "\n<i>one\ntwo</i> three <b\nfour\n",
+       {"25|50|<i>one</i>|<i>two</i> three |"}},
+      {"an align value the rules do not know is ignored, the one before it stays",
+       "a.vtt",
+       header + cue + " align:start align:middle\nA\n",
+       {"25|50|{\\cue(0,l,auto)}A||"},
+       "",
+       25,
+       {ignored("3", "'align:middle'")}},
+      {"settings the rules refuse are ignored and named",
+       "a.vtt",
+       header + cue + " size:50 position:101% line:1%% line:-1.5x line:2,top size:5.% nothing :x y:\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {ignored("3", "'size:50', 'position:101%', 'line:1%%'")}},
+      {"position, size and align set where the text stands",
+       "a.vtt",
+       header + cue + " position:10%,line-left size:30%\nA\n\n" + cue + " position:90% align:end\nB\n\n" + cue +
+           " position:30% size:80%\nC\n\n" + cue + " align:right size:40%\nD\n\n" + cue +
+           " position:70%,line-right align:left size:20%\nE\n\n" + cue + " align:start\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n",
+       {"25|50|{\\cue(25,c,auto)}A||", "25|50|{\\cue(90,r,auto)}B||", "25|50|{\\cue(30,c,auto)}C||",
+        "25|50|{\\cue(100,r,auto)}D||", "25|50|{\\cue(50,l,auto)}E||",
+        "25|50|{\\cue(100,r,auto)}\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D||"}},
+      {"line numbers and percentages with their alignment",
+       "a.vtt",
+       header + cue + " line:-2\nA\n\n" + cue + " line:20%,center\nB\n\n" + cue + " line:100%,end\nC\n\n" + cue +
+           " line:2.5 line:3,end\nD\n",
+       {"25|50|{\\cue(50,c,-2)}A||", "25|50|{\\cue(50,c,20%c)}B||", "25|50|{\\cue(50,c,100%e)}C||",
+        "25|50|{\\cue(50,c,3)}D||"}},
+      {"vertical cues are named",
+       "a.vtt",
+       header + cue + " vertical:rl\nA\n",
+       {"25|50|A||"},
+       "",
+       25,
+       {"the cue on line 3 is vertical text, which is drawn horizontally"}},
+  });
+}
+
 TEST(WebVttReader, FixturesReadAsTheyAreMeant) {
   const struct {
     const char *file;
     std::vector<std::string> entries;
   } cases[] = {
       {"positions.vtt",
-       {"25|75|At the bottom||", "100|150|{\\an8}At the top||", "175|225|Bottom again||",
-        "250|300|{\\an8}High up|second line|"}},
+       {"25|75|At the bottom||", "100|150|{\\cue(50,c,0)}At the top||", "175|225|{\\cue(50,c,-1)}Bottom again||",
+        "250|300|{\\cue(50,c,10%s)}High up|second line|"}},
       {"tags.vtt",
        {"25|75|Hello <i>there</i>, my <b>friend</b>||", "100|150|Fish &amp; chips &lt;3 <u>under</u>||",
-        "175|225|\xE6\xBC\xA2\xE5\xAD\x97 later&nbsp;on||"}},
+        "175|225|\xE6\xBC\xA2\xE5\xAD\x97 later\xC2\xA0on||"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
