@@ -8,6 +8,7 @@
 #include "BenchSupport.h"
 #include "core/render/LineWrap.h"
 #include "core/render/Markup.h"
+#include "core/subtitle/WebVttCueText.h"
 
 namespace {
 
@@ -26,6 +27,19 @@ void BM_MarkupOfUnclosedOpeners(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_MarkupOfUnclosedOpeners)->ArgsProduct({{8000, 80000}, {'<', '{', '&'}})->Complexity(benchmark::oN);
+
+// One WebVTT cue of n elements left open, each with a word: <c>word <i>word <c>word ...
+void BM_WebVttCueOfOpenElements(benchmark::State &state) {
+  std::string text;
+  for (int i = 0; i < state.range(0); ++i) {
+    text += i % 2 == 0 ? "<c>word " : "<i>word ";
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(webvtt::ReadCueText(text, true));
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_WebVttCueOfOpenElements)->Arg(8000)->Arg(80000)->Complexity(benchmark::oN);
 
 // An entry of n words re-flowed over two lines, widths as byte counts.
 void BM_WrapOfManyWords(benchmark::State &state) {

@@ -82,9 +82,8 @@ void TMainWindow::ShowBluRayPicture(const std::string &line1, const std::string 
   const TRenderSettings scaled = ScaledRenderSettings(settings, frame.height);
   const TSubtitlePicture drawn = DrawSubtitlePicture(line1, line2, scaled);
   const TSubtitleLayout &layout = drawn.layout;
-  const TDisplayRect place =
-      KeepInsideFrame(PlaceLayout(layout, frame.width, frame.height, scaled.bottomOffset, scaled.marginH),
-                      frame.width, frame.height);
+  const TDisplayRect place = KeepInsideFrame(
+      PlaceLayout(layout, frame.width, frame.height, scaled.bottomOffset, scaled.marginH), frame.width, frame.height);
   ShowPictureOfFrame(drawn.picture, place, frame);
 }
 

@@ -159,8 +159,8 @@ TEST(RenderCli, WebVttCuesAreDrawnAtTheirLineWithTheirTagsHonoured) {
   } cases[] = {
       {"a cue without settings at the bottom", "positions.vtt", "1", "At the bottom", "", false},
       {"line:0 at the top", "positions.vtt", "2", "{\\cue(50,c,0)}At the top", "", true},
-      {"line:10% a tenth down the frame, both lines", "positions.vtt", "4", "{\\cue(50,c,10%s)}High up",
-       "second line", true},
+      {"line:10% a tenth down the frame, both lines", "positions.vtt", "4", "{\\cue(50,c,10%s)}High up", "second line",
+       true},
       {"italic and bold under the default --markup strip", "tags.vtt", "1", "Hello <i>there</i>, my <b>friend</b>", "",
        false},
   };

@@ -12,8 +12,8 @@
 #include "core/common/StopRequest.h"
 #include "core/render/BmpWriter.h"
 #include "core/render/FontCoverage.h"
-#include "core/subtitle/AssTrack.h"
 #include "core/render/SubtitleLayout.h"
+#include "core/subtitle/AssTrack.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/timeline/Timeline.h"
 #include "core/vobsub/SonToVobSub.h"
@@ -79,7 +79,6 @@ std::string RectText(const TDisplayRect &rect) {
 bool WhollyOutside(const TDisplayRect &rect, int width, int height) {
   return rect.right < 0 || rect.bottom < 0 || rect.left >= width || rect.top >= height;
 }
-
 
 // The format's own limits for one entry; a refusal's reason, or "" when it fits.
 std::string FormatLimitReason(const TJobPlan &plan, const TPlannedEntry &entry, std::size_t &subpictures) {

@@ -27,10 +27,10 @@ struct TMarkedEntry {
   TMarkedLine line2;
   bool atTop = false; // {\an7}, {\an8} or {\an9} in Honour mode
   int alignment = 0;  // {\an1} to {\an9} in Honour mode (the first line's first); 0 for none
-  // {\cue(X,A,L)} in Honour mode, which a WebVTT cue's settings become: X the percent of the frame's width where the text's side A (l, c or r) stands, L its line
-  // (auto, a line number, or a percent of the frame's height and the picture's edge that stands
-  // there: s top, c centre, e bottom). It sets alignment too: its column, and the top row for a
-  // line from the top (a line number from 0, a percent below 50), else the bottom row.
+  // {\cue(X,A,L)} in Honour mode, which a WebVTT cue's settings become: X the percent of the frame's width where the
+  // text's side A (l, c or r) stands, L its line (auto, a line number, or a percent of the frame's height and the
+  // picture's edge that stands there: s top, c centre, e bottom). It sets alignment too: its column, and the top row
+  // for a line from the top (a line number from 0, a percent below 50), else the bottom row.
   TCuePlace cue;
 };
 

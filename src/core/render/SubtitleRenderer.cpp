@@ -704,8 +704,8 @@ TPreparedSubtitle PrepareSubtitle(const std::string &text1, const std::string &t
                                      settings.marginH, alignment, settings.isPal, looks);
   if (marked.cue.set) {
     prepared.layout.cue = marked.cue;
-    prepared.layout.displayRect = PlaceLayout(prepared.layout, kFrameWidth, FrameHeight(settings.isPal),
-                                              settings.bottomOffset, settings.marginH);
+    prepared.layout.displayRect =
+        PlaceLayout(prepared.layout, kFrameWidth, FrameHeight(settings.isPal), settings.bottomOffset, settings.marginH);
   }
   prepared.line1Width = metrics[0].width;
   prepared.line2Width = metrics[1].width;

@@ -109,25 +109,37 @@ private:
 
   // The element a start tag makes: the tags a cue may hold; the others make none.
   static bool IsCueElement(std::string_view name) {
-    return name == "c" || name == "i" || name == "b" || name == "u" || name == "ruby" || name == "v" ||
-           name == "lang";
+    return name == "c" || name == "i" || name == "b" || name == "u" || name == "ruby" || name == "v" || name == "lang";
   }
 
+  // The style of the open elements: a flag is on while any element of its tag is open.
   unsigned WantedStyle() const {
-    unsigned style = 0;
-    for (const std::string &element : m_open) {
-      style |= element == "i" ? kItalic : element == "b" ? kBold : element == "u" ? kUnderline : 0U;
-    }
-    return style;
+    return (m_openItalic > 0 ? kItalic : 0U) | (m_openBold > 0 ? kBold : 0U) | (m_openUnderline > 0 ? kUnderline : 0U);
   }
 
-  bool InRubyText() const {
-    for (const std::string &element : m_open) {
-      if (element == "rt") {
-        return true;
-      }
+  bool InRubyText() const { return m_openRubyText > 0; }
+
+  // The count an element adds to, so that no question about the open elements walks the stack.
+  std::size_t *CountOf(std::string_view name) {
+    return name == "i"    ? &m_openItalic
+           : name == "b"  ? &m_openBold
+           : name == "u"  ? &m_openUnderline
+           : name == "rt" ? &m_openRubyText
+                          : nullptr;
+  }
+
+  void Open(std::string_view name) {
+    m_open.emplace_back(name);
+    if (std::size_t *count = CountOf(name)) {
+      ++*count;
     }
-    return false;
+  }
+
+  void Close() {
+    if (std::size_t *count = CountOf(m_open.back())) {
+      --*count;
+    }
+    m_open.pop_back();
   }
 
   // The style tags that bring the written line to `style`.
@@ -213,9 +225,9 @@ private:
         continue;
       }
       NoteDirection(static_cast<unsigned char>(c));
-      const bool code = c == '{' && at + 1 < text.size() &&
-                        (text[at + 1] == '\\' || (at + 2 < text.size() && IsAsciiLetter(text[at + 1]) &&
-                                                  text[at + 2] == ':'));
+      const bool code =
+          c == '{' && at + 1 < text.size() &&
+          (text[at + 1] == '\\' || (at + 2 < text.size() && IsAsciiLetter(text[at + 1]) && text[at + 2] == ':'));
       if (out == nullptr) {
       } else if (code) {
         // A brace that the markup reading would take for a code is text in a cue.
@@ -255,7 +267,7 @@ private:
     static constexpr struct {
       std::string_view name;
       char32_t character;
-    } kNamed[] = {{"&amp;", '&'},     {"&lt;", '<'},      {"&gt;", '>'},
+    } kNamed[] = {{"&amp;", '&'},    {"&lt;", '<'},     {"&gt;", '>'},
                   {"&lrm;", 0x200E}, {"&rlm;", 0x200F}, {"&nbsp;", 0x00A0}};
     for (const auto &named : kNamed) {
       if (text.substr(at, named.name.size()) == named.name) {
@@ -281,18 +293,18 @@ private:
     if (tag.front() == '/') {
       const std::string_view name = tag.substr(1);
       if (!m_open.empty() && m_open.back() == name) {
-        m_open.pop_back();
+        Close();
       } else if (name == "ruby" && !m_open.empty() && m_open.back() == "rt") {
-        m_open.pop_back();
+        Close();
         if (!m_open.empty() && m_open.back() == "ruby") {
-          m_open.pop_back();
+          Close();
         }
       }
       return next;
     }
     const std::string_view name = tag.substr(0, tag.find_first_of("\t\n\f ."));
     if (IsCueElement(name) || (name == "rt" && !m_open.empty() && m_open.back() == "ruby")) {
-      m_open.emplace_back(name);
+      Open(name);
     }
     return next;
   }
@@ -301,6 +313,10 @@ private:
   std::string_view m_text;
   TCueText m_result;
   std::vector<std::string> m_open;
+  std::size_t m_openItalic = 0;
+  std::size_t m_openBold = 0;
+  std::size_t m_openUnderline = 0;
+  std::size_t m_openRubyText = 0;
   unsigned m_written = 0; // the style tags open on the line written so far
   char m_direction = 0;
 };

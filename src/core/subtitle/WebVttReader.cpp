@@ -114,7 +114,7 @@ bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &s
       align = tail == "start"    ? std::optional(TCueSettings::TLineAlign::Start)
               : tail == "center" ? std::optional(TCueSettings::TLineAlign::Centre)
               : tail == "end"    ? std::optional(TCueSettings::TLineAlign::End)
-                                  : std::nullopt;
+                                 : std::nullopt;
       if (!align) {
         return false;
       }
@@ -134,7 +134,7 @@ bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &s
       align = tail == "line-left"    ? std::optional(TCueSettings::TPositionAlign::LineLeft)
               : tail == "center"     ? std::optional(TCueSettings::TPositionAlign::Centre)
               : tail == "line-right" ? std::optional(TCueSettings::TPositionAlign::LineRight)
-                                      : std::nullopt;
+                                     : std::nullopt;
       if (!align) {
         return false;
       }
@@ -216,7 +216,7 @@ std::string PercentText(double value) {
 } // namespace
 
 std::optional<std::pair<TClockTime, std::size_t>> ParseTimestamp(std::string_view text, std::size_t at,
-                                                                  TTimingProblem *problem) {
+                                                                 TTimingProblem *problem) {
   const std::size_t start = at;
   const auto fail = [&](const std::string &reason) {
     std::size_t end = at;
@@ -385,8 +385,7 @@ std::vector<std::string_view> WebVttLines(std::string_view text) {
 
 // "STYLE" or "REGION" alone on a line, blanks after it allowed.
 bool IsBlockWord(std::string_view line, std::string_view word) {
-  return line.substr(0, word.size()) == word &&
-         line.find_first_not_of(" \t", word.size()) == std::string_view::npos;
+  return line.substr(0, word.size()) == word && line.find_first_not_of(" \t", word.size()) == std::string_view::npos;
 }
 
 // "NOTE" alone or followed by a blank: a comment.
@@ -504,7 +503,8 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
     if (!settings.ignored.empty()) {
       ignoredSettings.push_back(timingLine);
       for (const std::string &word : settings.ignored) {
-        if (ignoredWords.size() < 3 && std::find(ignoredWords.begin(), ignoredWords.end(), word) == ignoredWords.end()) {
+        if (ignoredWords.size() < 3 &&
+            std::find(ignoredWords.begin(), ignoredWords.end(), word) == ignoredWords.end()) {
           ignoredWords.push_back(word);
         }
       }
@@ -548,8 +548,8 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
     const bool one = timingLines.size() == 1;
     const std::string what = problem.what.empty() ? "" : problem.what + (one ? " " : " (the first of them) ");
     Warn(0, std::string(one ? "the timing line on line " : "the timing lines on lines ") +
-                LineNumbersText(timingLines) + (one ? " is" : " are") + " no WebVTT timing: " + what +
-                problem.reason + "; " + (one ? "its cue is" : "their cues are") + " left out");
+                LineNumbersText(timingLines) + (one ? " is" : " are") + " no WebVTT timing: " + what + problem.reason +
+                "; " + (one ? "its cue is" : "their cues are") + " left out");
   }
   if (!leftOut.empty()) {
     Warn(0, std::string(leftOut.size() == 1 ? "the block on line " : "the blocks on lines ") +
@@ -557,7 +557,8 @@ void TSubtitle::ReadWebVtt(std::string_view bytes, double Fps, double FrameOffse
                 " no cue (no timing line such as 00:01.000 --> 00:04.000); left out");
   }
   if (!lateBlocks.empty()) {
-    Warn(0, std::string(lateBlocks.size() == 1 ? "the STYLE or REGION block on line " : "the STYLE or REGION blocks on lines ") +
+    Warn(0, std::string(lateBlocks.size() == 1 ? "the STYLE or REGION block on line "
+                                               : "the STYLE or REGION blocks on lines ") +
                 LineNumbersText(lateBlocks) + (lateBlocks.size() == 1 ? " comes" : " come") +
                 " after the first cue, where WebVTT ignores such blocks; left out");
   }

@@ -51,8 +51,8 @@ struct TTimingProblem {
 bool IsWebVttText(std::string_view text);
 // A WebVTT timestamp at `at` (mm:ss.ttt, or hh:mm:ss.ttt with any number of hour digits): the
 // time and the index after it; nothing, and the reason in *problem, when the rules refuse it.
-std::optional<std::pair<subtitlereading::TClockTime, std::size_t>>
-ParseTimestamp(std::string_view text, std::size_t at, TTimingProblem *problem = nullptr);
+std::optional<std::pair<subtitlereading::TClockTime, std::size_t>> ParseTimestamp(std::string_view text, std::size_t at,
+                                                                                  TTimingProblem *problem = nullptr);
 // "start --> end settings" (blanks around the arrow optional, settings separated by any ASCII
 // white space, glued to the end time or not); nothing, and the reason in *problem, when the line
 // is no cue timing line.

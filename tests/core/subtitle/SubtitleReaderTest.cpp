@@ -307,9 +307,9 @@ TEST(WebVttReader, ReadsCuesTheirSettingsAndTheirTextAsBrowsersDo) {
                 "00:01.000 --> 00:02.000 line:49.5%,end\nE\n\n00:01.000 --> 00:02.000 line:50%\nF\n\n"
                 "00:01.000 --> 00:02.000 align:end\nG\n\n00:01.000 --> 00:02.000 align:left position:10%\nH\n\n"
                 "00:01.000 --> 00:02.000 align:center line:1\nI\n",
-       {"25|50|{\\cue(50,c,0)}A||", "25|50|{\\cue(0,l,9)}B||", "25|50|{\\cue(50,c,10)}C||",
-        "25|50|{\\cue(50,c,-1)}D||", "25|50|{\\cue(50,c,49.5%e)}E||", "25|50|{\\cue(50,c,50%s)}F||",
-        "25|50|{\\cue(100,r,auto)}G||", "25|50|{\\cue(10,l,auto)}H||", "25|50|{\\cue(50,c,1)}I||"}},
+       {"25|50|{\\cue(50,c,0)}A||", "25|50|{\\cue(0,l,9)}B||", "25|50|{\\cue(50,c,10)}C||", "25|50|{\\cue(50,c,-1)}D||",
+        "25|50|{\\cue(50,c,49.5%e)}E||", "25|50|{\\cue(50,c,50%s)}F||", "25|50|{\\cue(100,r,auto)}G||",
+        "25|50|{\\cue(10,l,auto)}H||", "25|50|{\\cue(50,c,1)}I||"}},
       {"bold, italic and underline tags stay, the others go",
        "a.vtt",
        header + "00:01.000 --> 00:02.000\n<v.loud Anna>Hi <i>you</i></v> <c.red.x>and <b>me</b></c>\n"
@@ -364,8 +364,8 @@ TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
   const std::string header = "WEBVTT\n\n";
   const std::string cue = "00:01.000 --> 00:02.000";
   const auto ignored = [](const std::string &line, const std::string &settings) {
-    return "the timing line on line " + line + " has settings WebVTT does not know or values it refuses (" +
-           settings + "); they are ignored";
+    return "the timing line on line " + line + " has settings WebVTT does not know or values it refuses (" + settings +
+           "); they are ignored";
   };
   const auto refused = [](const std::string &line, const std::string &reason) {
     return "the timing line on line " + line + " is no WebVTT timing: " + reason + "; its cue is left out";
@@ -376,10 +376,7 @@ TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
        header + "00:01.000 --> 00:02.000\nA\n00:03.000 --> 00:04.000\nB\nan identifier\n00:05.000 --> 00:06.000\nC\n",
        {"25|50|A||", "75|100|B|an identifier|", "125|150|C||"}},
       {"a cue right after the signature line", "a.vtt", "WEBVTT\n" + cue + "\nA\n", {"25|50|A||"}},
-      {"a cue right after header lines",
-       "a.vtt",
-       "WEBVTT - a title\nKind: captions\n" + cue + "\nA\n",
-       {"25|50|A||"}},
+      {"a cue right after header lines", "a.vtt", "WEBVTT - a title\nKind: captions\n" + cue + "\nA\n", {"25|50|A||"}},
       {"lines end at CR alone too; lines of blanks at the end of a cue show nothing",
        "a.vtt",
        "WEBVTT\r\r" + cue + "\rA\r   \r00:03.000 --> 00:04.000\r\nB\r\n",
@@ -395,9 +392,10 @@ TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
        {"11070025|11070050|A||"}},
       {"timestamps the rules refuse are named with the reason and their cues left out",
        "a.vtt",
-       header + "00:60.000 --> 00:61.000\nA\n\n60:00.000 --> 61:00.000\nB\n\n00:00:01.000 --> 00:60:00.000\nC\n\n"
-                "1:00.000 --> 00:02.000\nD\n\n00:01.00 --> 00:02.000\nE\n\n00:01.000 --> 00:02\nF\n\n"
-                "00:01.000 -> --> 00:02.000\nG\n\n" +
+       header +
+           "00:60.000 --> 00:61.000\nA\n\n60:00.000 --> 61:00.000\nB\n\n00:00:01.000 --> 00:60:00.000\nC\n\n"
+           "1:00.000 --> 00:02.000\nD\n\n00:01.00 --> 00:02.000\nE\n\n00:01.000 --> 00:02\nF\n\n"
+           "00:01.000 -> --> 00:02.000\nG\n\n" +
            cue + "\nH\n",
        {"25|50|H||"},
        "",
@@ -412,12 +410,13 @@ TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
       {"a NUL becomes U+FFFD",
        "a.vtt",
        header + cue + "\nA" + std::string(1, '\0') + "B\n",
-       {"25|50|A\xEF\xBF\xBD" "B||"}},
+       {"25|50|A\xEF\xBF\xBD"
+        "B||"}},
       {"references are read; what would read as markup stays a reference",
        "a.vtt",
-       header + cue +
-           "\n&amp; &lt; &gt; &lrm;&rlm;&nbsp;|&#233;&#xE9;&#128;&#0;&#65 &unknown; a&b &lt;i&gt;x\n",
-       {"25|50|&amp; &lt; > \xE2\x80\x8E\xE2\x80\x8F\xC2\xA0|\xC3\xA9\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD" "A "
+       header + cue + "\n&amp; &lt; &gt; &lrm;&rlm;&nbsp;|&#233;&#xE9;&#128;&#0;&#65 &unknown; a&b &lt;i&gt;x\n",
+       {"25|50|&amp; &lt; > \xE2\x80\x8E\xE2\x80\x8F\xC2\xA0|\xC3\xA9\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBD"
+        "A "
         "&amp;unknown; a&amp;b &lt;i>x||"}},
       {"a tag left open goes on in the next line; an unclosed '<' takes the rest of the text",
        "a.vtt",
@@ -441,7 +440,8 @@ TEST(WebVttReader, FollowsTheRulesBrowsersReadBy) {
        "a.vtt",
        header + cue + " position:10%,line-left size:30%\nA\n\n" + cue + " position:90% align:end\nB\n\n" + cue +
            " position:30% size:80%\nC\n\n" + cue + " align:right size:40%\nD\n\n" + cue +
-           " position:70%,line-right align:left size:20%\nE\n\n" + cue + " align:start\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n",
+           " position:70%,line-right align:left size:20%\nE\n\n" + cue +
+           " align:start\n\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\n",
        {"25|50|{\\cue(25,c,auto)}A||", "25|50|{\\cue(90,r,auto)}B||", "25|50|{\\cue(30,c,auto)}C||",
         "25|50|{\\cue(100,r,auto)}D||", "25|50|{\\cue(50,l,auto)}E||",
         "25|50|{\\cue(100,r,auto)}\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D||"}},
