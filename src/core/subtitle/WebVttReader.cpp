@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <optional>
 
@@ -56,12 +57,8 @@ void SetProblem(TTimingProblem *problem, std::string what, std::string reason) {
   }
 }
 
-// "12", "12.5" followed by "%", 0 to 100: a percentage as the rules read it.
-std::optional<double> Percentage(std::string_view text) {
-  if (text.size() < 2 || text.back() != '%') {
-    return std::nullopt;
-  }
-  text.remove_suffix(1);
+// Digits with an optional fraction ("12", "12.5"; not "12." or ".5"), as a number.
+std::optional<double> Decimal(std::string_view text) {
   const std::size_t dot = text.find('.');
   const std::string_view whole = text.substr(0, dot);
   const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
@@ -71,34 +68,42 @@ std::optional<double> Percentage(std::string_view text) {
   if (!allDigits(whole) || (dot != std::string_view::npos && !allDigits(fraction))) {
     return std::nullopt;
   }
-  const double value = std::strtod(std::string(text).c_str(), nullptr);
-  if (value > 100) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// A line number: digits with an optional "-" before them and an optional fraction.
-std::optional<double> LineNumber(std::string_view text) {
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '-') {
-    digits.remove_prefix(1);
-  }
-  const std::size_t dot = digits.find('.');
-  const std::string_view whole = digits.substr(0, dot);
-  const std::string_view fraction = dot == std::string_view::npos ? std::string_view() : digits.substr(dot + 1);
-  const auto allDigits = [](std::string_view part) {
-    return !part.empty() && std::all_of(part.begin(), part.end(), IsDigit);
-  };
-  if (!allDigits(whole) || (dot != std::string_view::npos && !allDigits(fraction))) {
-    return std::nullopt;
-  }
   return std::strtod(std::string(text).c_str(), nullptr);
 }
 
-// One name:value setting; false when the rules ignore it.
+// A decimal followed by "%", 0 to 100: a percentage as the rules read it.
+std::optional<double> Percentage(std::string_view text) {
+  if (text.empty() || text.back() != '%') {
+    return std::nullopt;
+  }
+  const std::optional<double> value = Decimal(text.substr(0, text.size() - 1));
+  return value && *value <= 100 ? value : std::nullopt;
+}
+
+// A line number: a decimal with an optional "-" before it.
+std::optional<double> LineNumber(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  const std::optional<double> value = Decimal(text.substr(negative ? 1 : 0));
+  return value && negative ? std::optional(-*value) : value;
+}
+
+// The value a keyword names in a table of them; nothing for a word the table does not hold.
+template <typename T>
+std::optional<T> Keyword(std::string_view word, std::initializer_list<std::pair<std::string_view, T>> keywords) {
+  for (const auto &[name, value] : keywords) {
+    if (word == name) {
+      return value;
+    }
+  }
+  return std::nullopt;
+}
+
+// One name:value setting; false when the rules ignore it. A setting whose value holds a ","
+// ("line:10%,end") is ignored whole when the part after the comma is no keyword.
 bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &settings) {
   using TAlign = TCueSettings::TAlign;
+  using TLineAlign = TCueSettings::TLineAlign;
+  using TPositionAlign = TCueSettings::TPositionAlign;
   const std::size_t comma = value.find(',');
   const std::string_view head = value.substr(0, comma);
   const bool hasTail = comma != std::string_view::npos;
@@ -106,41 +111,30 @@ bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &s
   if (name == "line") {
     const bool percent = !head.empty() && head.back() == '%';
     const std::optional<double> number = percent ? Percentage(head) : LineNumber(head);
-    if (!number) {
+    const std::optional<TLineAlign> align =
+        hasTail ? Keyword<TLineAlign>(
+                      tail, {{"start", TLineAlign::Start}, {"center", TLineAlign::Centre}, {"end", TLineAlign::End}})
+                : std::optional(TLineAlign::Start);
+    if (!number || !align) {
       return false;
-    }
-    std::optional<TCueSettings::TLineAlign> align;
-    if (hasTail) {
-      align = tail == "start"    ? std::optional(TCueSettings::TLineAlign::Start)
-              : tail == "center" ? std::optional(TCueSettings::TLineAlign::Centre)
-              : tail == "end"    ? std::optional(TCueSettings::TLineAlign::End)
-                                 : std::nullopt;
-      if (!align) {
-        return false;
-      }
     }
     settings.line = number;
     settings.snapToLines = !percent;
-    settings.lineAlign = align.value_or(TCueSettings::TLineAlign::Start);
+    settings.lineAlign = *align;
     return true;
   }
   if (name == "position") {
     const std::optional<double> number = Percentage(head);
-    if (!number) {
+    const std::optional<TPositionAlign> align =
+        hasTail ? Keyword<TPositionAlign>(tail, {{"line-left", TPositionAlign::LineLeft},
+                                                 {"center", TPositionAlign::Centre},
+                                                 {"line-right", TPositionAlign::LineRight}})
+                : std::optional(TPositionAlign::Auto);
+    if (!number || !align) {
       return false;
     }
-    std::optional<TCueSettings::TPositionAlign> align;
-    if (hasTail) {
-      align = tail == "line-left"    ? std::optional(TCueSettings::TPositionAlign::LineLeft)
-              : tail == "center"     ? std::optional(TCueSettings::TPositionAlign::Centre)
-              : tail == "line-right" ? std::optional(TCueSettings::TPositionAlign::LineRight)
-                                     : std::nullopt;
-      if (!align) {
-        return false;
-      }
-    }
     settings.position = number;
-    settings.positionAlign = align.value_or(TCueSettings::TPositionAlign::Auto);
+    settings.positionAlign = *align;
     return true;
   }
   if (name == "size") {
@@ -152,22 +146,17 @@ bool ApplySetting(std::string_view name, std::string_view value, TCueSettings &s
     return true;
   }
   if (name == "align") {
-    static constexpr struct {
-      std::string_view name;
-      TAlign align;
-    } kAligns[] = {{"start", TAlign::Start},
-                   {"center", TAlign::Centre},
-                   {"end", TAlign::End},
-                   {"left", TAlign::Left},
-                   {"right", TAlign::Right}};
-    for (const auto &align : kAligns) {
-      if (value == align.name) {
-        settings.align = align.align;
-        settings.alignSet = true;
-        return true;
-      }
+    const std::optional<TAlign> align = Keyword<TAlign>(value, {{"start", TAlign::Start},
+                                                                {"center", TAlign::Centre},
+                                                                {"end", TAlign::End},
+                                                                {"left", TAlign::Left},
+                                                                {"right", TAlign::Right}});
+    if (!align) {
+      return false;
     }
-    return false;
+    settings.align = *align;
+    settings.alignSet = true;
+    return true;
   }
   if (name == "vertical") {
     settings.vertical = settings.vertical || value == "rl" || value == "lr";
