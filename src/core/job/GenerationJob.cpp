@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "core/ass/ScriptTimeline.h"
@@ -19,6 +20,7 @@
 #include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
 #include "core/sup/SupWriter.h"
+#include "core/verify/ResultCheck.h"
 #include "core/vobsub/VobSubWriter.h"
 
 namespace fs = std::filesystem;
@@ -61,6 +63,17 @@ TJobOutcome Refusal(std::string text, TMessageDetail detail = {}) {
   TJobOutcome outcome;
   outcome.messages.push_back({std::move(text), std::move(detail)});
   return outcome;
+}
+
+// The refusal when the result, written but not yet in place, fails verify for the request's
+// profile (its format's default when none); nothing when it passes. The pending result, dropped,
+// takes its files with it.
+std::optional<TJobOutcome> SelfCheckRefusal(const TJobRequest &request, const TWrittenResult &written) {
+  const TVerifyReport report = VerifyWrittenResult(written, request.verifyProfile, request.frameRate.Thousandths());
+  if (report.Clean()) {
+    return std::nullopt;
+  }
+  return Refusal(WrittenResultRefusal(written, report));
 }
 
 // The files a request puts in place, the first one being the one whose lock decides.
@@ -273,6 +286,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
     if (showsNothing()) {
       return NothingToShowRefusal(request, std::move(outcome.messages));
     }
+    if (auto refusal = SelfCheckRefusal(request, WrittenVobSub(pending))) {
+      return *refusal;
+    }
     CommitVobSubPair(pending);
     if (jobFolder) {
       jobFolder->Keep();
@@ -287,6 +303,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
                                                              outcome.messages);
     if (showsNothing()) {
       return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
+    if (auto refusal = SelfCheckRefusal(request, WrittenSup(*stream))) {
+      return *refusal;
     }
     stream->Commit();
     outcome.doneMessage = SupDoneMessage(results.front());
@@ -314,6 +333,9 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
         WriteBdnOfTimeline(*timelines.front(), request.colours, request.looks, options, base, sink);
     if (showsNothing()) {
       return NothingToShowRefusal(request, std::move(outcome.messages));
+    }
+    if (auto refusal = SelfCheckRefusal(request, WrittenBdn(*pending))) {
+      return *refusal;
     }
     pending->Commit();
     outcome.doneMessage = BdnDoneMessage(pending->XmlPath(), pending->FolderPath());

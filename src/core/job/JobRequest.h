@@ -12,6 +12,7 @@
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/FrameTime.h"
 #include "core/timeline/WriterInputs.h"
+#include "core/verify/VerifyProfiles.h"
 
 class TSubtitle;
 
@@ -78,6 +79,8 @@ struct TJobRequest {
   // VobSub only: the son script, palette file and BMP pictures of the pair are also written into
   // the folder TempQuillcraft beside the results and left there.
   bool keepJobFolder = false;
+  // What the result is checked for before it is put in place; none: its format's default profile.
+  std::optional<TVerifyProfile> verifyProfile;
 };
 
 struct TJobOutcome {

@@ -12,6 +12,7 @@
 #include "core/render/FitCheck.h"
 #include "core/render/NameTables.h"
 #include "core/sup/SupWriter.h"
+#include "core/verify/VerifyProfiles.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ constexpr TOptionCommands kRenderCommands{TOptionCommand::Check, TOptionCommand:
                                           TOptionCommand::Convert};
 constexpr TOptionCommands kConvert{TOptionCommand::Convert};
 constexpr TOptionCommands kSon2VobSub{TOptionCommand::Son2VobSub};
+constexpr TOptionCommands kVerify{TOptionCommand::Verify};
 
 // The highest entry number the commands accept.
 constexpr int kMaxEntryNumber = 1 << 30;
@@ -45,6 +47,23 @@ std::vector<std::string> SupLineCounts() {
     lines.push_back(std::to_string(frame.height));
   }
   return lines;
+}
+
+std::vector<std::string> ProfileNames() {
+  std::vector<std::string> names;
+  for (const TVerifyProfileRow &row : VerifyProfiles()) {
+    names.emplace_back(row.name);
+  }
+  return names;
+}
+
+// Each profile with what it checks for: "bluray, a Blu-ray player: ...; uhd, ...".
+std::string ProfilesText() {
+  std::string text;
+  for (const TVerifyProfileRow &row : VerifyProfiles()) {
+    text += (text.empty() ? "" : "; ") + std::string(row.name) + ", " + row.purpose;
+  }
+  return text;
 }
 
 std::vector<std::string> ColourMethodNames() {
@@ -436,6 +455,15 @@ std::vector<TOptionDeclaration> BuildTable() {
                "TempQuillcraft beside the results and leave it in place",
        .onlyWith = "--format",
        .onlyWithValues = {"vobsub"}},
+      {.name = "--verify-profile",
+       .values = TOptionValues::List,
+       .allowed = ProfileNames(),
+       .defaultNote = "bluray for sup and bdn, player for vobsub",
+       .commands = kConvert,
+       .help = "the target the result is checked for (as verify --profile checks it) before it is put in place; a "
+               "result that fails is refused and nothing is written",
+       .onlyWith = "--format",
+       .onlyWithValues = {"vobsub", "sup", "bdn"}},
 
       // son2vobsub: the encoder alone, every option required.
       {.name = "--palette",
@@ -474,6 +502,48 @@ std::vector<TOptionDeclaration> BuildTable() {
        .required = true,
        .commands = kSon2VobSub,
        .help = "23.976, 24, 25, 29.97 or 30, or 23976 ... 30000"},
+
+      // verify
+      {.name = "--profile",
+       .placeholder = "NAME",
+       .values = TOptionValues::List,
+       .allowed = ProfileNames(),
+       .defaultNote = "bluray for .sup and BDN, player for VobSub pairs",
+       .commands = kVerify,
+       .help = "the target the files are checked for, each finding naming its rule and the profile: " + ProfilesText()},
+      {.name = "--dynamic-range",
+       .values = TOptionValues::List,
+       .allowed = {"sdr", "hdr"},
+       .defaultValue = "sdr",
+       .commands = kVerify,
+       .help = "with --profile uhd, the dynamic range the stream is for: the palettes' visible colours must lie in "
+               "the video range (whether HDR palettes hold BT.2020 colours is not checked)",
+       .onlyWith = "--profile",
+       .onlyWithValues = {"uhd"}},
+      {.name = "--min-gap",
+       .placeholder = "N",
+       .values = TOptionValues::Range,
+       .min = 0,
+       .max = 250,
+       .defaultValue = "3",
+       .commands = kVerify,
+       .help = "with --profile authoring, the fewest frames between two BDN events that do not meet",
+       .onlyWith = "--profile",
+       .onlyWithValues = {"authoring"}},
+      {.name = "--fps",
+       .values = TOptionValues::List,
+       .allowed = {"23976", "24000", "25000", "29970", "50000", "59940"},
+       .defaultNote = "a .sup's times on any one of them, a BDN script at its own",
+       .commands = kVerify,
+       .help = "with --profile authoring, the project's frame rate in thousandths: a .sup's presentation times "
+               "must lie on its frames, a BDN script must be timed at it",
+       .onlyWith = "--profile",
+       .onlyWithValues = {"authoring"}},
+      {.name = "--json",
+       .defaultNote = "off",
+       .commands = kVerify,
+       .help = "print each finding and note as one JSON object a line (file, rule, profile, time, entry, "
+               "severity, text), then one summary object a file"},
   };
 }
 

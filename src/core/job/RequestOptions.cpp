@@ -171,6 +171,23 @@ TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount)
   if (options.Has("--stack-size")) {
     target.stack.fontSize = std::stoi(options.Value("--stack-size", "0"));
   }
+  if (options.Has("--verify-profile")) {
+    const std::string name = options.Checked("--verify-profile");
+    const TVerifyProfile profile = ProfileNamed(name).value();
+    if (target.format == TOutputFormat::Spumux) {
+      throw TUsageError("option --verify-profile is for --format vobsub, sup and bdn; a spumux script is not "
+                        "verified");
+    }
+    const TVerifiedKind kind = target.format == TOutputFormat::Sup   ? TVerifiedKind::Sup
+                               : target.format == TOutputFormat::Bdn ? TVerifiedKind::Bdn
+                                                                     : TVerifiedKind::VobSub;
+    if (!ProfileTakes(profile, kind)) {
+      throw TUsageError("option --verify-profile " + name + " checks " +
+                        (kind == TVerifiedKind::VobSub ? "Blu-ray streams and BDN scripts" : "VobSub pairs") +
+                        ", not the result of --format " + options.Value("--format", "vobsub"));
+    }
+    target.verifyProfile = profile;
+  }
   if (IsBluRayFormat(target.format) && options.Value("--aspect", "4:3") == "16:9" && target.supFrame.height > 576) {
     throw TUsageError("option --aspect 16:9 squeezes the text for an anamorphic DVD frame; a Blu-ray frame of " +
                       std::to_string(target.supFrame.height) +
@@ -206,5 +223,6 @@ void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, con
   request.allowMissingGlyphs = target.allowMissingGlyphs;
   request.stack = target.stack;
   request.keepJobFolder = target.keepJobFolder;
+  request.verifyProfile = target.verifyProfile;
   request.looks = target.looks;
 }

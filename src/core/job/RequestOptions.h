@@ -44,6 +44,7 @@ struct TJobTarget {
   std::string stackFile;        // --stack: a second language shown above the input's entries
   TStackOptions stack;          // how (--stack-place, --stack-join, --stack-size)
   TLookColours looks;           // the shadow's and the box's colours and the box's opacity
+  std::optional<TVerifyProfile> verifyProfile; // --verify-profile; none: the format's default
   // What the reading changed and the user should hear ("--out film.idx is taken as the base film").
   std::vector<std::string> notes;
 };

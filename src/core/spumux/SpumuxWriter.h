@@ -77,6 +77,9 @@ public:
   void Commit();
   const std::string &XmlPath() const { return m_xmlPath; }
   const std::string &FolderPath() const { return m_folderPath; }
+  // The script and the private folder holding the pictures until the commit.
+  const std::string &Script() const { return m_xml; }
+  const std::string &ScratchFolder() const { return m_scratchFolder; }
 
 private:
   std::string m_xmlPath;

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -25,16 +27,17 @@ struct TVideoFormat {
   int width;
   int height;
 };
-constexpr TVideoFormat kVideoFormats[] = {
-    {"1080p", 1920, 1080}, {"1080i", 1920, 1080}, {"720p", 1280, 720}, {"576i", 720, 576}, {"480i", 720, 480}};
+constexpr TVideoFormat kVideoFormats[] = {{"2160p", 3840, 2160}, {"1080p", 1920, 1080}, {"1080i", 1920, 1080},
+                                          {"720p", 1280, 720},   {"576i", 720, 576},    {"480i", 720, 480}};
 
 struct TRate {
   const char *name;
   int base; // whole frames a second the timecode counts
   bool dropFrameAllowed;
+  int thousandths;
 };
-constexpr TRate kRates[] = {{"23.976", 24, false}, {"24", 24, false}, {"25", 25, false},
-                            {"29.97", 30, true},   {"50", 50, false}, {"59.94", 60, true}};
+constexpr TRate kRates[] = {{"23.976", 24, false, 23976}, {"24", 24, false, 24000}, {"25", 25, false, 25000},
+                            {"29.97", 30, true, 29970},   {"50", 50, false, 50000}, {"59.94", 60, true, 59940}};
 
 struct TRect {
   int x = 0;
@@ -71,15 +74,23 @@ std::optional<std::int64_t> TimecodeLabel(const QString &text, int base, bool dr
   return ((static_cast<std::int64_t>(hours) * 60 + minutes) * 60 + seconds) * base + frames;
 }
 
-// Width and height from a PNG file's header, or why it has none.
-std::optional<std::pair<int, int>> PngSize(const std::string &path, std::string &problem) {
+// What a PNG file's header says of the picture.
+struct TPngHeader {
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  int colourType = 0; // 3: indexed
+};
+
+// The header of a PNG file, or why it has none.
+std::optional<TPngHeader> PngHeader(const std::string &path, std::string &problem) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
     problem = "it cannot be opened";
     return std::nullopt;
   }
   struct stat info {};
-  unsigned char header[24];
+  unsigned char header[26]; // signature, IHDR length and name, width, height, bit depth, colour type
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   const ssize_t got = regular ? ::read(fd, header, sizeof header) : -1;
   ::close(fd);
@@ -97,14 +108,30 @@ std::optional<std::pair<int, int>> PngSize(const std::string &path, std::string 
     return static_cast<int>(static_cast<std::uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
                             header[at + 3]);
   };
-  return std::make_pair(be32(16), be32(20));
+  return TPngHeader{be32(16), be32(20), header[24], header[25]};
+}
+
+// A picture name authoring suites take: letters, digits, '-', '_' and '.', in at most one folder,
+// ending in ".png".
+bool PlainPngName(const std::string &name) {
+  const std::size_t slash = name.find('/');
+  if (slash != std::string::npos && name.find('/', slash + 1) != std::string::npos) {
+    return false;
+  }
+  const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+           c == '.' || c == '/';
+  });
+  return plain && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0 && name.front() != '/' &&
+         name.back() != '/';
 }
 
 class TBdnChecker {
 public:
-  TBdnChecker(const std::string &xml, const std::string &folder, TVerifyReport &report)
+  TBdnChecker(const std::string &xml, const std::string &folder, const TVerifyOptions &options,
+              const TBdnPictureFolder &pictureFolder, TVerifyReport &report)
       : m_xml(QByteArray::fromRawData(xml.data(), static_cast<qsizetype>(xml.size()))), m_folder(folder),
-        m_report(report) {}
+        m_options(options), m_pictureFolder(pictureFolder), m_profile(report.profile), m_report(report) {}
 
   void Run() {
     QXmlStreamReader reader(m_xml);
@@ -118,7 +145,7 @@ public:
       if (!sawRoot) {
         sawRoot = true;
         if (name != QLatin1String("BDN")) {
-          Error("", "the root element is <" + name.toStdString() + ">, not <BDN>");
+          Error("xml", "", "the root element is <" + name.toStdString() + ">, not <BDN>");
           return;
         }
         continue;
@@ -136,26 +163,32 @@ public:
     }
     FinishEvent();
     if (reader.hasError()) {
-      Error("line " + std::to_string(reader.lineNumber()),
+      Error("xml", "line " + std::to_string(reader.lineNumber()),
             "the XML is not well formed: " + reader.errorString().toStdString());
       return;
     }
     if (!m_haveFormat) {
-      Error("", "the script has no <Format> element with the video format and frame rate");
+      Error("format", "", "the script has no <Format> element with the video format and frame rate");
     }
     Stated();
     m_report.items = static_cast<std::size_t>(m_events);
   }
 
 private:
-  void Error(const std::string &where, const std::string &text) {
+  void Error(const std::string &rule, const std::string &where, const std::string &text) {
+    const bool atEvent = m_events > 0 && where == Where();
     if (m_report.errors.size() < kMostFindings) {
-      m_report.errors.push_back({where, text});
+      m_report.errors.push_back(
+          {rule, where, text, atEvent ? static_cast<std::size_t>(m_events) : 0, atEvent ? m_inText : std::string()});
     } else {
       ++m_untold;
-      m_report.errors.back() = {"", std::to_string(m_untold + 1) + " findings more"};
+      m_report.errors.back() = {"", "", std::to_string(m_untold + 1) + " findings more", 0, {}};
     }
   }
+  void Error(TProfileRule rule, const std::string &where, const std::string &text) {
+    Error(RuleName(rule), where, text);
+  }
+  bool Holds(TProfileRule rule) const { return ProfileHolds(m_profile, rule); }
   std::string Where() const { return "event " + std::to_string(m_events) + " at " + m_inText; }
 
   void Format(const QXmlStreamAttributes &a) {
@@ -169,7 +202,12 @@ private:
       }
     }
     if (m_frame.width == 0) {
-      Error("", "the video format \"" + video.toStdString() + "\" is none of 1080p, 1080i, 720p, 576i, 480i");
+      Error("format", "",
+            "the video format \"" + video.toStdString() + "\" is none of 2160p, 1080p, 1080i, 720p, 576i, 480i");
+    } else if (!FrameSizeAllowed(m_profile, m_frame.width, m_frame.height)) {
+      Error(TProfileRule::FrameSize, "",
+            "the video format " + video.toStdString() + " is none of the frames of " + ProfileName(m_profile) + ": " +
+                FrameSizesText(m_profile));
     }
     const TRate *found = nullptr;
     for (const TRate &known : kRates) {
@@ -178,17 +216,23 @@ private:
       }
     }
     if (found == nullptr) {
-      Error("", "the frame rate \"" + rate.toStdString() + "\" is none of 23.976, 24, 25, 29.97, 50, 59.94");
+      Error("format", "", "the frame rate \"" + rate.toStdString() + "\" is none of 23.976, 24, 25, 29.97, 50, 59.94");
       return;
     }
     m_base = found->base;
+    if (Holds(TProfileRule::TimesOnFrames) && m_options.fpsThousandths &&
+        *m_options.fpsThousandths != found->thousandths) {
+      Error(TProfileRule::TimesOnFrames, "",
+            "the script is timed at " + rate.toStdString() + " frames a second, not at the project's " +
+                std::to_string(*m_options.fpsThousandths) + " thousandths");
+    }
     if (drop.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) {
       m_dropFrame = true;
       if (!found->dropFrameAllowed) {
-        Error("", "drop-frame timecodes are for 29.97 and 59.94 frames a second, not " + rate.toStdString());
+        Error("format", "", "drop-frame timecodes are for 29.97 and 59.94 frames a second, not " + rate.toStdString());
       }
     } else if (drop.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0) {
-      Error("", "the drop-frame flag is \"" + drop.toStdString() + "\", neither True nor False");
+      Error("format", "", "the drop-frame flag is \"" + drop.toStdString() + "\", neither True nor False");
     }
   }
 
@@ -198,8 +242,9 @@ private:
     }
     const std::optional<std::int64_t> label = TimecodeLabel(text, m_base, m_dropFrame);
     if (!label) {
-      Error(where, what + " \"" + text.toStdString() + "\" is no timecode at " + std::to_string(m_base) +
-                       " frames a second" + (m_dropFrame ? " with dropped frames" : ""));
+      Error("timecodes", where,
+            what + " \"" + text.toStdString() + "\" is no timecode at " + std::to_string(m_base) + " frames a second" +
+                (m_dropFrame ? " with dropped frames" : ""));
     }
     return label;
   }
@@ -213,14 +258,20 @@ private:
     const QString forced = a.value(QLatin1String("Forced")).toString();
     if (!forced.isEmpty() && forced.compare(QLatin1String("True"), Qt::CaseInsensitive) != 0 &&
         forced.compare(QLatin1String("False"), Qt::CaseInsensitive) != 0) {
-      Error(Where(), "its forced flag is \"" + forced.toStdString() + "\", neither True nor False");
+      Error("events", Where(), "its forced flag is \"" + forced.toStdString() + "\", neither True nor False");
     }
     if (in && out && *out <= *in) {
-      Error(Where(),
+      Error("events", Where(),
             "it ends at " + a.value(QLatin1String("OutTC")).toString().toStdString() + ", not after it starts");
     }
     if (in && m_lastOut && *in < *m_lastOut) {
-      Error(Where(), "it starts before the event before it ends (" + m_lastOutText + ")");
+      Error("events", Where(), "it starts before the event before it ends (" + m_lastOutText + ")");
+    } else if (in && m_lastOut && *in > *m_lastOut && *in - *m_lastOut < m_options.minGapFrames &&
+               Holds(TProfileRule::EventGaps)) {
+      Error(TProfileRule::EventGaps, Where(),
+            "it starts " + std::to_string(*in - *m_lastOut) + " frames after the event before it ends (" +
+                m_lastOutText + "); events that do not meet need at least " + std::to_string(m_options.minGapFrames) +
+                " frames between them");
     }
     if (in && !m_firstIn) {
       m_firstIn = in;
@@ -233,73 +284,111 @@ private:
 
   void FinishEvent() {
     if (m_events > 0 && m_graphics.empty()) {
-      Error(Where(), "it shows no picture");
+      Error("pictures", Where(), "it shows no picture");
     }
   }
 
   void Graphic(const QXmlStreamAttributes &a, const QString &file) {
     if (m_events == 0) {
-      Error("", "a <Graphic> stands outside any <Event>");
+      Error("pictures", "", "a <Graphic> stands outside any <Event>");
       return;
     }
     const auto number = [&](const char *field) {
       bool ok = false;
       const int value = a.value(QLatin1String(field)).toInt(&ok);
       if (!ok || value < 0) {
-        Error(Where(), std::string("its picture's ") + field + " \"" +
-                           a.value(QLatin1String(field)).toString().toStdString() + "\" is not a whole number");
+        Error("pictures", Where(),
+              std::string("its picture's ") + field + " \"" + a.value(QLatin1String(field)).toString().toStdString() +
+                  "\" is not a whole number");
       }
       return ok ? value : 0;
     };
-    const TRect place{number("X"), number("Y"), number("Width"), number("Height")};
     const std::string name = file.toStdString();
-    if (place.width < 1 || place.height < 1) {
-      Error(Where(), "its picture " + name + " has no size");
+    // Width and Height may be left out, the picture's own size then taken; authoring suites want them.
+    const bool sizeStated = a.hasAttribute(QLatin1String("Width")) && a.hasAttribute(QLatin1String("Height"));
+    if (!sizeStated && Holds(TProfileRule::StatedPictureSize)) {
+      Error(TProfileRule::StatedPictureSize, Where(), "its picture " + name + " states no Width and Height");
     }
-    if (m_frame.width > 0 && (place.x + place.width > m_frame.width || place.y + place.height > m_frame.height)) {
-      Error(Where(), "its picture " + name + " (" + std::to_string(place.width) + "x" + std::to_string(place.height) +
-                         " at " + std::to_string(place.x) + "," + std::to_string(place.y) + ") is not inside the " +
-                         std::to_string(m_frame.width) + "x" + std::to_string(m_frame.height) + " frame");
-    }
-    for (const TRect &other : m_graphics) {
-      if (place.Overlaps(other)) {
-        Error(Where(), "its picture " + name + " overlaps another picture of the event");
-      }
-    }
-    m_graphics.push_back(place);
-    if (m_graphics.size() == 3) {
-      Error(Where(), "it shows more than 2 pictures");
-    }
+    TRect place{number("X"), number("Y"), sizeStated ? number("Width") : 0, sizeStated ? number("Height") : 0};
     const fs::path relative(name);
     bool outside = name.empty() || relative.is_absolute();
     for (const fs::path &part : relative) {
       outside = outside || part == "..";
     }
     if (outside) {
-      Error(Where(), "its picture \"" + name + "\" is not a file name inside the script's folder");
-      return;
+      Error("pictures", Where(), "its picture \"" + name + "\" is not a file name inside the script's folder");
+    } else if (Holds(TProfileRule::PngNames) && !PlainPngName(name)) {
+      Error(TProfileRule::PngNames, Where(),
+            "its picture's name \"" + name +
+                "\" is not of letters, digits, '-', '_' and '.' in at most one folder, ending in \".png\"");
     }
-    std::string problem;
-    const std::optional<std::pair<int, int>> size = PngSize((fs::path(m_folder) / relative).string(), problem);
-    if (!size) {
-      Error(Where(), "its picture " + name + ": " + problem);
-    } else if (size->first != place.width || size->second != place.height) {
-      Error(Where(), "its picture " + name + " is " + std::to_string(size->first) + "x" + std::to_string(size->second) +
-                         ", not the " + std::to_string(place.width) + "x" + std::to_string(place.height) +
-                         " the script states");
+    std::optional<TPngHeader> header;
+    if (!outside) {
+      std::string problem;
+      header = PngHeader(PicturePath(relative), problem);
+      if (!header) {
+        Error("pictures", Where(), "its picture " + name + ": " + problem);
+      } else if (!sizeStated) {
+        place.width = header->width;
+        place.height = header->height;
+      } else if (header->width != place.width || header->height != place.height) {
+        Error("pictures", Where(),
+              "its picture " + name + " is " + std::to_string(header->width) + "x" + std::to_string(header->height) +
+                  ", not the " + std::to_string(place.width) + "x" + std::to_string(place.height) +
+                  " the script states");
+      }
+      if (header && Holds(TProfileRule::IndexedPngs) && (header->colourType != 3 || header->bitDepth != 8)) {
+        Error(TProfileRule::IndexedPngs, Where(),
+              "its picture " + name + " is not an 8-bit indexed PNG (bit depth " + std::to_string(header->bitDepth) +
+                  ", colour type " + std::to_string(header->colourType) + ")");
+      }
     }
+    if (place.width < 1 || place.height < 1) {
+      if (sizeStated || header) {
+        Error("pictures", Where(), "its picture " + name + " has no size");
+      }
+    } else if (m_frame.width > 0 &&
+               (place.x + place.width > m_frame.width || place.y + place.height > m_frame.height)) {
+      Error("pictures", Where(),
+            "its picture " + name + " (" + std::to_string(place.width) + "x" + std::to_string(place.height) + " at " +
+                std::to_string(place.x) + "," + std::to_string(place.y) + ") is not inside the " +
+                std::to_string(m_frame.width) + "x" + std::to_string(m_frame.height) + " frame");
+    }
+    for (const TRect &other : m_graphics) {
+      if (place.Overlaps(other)) {
+        Error("pictures", Where(), "its picture " + name + " overlaps another picture of the event");
+      }
+    }
+    m_graphics.push_back(place);
+    if (m_graphics.size() == 3) {
+      Error("pictures", Where(), "it shows more than 2 pictures");
+    }
+  }
+
+  // Where a picture the script names is read from: beside the script, or in the stand-in folder.
+  std::string PicturePath(const fs::path &relative) const {
+    if (!m_pictureFolder.standIn.empty() && relative.begin() != relative.end() &&
+        *relative.begin() == m_pictureFolder.name) {
+      fs::path path(m_pictureFolder.standIn);
+      for (auto part = std::next(relative.begin()); part != relative.end(); ++part) {
+        path /= *part;
+      }
+      return path.string();
+    }
+    return (fs::path(m_folder) / relative).string();
   }
 
   void Stated() {
     if (m_stated.isEmpty()) {
-      Error("", "the description states no events (<Events NumberofEvents=...>)");
+      Error("description", "", "the description states no events (<Events NumberofEvents=...>)");
       return;
     }
     bool ok = false;
     const int count = m_stated.value(QLatin1String("NumberofEvents")).toInt(&ok);
     if (!ok || count != m_events) {
-      Error("", "the description states " + m_stated.value(QLatin1String("NumberofEvents")).toString().toStdString() +
-                    " events; the script holds " + std::to_string(m_events));
+      Error("description", "",
+            "the description states " + m_stated.value(QLatin1String("NumberofEvents")).toString().toStdString() +
+                " events; the script holds " + std::to_string(m_events));
     }
     const auto stated = [&](const char *field, const std::optional<std::int64_t> &actual) {
       const QString text = m_stated.value(QLatin1String(field)).toString();
@@ -308,7 +397,7 @@ private:
       }
       const std::optional<std::int64_t> label = Label(text, std::string("the description's ") + field, "");
       if (label && actual && *label != *actual) {
-        Error("",
+        Error("description", "",
               std::string("the description's ") + field + " " + text.toStdString() + " is not the time of the events");
       }
     };
@@ -318,6 +407,9 @@ private:
 
   QByteArray m_xml;
   std::string m_folder;
+  const TVerifyOptions &m_options;
+  TBdnPictureFolder m_pictureFolder;
+  TVerifyProfile m_profile;
   TVerifyReport &m_report;
   std::size_t m_untold = 0;
   bool m_haveFormat = false;
@@ -346,11 +438,13 @@ bool LooksLikeBdnScript(const std::string &text) {
   return false;
 }
 
-TVerifyReport VerifyBdnScript(const std::string &xmlText, const std::string &folder) {
+TVerifyReport VerifyBdnScript(const std::string &xmlText, const std::string &folder, const TVerifyOptions &options,
+                              const TBdnPictureFolder &pictureFolder) {
   TVerifyReport report;
   report.kind = "BDN script";
   report.itemsName = "events";
-  TBdnChecker checker(xmlText, folder, report);
+  report.profile = options.profile.value_or(DefaultProfileOf(TVerifiedKind::Bdn));
+  TBdnChecker checker(xmlText, folder, options, pictureFolder, report);
   checker.Run();
   return report;
 }

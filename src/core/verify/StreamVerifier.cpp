@@ -1,8 +1,6 @@
 // The rules of a Blu-ray subtitle stream and of a VobSub pair, checked on the finished files.
 #include "core/verify/StreamVerifier.h"
 
-#include "core/sup/PgsSegments.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -37,19 +35,26 @@ std::uint32_t Be32(const std::string &bytes, std::size_t at) {
   return static_cast<std::uint32_t>(Be16(bytes, at)) << 16 | Be16(bytes, at + 2);
 }
 
+// Where a finding lies: the text that names it, the entry's number and time.
+struct TPlace {
+  std::string where;
+  std::size_t entry = 0;
+  std::string time;
+};
+
 class TFindings {
 public:
   explicit TFindings(TVerifyReport &report) : m_report(report) {}
-  void Add(const std::string &where, const std::string &text) {
+  void Add(const TPlace &place, const std::string &rule, const std::string &text) {
     if (m_report.errors.size() < kMostFindings) {
-      m_report.errors.push_back({where, text});
+      m_report.errors.push_back({rule, place.where, text, place.entry, place.time});
     } else {
       ++m_more;
     }
   }
   ~TFindings() {
     if (m_more > 0) {
-      m_report.errors.push_back({"", std::to_string(m_more) + " more findings are not listed"});
+      m_report.errors.push_back({"", "", std::to_string(m_more) + " more findings are not listed", 0, {}});
     }
   }
 
@@ -147,13 +152,70 @@ std::string PgsRleProblem(const std::string &rle, int width, int height) {
   return {};
 }
 
+// How a stream gives its decoding times: as the writer's decoder model set them, or in one of the
+// two forms muxers write when they keep none (all zero, or each equal to its presentation time).
+enum class TDtsForm { Given, AllZero, AllPresentation };
+
+TDtsForm DtsFormOf(const std::string &bytes) {
+  bool allZero = true;
+  bool allPresentation = true;
+  for (std::size_t at = 0; at + 13 <= bytes.size() && (allZero || allPresentation); at += 13 + Be16(bytes, at + 11)) {
+    const std::uint32_t pts = Be32(bytes, at + 2);
+    const std::uint32_t dts = Be32(bytes, at + 6);
+    allZero = allZero && dts == 0;
+    allPresentation = allPresentation && dts == pts;
+  }
+  return allZero ? TDtsForm::AllZero : allPresentation ? TDtsForm::AllPresentation : TDtsForm::Given;
+}
+
+// The Blu-ray frame rates (thousandths) and their frame lengths in 90 kHz ticks (times 1000).
+constexpr std::pair<int, std::uint64_t> kSupFrameRates[] = {{23976, 3753750}, {24000, 3750000}, {25000, 3600000},
+                                                            {29970, 3003000}, {50000, 1800000}, {59940, 1501500}};
+
+// Whether a time lies on a frame of that length, to the tick that rounding to ticks gives.
+bool OnAFrame(std::uint32_t ticks, std::uint64_t frameMilliTicks) {
+  const std::uint64_t milliTicks = std::uint64_t{ticks} * 1000;
+  const std::uint64_t frame = (milliTicks + frameMilliTicks / 2) / frameMilliTicks;
+  const std::uint64_t nearest = frame * frameMilliTicks;
+  const std::uint64_t off = nearest > milliTicks ? nearest - milliTicks : milliTicks - nearest;
+  return off <= 1000;
+}
+
 class TSupChecker {
 public:
-  TSupChecker(const std::string &bytes, TVerifyReport &report) : m_bytes(bytes), m_report(report), m_findings(report) {}
+  TSupChecker(const std::string &bytes, const TVerifyOptions &options, TVerifyReport &report)
+      : m_bytes(bytes), m_options(options), m_profile(report.profile), m_report(report), m_findings(report),
+        m_dtsForm(DtsFormOf(bytes)) {
+    for (const auto &[thousandths, frame] : kSupFrameRates) {
+      if (!options.fpsThousandths || *options.fpsThousandths == thousandths) {
+        m_ratesLeft.push_back(thousandths);
+      }
+    }
+  }
 
   void Run() {
+    const bool model = Holds(TProfileRule::DecoderModel);
+    if (model && m_dtsForm != TDtsForm::Given) {
+      m_report.notes.push_back(
+          {RuleName(TProfileRule::DecoderModel),
+           "",
+           std::string("the decoding times are all ") +
+               (m_dtsForm == TDtsForm::AllZero ? "zero" : "equal to the presentation times") +
+               ", as muxers write them; each display set's decoding is derived from the presentation times by "
+               "the decoder model",
+           0,
+           {}});
+    }
+    if (Holds(TProfileRule::PaletteRange) && m_options.dynamicRange == TDynamicRange::Hdr) {
+      m_report.notes.push_back({RuleName(TProfileRule::PaletteRange),
+                                "",
+                                "the palettes are checked for the video range only, not for BT.2020 colours",
+                                0,
+                                {}});
+    }
     std::size_t at = 0;
     while (at < m_bytes.size()) {
+      m_rule = "segments";
       if (m_bytes.size() - at < 13) {
         Error("the stream ends inside a segment header at byte " + std::to_string(at));
         break;
@@ -180,12 +242,20 @@ public:
   }
 
 private:
-  std::string Where() const { return "display set " + std::to_string(m_sets) + " at " + TicksText(m_pts); }
-  void Error(const std::string &text) { m_findings.Add(m_sets > 0 ? Where() : std::string(), text); }
+  TPlace Where() const {
+    if (m_sets == 0) {
+      return {};
+    }
+    return {"display set " + std::to_string(m_sets) + " at " + TicksText(m_pts), m_sets, TicksText(m_pts)};
+  }
+  void Error(const std::string &text) { m_findings.Add(Where(), m_rule, text); }
+  void Error(TProfileRule rule, const std::string &text) { m_findings.Add(Where(), RuleName(rule), text); }
+  bool Holds(TProfileRule rule) const { return ProfileHolds(m_profile, rule); }
 
   void Segment(std::uint32_t pts, std::uint32_t dts, unsigned type, const std::string &payload) {
-    if (dts != 0 && dts > pts) {
-      Error("a segment's decoding time " + TicksText(dts) + " comes after its presentation time " + TicksText(pts));
+    if (dts != 0 && dts > pts && Holds(TProfileRule::DecoderModel)) {
+      Error(TProfileRule::DecoderModel,
+            "a segment's decoding time " + TicksText(dts) + " comes after its presentation time " + TicksText(pts));
     }
     if (type == kComposition) {
       if (m_open) {
@@ -194,6 +264,7 @@ private:
       ++m_sets;
       if (m_sets > 1 && pts < m_pts) {
         m_pts = pts;
+        m_rule = "times";
         Error("its presentation time comes before that of the display set before it");
       }
       m_pts = pts;
@@ -201,6 +272,7 @@ private:
       m_open = true;
       m_setWindows.clear();
       m_setObjects.clear();
+      TimesOnFrames();
       Composition(payload);
       return;
     }
@@ -232,7 +304,34 @@ private:
     return text;
   }
 
+  // authoring: every presentation time on a frame of the project's rate (or of one Blu-ray rate).
+  void TimesOnFrames() {
+    if (!Holds(TProfileRule::TimesOnFrames) || m_ratesLeft.empty()) {
+      return;
+    }
+    std::erase_if(m_ratesLeft, [this](int thousandths) {
+      const auto rate = std::find_if(std::begin(kSupFrameRates), std::end(kSupFrameRates),
+                                     [thousandths](const auto &row) { return row.first == thousandths; });
+      return rate == std::end(kSupFrameRates) || !OnAFrame(m_pts, rate->second);
+    });
+    if (m_ratesLeft.empty()) {
+      std::string rates;
+      for (const auto &[thousandths, frame] : kSupFrameRates) {
+        if (!m_options.fpsThousandths || *m_options.fpsThousandths == thousandths) {
+          rates += (rates.empty() ? "" : ", ") + std::to_string(thousandths);
+        }
+      }
+      Error(TProfileRule::TimesOnFrames, "its presentation time is not on a frame of " +
+                                             std::string(m_options.fpsThousandths ? "the project's rate " : "") +
+                                             rates +
+                                             (m_options.fpsThousandths ? ""
+                                                                       : " (thousandths) that the times "
+                                                                         "before it lie on"));
+    }
+  }
+
   void Composition(const std::string &p) {
+    m_rule = "composition";
     m_composed.clear();
     if (p.size() < 11) {
       Error("the composition segment has " + std::to_string(p.size()) + " bytes, fewer than its 11 fixed ones");
@@ -248,6 +347,11 @@ private:
     } else if (m_frameWidth == 0) {
       m_frameWidth = width;
       m_frameHeight = height;
+      if (!FrameSizeAllowed(m_profile, width, height)) {
+        Error(TProfileRule::FrameSize, "the video size " + std::to_string(width) + "x" + std::to_string(height) +
+                                           " is none of the frames of " + ProfileName(m_profile) + ": " +
+                                           FrameSizesText(m_profile));
+      }
     } else if (width != m_frameWidth || height != m_frameHeight) {
       Error("the video size changes to " + std::to_string(width) + "x" + std::to_string(height) + " from " +
             std::to_string(m_frameWidth) + "x" + std::to_string(m_frameHeight));
@@ -297,6 +401,7 @@ private:
   }
 
   void Windows(const std::string &p) {
+    m_rule = "windows";
     if (p.empty()) {
       Error("the window segment is empty");
       return;
@@ -337,22 +442,37 @@ private:
   }
 
   void Palette(const std::string &p) {
+    m_rule = "palettes";
     if (p.size() < 2 || (p.size() - 2) % 5 != 0) {
       Error("the palette segment has " + std::to_string(p.size()) + " bytes, not 2 and 5 a colour");
       return;
     }
     const unsigned id = static_cast<unsigned char>(p[0]);
     std::set<unsigned> entries;
+    bool outOfRange = false;
     for (std::size_t at = 2; at < p.size(); at += 5) {
       const unsigned entry = static_cast<unsigned char>(p[at]);
       if (!entries.insert(entry).second) {
         Error("palette " + std::to_string(id) + " defines its colour " + std::to_string(entry) + " twice");
+      }
+      // Entry bytes: id, Y, Cr, Cb, alpha; a visible colour in the video range 16-235 (Y), 16-240.
+      const auto channel = [&](std::size_t offset) { return static_cast<unsigned char>(p[at + offset]); };
+      const bool visible = channel(4) != 0;
+      const bool inRange = channel(1) >= 16 && channel(1) <= 235 && channel(2) >= 16 && channel(2) <= 240 &&
+                           channel(3) >= 16 && channel(3) <= 240;
+      if (visible && !inRange && !outOfRange && Holds(TProfileRule::PaletteRange)) {
+        outOfRange = true;
+        Error(TProfileRule::PaletteRange, "palette " + std::to_string(id) + " colour " + std::to_string(entry) +
+                                              " (Y " + std::to_string(channel(1)) + ", Cr " +
+                                              std::to_string(channel(2)) + ", Cb " + std::to_string(channel(3)) +
+                                              ") lies outside the video range (Y 16-235, Cr and Cb 16-240)");
       }
     }
     m_palettes.insert(id);
   }
 
   void Object(const std::string &p) {
+    m_rule = "objects";
     if (p.size() < 4) {
       Error("an object segment has " + std::to_string(p.size()) + " bytes, fewer than its 4 fixed ones");
       return;
@@ -400,6 +520,7 @@ private:
   }
 
   void EndOfSet(const std::string &p) {
+    m_rule = "composition";
     if (!p.empty()) {
       Error("the end segment carries " + std::to_string(p.size()) + " bytes");
     }
@@ -434,7 +555,10 @@ private:
             ", which no palette segment of this "
             "epoch defines");
     }
-    CheckDecodingTime();
+    if (Holds(TProfileRule::DecoderModel)) {
+      m_rule = RuleName(TProfileRule::DecoderModel);
+      CheckDecodingTime();
+    }
   }
 
   // The decoder model: the plane initialised (the whole frame at an epoch's start, else the
@@ -462,7 +586,7 @@ private:
       }
     }
     const auto msText = [](std::uint64_t ticks) { return std::to_string((ticks + 89) / 90) + " ms"; };
-    if (m_dts != 0) {
+    if (m_dts != 0 && m_dtsForm == TDtsForm::Given) {
       // Decoding times given: each set has its decoding time, after the set before is presented.
       if (m_dts <= m_pts && m_pts - m_dts < needed) {
         Error("it is given " + msText(m_pts - m_dts) + " to decode (from its decoding time " + TicksText(m_dts) +
@@ -473,7 +597,7 @@ private:
               TicksText(m_previousPts));
       }
     } else if (m_sets > 1 && m_pts >= m_previousPts && m_pts - m_previousPts < needed) {
-      // Without decoding times (as Matroska gives a stream back), the time after the set before.
+      // Decoding times derived: the set decoded from the presentation of the set before on.
       Error("it comes " + msText(m_pts - m_previousPts) + " after the display set before it, less than the " +
             msText(needed) + " a player needs to decode it");
     }
@@ -489,8 +613,13 @@ private:
   };
 
   const std::string &m_bytes;
+  const TVerifyOptions &m_options;
+  TVerifyProfile m_profile;
   TVerifyReport &m_report;
   TFindings m_findings;
+  TDtsForm m_dtsForm;
+  const char *m_rule = "segments";
+  std::vector<int> m_ratesLeft; // authoring: the frame rates every presentation time so far lies on
   std::size_t m_sets = 0;
   std::uint32_t m_pts = 0;
   std::uint32_t m_dts = 0;
@@ -632,31 +761,41 @@ std::string SpuFieldProblem(const std::string &spu, std::size_t offset, std::siz
 }
 
 // The rules of one sub-picture; appends what it breaks.
-void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, const std::string &where, TFindings &findings) {
+void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, TVerifyProfile profile, const TPlace &where,
+              TFindings &findings) {
   if (spu.size() < 4) {
-    findings.Add(where, "the sub-picture has fewer than 4 bytes");
+    findings.Add(where, "sub-pictures", "the sub-picture has fewer than 4 bytes");
     return;
   }
   const std::size_t size = Be16(spu, 0);
   const std::size_t control = Be16(spu, 2);
   if (size != spu.size() && spu.size() < size) {
-    findings.Add(where, "the sub-picture announces " + std::to_string(size) + " bytes but holds " +
-                            std::to_string(spu.size()));
+    findings.Add(where, "sub-pictures",
+                 "the sub-picture announces " + std::to_string(size) + " bytes but holds " +
+                     std::to_string(spu.size()));
     return;
   }
   if (control < 4 || control + 4 > size) {
-    findings.Add(where, "its control sequences start at byte " + std::to_string(control) + ", outside its " +
-                            std::to_string(size) + " bytes");
+    findings.Add(where, "sub-pictures",
+                 "its control sequences start at byte " + std::to_string(control) + ", outside its " +
+                     std::to_string(size) + " bytes");
     return;
+  }
+  if (ProfileHolds(profile, TProfileRule::DecoderBuffer) && size > kDvdMostSpuBytes) {
+    findings.Add(where, RuleName(TProfileRule::DecoderBuffer),
+                 "it has " + std::to_string(size) + " bytes, more than the " + std::to_string(kDvdMostSpuBytes) +
+                     " of a DVD player's sub-picture buffer");
   }
   int starts = 0;
   int stops = 0;
+  int colours = 0;
+  int contrasts = 0;
   std::optional<TRect> area;
   std::optional<std::pair<std::size_t, std::size_t>> offsets;
   std::size_t at = control;
   for (int sequences = 0;; ++sequences) {
     if (sequences > 64 || at + 4 > size) {
-      findings.Add(where, "its control sequences do not end");
+      findings.Add(where, "sub-pictures", "its control sequences do not end");
       return;
     }
     const std::size_t next = Be16(spu, at + 2);
@@ -674,7 +813,11 @@ void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, const std
         ++stops;
         break;
       case 0x03:
+        ++colours;
+        argument = 2;
+        break;
       case 0x04:
+        ++contrasts;
         argument = 2;
         break;
       case 0x05:
@@ -702,50 +845,66 @@ void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, const std
       default:
         char text[8];
         std::snprintf(text, sizeof text, "%02X", command);
-        findings.Add(where, std::string("unknown control command 0x") + text);
+        findings.Add(where, "sub-pictures", std::string("unknown control command 0x") + text);
         return;
       }
       if (c + argument > size) {
-        findings.Add(where, "a control command's arguments run past the sub-picture's end");
+        findings.Add(where, "sub-pictures", "a control command's arguments run past the sub-picture's end");
         return;
       }
       c += argument;
     }
     if (!ended) {
-      findings.Add(where, "a control sequence has no end command");
+      findings.Add(where, "sub-pictures", "a control sequence has no end command");
       return;
     }
     if (next == at) {
       break; // the last sequence points to itself
     }
     if (next < at || next + 4 > size) {
-      findings.Add(where, "a control sequence points to byte " + std::to_string(next) + ", not to a later sequence");
+      findings.Add(where, "sub-pictures",
+                   "a control sequence points to byte " + std::to_string(next) + ", not to a later sequence");
       return;
     }
     at = next;
   }
   if (starts != 1) {
-    findings.Add(where, "it has " + std::to_string(starts) + " start commands, not one");
+    findings.Add(where, "sub-pictures", "it has " + std::to_string(starts) + " start commands, not one");
   }
   if (stops != 1) {
-    findings.Add(where, "it has " + std::to_string(stops) + " stop commands, not one");
+    findings.Add(where, "sub-pictures", "it has " + std::to_string(stops) + " stop commands, not one");
+  }
+  if (ProfileHolds(profile, TProfileRule::PaletteEntries) && (colours == 0 || contrasts == 0)) {
+    findings.Add(where, RuleName(TProfileRule::PaletteEntries),
+                 std::string("it sets no ") + (colours == 0 ? "palette entries (command 0x03)" : "") +
+                     (colours == 0 && contrasts == 0 ? " and no " : "") +
+                     (contrasts == 0 ? "contrasts (command 0x04)" : "") +
+                     "; a DVD player shows it in the colours of the sub-picture before");
   }
   if (!area) {
-    findings.Add(where, "it sets no picture area");
+    findings.Add(where, "sub-pictures", "it sets no picture area");
     return;
   }
+  if (ProfileHolds(profile, TProfileRule::EvenAreas) &&
+      (area->x % 2 != 0 || area->y % 2 != 0 || area->width % 2 != 0 || area->height % 2 != 0)) {
+    findings.Add(where, RuleName(TProfileRule::EvenAreas),
+                 "its picture area " + std::to_string(area->width) + "x" + std::to_string(area->height) + " at " +
+                     std::to_string(area->x) + "," + std::to_string(area->y) +
+                     " has an odd size or place; DVD players draw such a sub-picture a line or a pixel off");
+  }
   if (!area->Inside(frameWidth, frameHeight)) {
-    findings.Add(where, "its picture area " + std::to_string(area->width) + "x" + std::to_string(area->height) +
-                            " at " + std::to_string(area->x) + "," + std::to_string(area->y) + " is not inside the " +
-                            std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " frame");
+    findings.Add(where, "sub-pictures",
+                 "its picture area " + std::to_string(area->width) + "x" + std::to_string(area->height) + " at " +
+                     std::to_string(area->x) + "," + std::to_string(area->y) + " is not inside the " +
+                     std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " frame");
     return;
   }
   if (!offsets) {
-    findings.Add(where, "it gives no field offsets");
+    findings.Add(where, "sub-pictures", "it gives no field offsets");
     return;
   }
   if (offsets->first < 4 || offsets->first >= control || offsets->second < 4 || offsets->second >= control) {
-    findings.Add(where, "a field offset lies outside its picture data");
+    findings.Add(where, "sub-pictures", "a field offset lies outside its picture data");
     return;
   }
   const int topLines = (area->height + 1) / 2;
@@ -754,29 +913,31 @@ void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, const std
        {std::tuple{offsets->first, topLines, "top"}, std::tuple{offsets->second, bottomLines, "bottom"}}) {
     if (const std::string problem = SpuFieldProblem(spu, offset, control, area->width, lines, field);
         !problem.empty()) {
-      findings.Add(where, problem);
+      findings.Add(where, "sub-pictures", problem);
     }
   }
 }
 
 } // namespace
 
-TVerifyReport VerifySupStream(const std::string &bytes) {
+TVerifyReport VerifySupStream(const std::string &bytes, const TVerifyOptions &options) {
   TVerifyReport report;
   report.kind = "Blu-ray subtitle stream";
   report.itemsName = "display sets";
-  TSupChecker checker(bytes, report);
+  report.profile = options.profile.value_or(DefaultProfileOf(TVerifiedKind::Sup));
+  TSupChecker checker(bytes, options, report);
   checker.Run();
   if (report.items == 0 && report.errors.empty()) {
-    report.errors.push_back({"", "the stream holds no display set"});
+    report.errors.push_back({"segments", "", "the stream holds no display set", 0, {}});
   }
   return report;
 }
 
-TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes) {
+TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes, const TVerifyOptions &options) {
   TVerifyReport report;
   report.kind = "VobSub pair";
   report.itemsName = "sub-pictures";
+  report.profile = options.profile.value_or(DefaultProfileOf(TVerifiedKind::VobSub));
   {
     TFindings findings(report);
     int frameWidth = 0;
@@ -790,11 +951,11 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
       if (!line.empty() && line.back() == '\r') {
         line.pop_back();
       }
-      const std::string where = "line " + std::to_string(number);
+      const TPlace where{"line " + std::to_string(number), 0, {}};
       if (line.rfind("size:", 0) == 0) {
         if (std::sscanf(line.c_str(), "size: %dx%d", &frameWidth, &frameHeight) != 2 || frameWidth <= 0 ||
             frameHeight <= 0) {
-          findings.Add(where, "the size line is not \"size: WIDTHxHEIGHT\"");
+          findings.Add(where, "index", "the size line is not \"size: WIDTHxHEIGHT\"");
         }
       } else if (line.rfind("palette:", 0) == 0) {
         palette = true;
@@ -804,18 +965,18 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
         while (std::getline(colours, colour, ',')) {
           colour.erase(std::remove(colour.begin(), colour.end(), ' '), colour.end());
           if (colour.size() != 6 || !ParseHex(colour)) {
-            findings.Add(where, "palette colour " + std::to_string(count + 1) + " is not six hex digits");
+            findings.Add(where, "index", "palette colour " + std::to_string(count + 1) + " is not six hex digits");
           }
           ++count;
         }
         if (count != 16) {
-          findings.Add(where, "the palette has " + std::to_string(count) + " colours, not 16");
+          findings.Add(where, "index", "the palette has " + std::to_string(count) + " colours, not 16");
         }
       } else if (line.rfind("id:", 0) == 0) {
         char code[8] = {};
         int index = -1;
         if (std::sscanf(line.c_str(), "id: %7[^,], index: %d", code, &index) != 2 || index < 0 || index > 31) {
-          findings.Add(where, "the stream line is not \"id: CODE, index: N\" with N from 0 to 31");
+          findings.Add(where, "index", "the stream line is not \"id: CODE, index: N\" with N from 0 to 31");
         }
         stream = index;
       } else if (line.rfind("timestamp:", 0) == 0) {
@@ -826,11 +987,11 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
         if (negative ||
             std::sscanf(line.c_str(), "timestamp: %u:%u:%u:%u, filepos: %31s%c", &h, &m, &s, &ms, hex, &sign) != 5 ||
             m > 59 || s > 59 || ms > 999 || !ParseHex(hex)) {
-          findings.Add(where, "the timestamp line is not \"timestamp: HH:MM:SS:mmm, filepos: HEX\"");
+          findings.Add(where, "index", "the timestamp line is not \"timestamp: HH:MM:SS:mmm, filepos: HEX\"");
           continue;
         }
         if (stream < 0) {
-          findings.Add(where, "a timestamp comes before any \"id:\" line");
+          findings.Add(where, "index", "a timestamp comes before any \"id:\" line");
           continue;
         }
         TIdxEntry entry;
@@ -843,55 +1004,79 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
       }
     }
     if (frameWidth == 0) {
-      findings.Add("", "the index has no size line");
+      findings.Add({}, "index", "the index has no size line");
       return report;
     }
+    if (!FrameSizeAllowed(report.profile, frameWidth, frameHeight)) {
+      findings.Add({}, RuleName(TProfileRule::FrameSize),
+                   "the frame size " + std::to_string(frameWidth) + "x" + std::to_string(frameHeight) + " is none of " +
+                       FrameSizesText(report.profile));
+    }
     if (!palette) {
-      findings.Add("", "the index has no palette line");
+      findings.Add({}, "index", "the index has no palette line");
     }
     std::map<int, std::int64_t> lastTime;
     std::map<int, std::size_t> numbers;
     for (const TIdxEntry &entry : entries) {
-      const std::string where = "stream " + std::to_string(entry.stream) + ", sub-picture " +
-                                std::to_string(++numbers[entry.stream]) + " at " + entry.timeText + " (line " +
-                                std::to_string(entry.line) + ")";
+      const std::size_t number = ++numbers[entry.stream];
+      const TPlace where{"stream " + std::to_string(entry.stream) + ", sub-picture " + std::to_string(number) + " at " +
+                             entry.timeText + " (line " + std::to_string(entry.line) + ")",
+                         number, entry.timeText};
       if (const auto last = lastTime.find(entry.stream); last != lastTime.end() && entry.ms < last->second) {
-        findings.Add(where, "its time comes before that of the sub-picture above it");
+        findings.Add(where, "times", "its time comes before that of the sub-picture above it");
       }
       lastTime[entry.stream] = entry.ms;
       if (entry.filePos >= subBytes.size()) {
-        findings.Add(where, "its file position " + std::to_string(entry.filePos) + " lies past the end of the " +
-                                std::to_string(subBytes.size()) + "-byte picture stream");
+        findings.Add(where, "file-positions",
+                     "its file position " + std::to_string(entry.filePos) + " lies past the end of the " +
+                         std::to_string(subBytes.size()) + "-byte picture stream");
         continue;
       }
       std::string problem;
       const std::string spu = GatherSpu(subBytes, entry.filePos, entry.stream, problem);
       if (!problem.empty()) {
-        findings.Add(where, problem);
+        findings.Add(where, "packets", problem);
         continue;
       }
-      CheckSpu(spu, frameWidth, frameHeight, where, findings);
+      CheckSpu(spu, frameWidth, frameHeight, report.profile, where, findings);
     }
     report.items = entries.size();
     if (entries.empty()) {
-      findings.Add("", "the index lists no sub-picture");
+      findings.Add({}, "index", "the index lists no sub-picture");
     }
   }
   return report;
 }
 
-TVerifyReport VerifySubtitleFile(const std::string &path) {
+TVerifyProfile ProfileFor(const TVerifyOptions &options, TVerifiedKind kind, const std::string &path) {
+  const TVerifyProfile profile = options.profile.value_or(DefaultProfileOf(kind));
+  if (!ProfileTakes(profile, kind)) {
+    const char *kindText = kind == TVerifiedKind::Sup      ? "a Blu-ray subtitle stream"
+                           : kind == TVerifiedKind::VobSub ? "a VobSub pair"
+                                                           : "a BDN script";
+    throw TQuillcraftError(path + " is " + kindText + "; profile " + ProfileName(profile) + " checks " +
+                           (kind == TVerifiedKind::VobSub ? "Blu-ray streams and BDN scripts" : "VobSub pairs") +
+                           ": choose another --profile");
+  }
+  return profile;
+}
+
+TVerifyReport VerifySubtitleFile(const std::string &path, const TVerifyOptions &options) {
+  TVerifyOptions resolved = options;
   if (AsciiLower(path.size() >= 4 ? std::string_view(path).substr(path.size() - 4) : std::string_view()) == ".idx") {
+    resolved.profile = ProfileFor(options, TVerifiedKind::VobSub, path);
     const std::string idx = ReadRegularFile(path, kMostIndexBytes, "VobSub index");
     const std::string subPath = SubPathForIdx(path);
-    return VerifyVobSubPair(idx, ReadRegularFile(subPath, kMostStreamBytes, "VobSub picture stream"));
+    return VerifyVobSubPair(idx, ReadRegularFile(subPath, kMostStreamBytes, "VobSub picture stream"), resolved);
   }
   const std::string bytes = ReadRegularFile(path, kMostStreamBytes, "subtitle stream");
   if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] == 'G') {
-    return VerifySupStream(bytes);
+    resolved.profile = ProfileFor(options, TVerifiedKind::Sup, path);
+    return VerifySupStream(bytes, resolved);
   }
   if (LooksLikeBdnScript(bytes)) {
-    return VerifyBdnScript(bytes, std::filesystem::path(path).parent_path().string());
+    resolved.profile = ProfileFor(options, TVerifiedKind::Bdn, path);
+    return VerifyBdnScript(bytes, std::filesystem::path(path).parent_path().string(), resolved);
   }
   throw TFormatError(path + " is neither a VobSub index (.idx), a Blu-ray subtitle stream (a .sup starts with "
                             "\"PG\") nor a BDN script (XML with a <BDN> element)");
