@@ -56,8 +56,10 @@ const TCommandText kCommandTexts[] = {
      "verify",
      {"FILE...", nullptr},
      "Checks each Blu-ray subtitle stream (.sup), VobSub pair (.idx with its .sub) or BDN XML script\n"
-     "(.xml with its pictures) against its format's rules, whoever wrote it; prints every finding with\n"
-     "its time. Exit 0: clean, 1: findings.\n"},
+     "(.xml with its pictures) against its format's rules and a profile's, whoever wrote it; prints\n"
+     "every finding with its time, rule and profile. Decoding times that are all zero or all equal to\n"
+     "the presentation times (as muxers write them) are derived by the decoder model, with a note.\n"
+     "Exit 0: clean, 1: findings.\n"},
 };
 
 // Whether a form names the option ("--entry" in "(FILE --entry N | --sample)").

@@ -460,7 +460,7 @@ std::vector<TOptionDeclaration> BuildTable() {
        .allowed = ProfileNames(),
        .defaultNote = "bluray for sup and bdn, player for vobsub",
        .commands = kConvert,
-       .help = "the target the result is checked for (as verify --profile checks it) before it is put in place; a "
+       .help = "the target the result is checked for, one of verify's profiles, before it is put in place; a "
                "result that fails is refused and nothing is written",
        .onlyWith = "--format",
        .onlyWithValues = {"vobsub", "sup", "bdn"}},
@@ -505,7 +505,6 @@ std::vector<TOptionDeclaration> BuildTable() {
 
       // verify
       {.name = "--profile",
-       .placeholder = "NAME",
        .values = TOptionValues::List,
        .allowed = ProfileNames(),
        .defaultNote = "bluray for .sup and BDN, player for VobSub pairs",

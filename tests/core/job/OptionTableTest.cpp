@@ -51,8 +51,7 @@ TEST(OptionTable, EachCommandTakesEveryNameOnceAndTheHelpCanWriteEveryOption) {
           << option->name << " twice for command " << static_cast<int>(command);
       EXPECT_EQ(FindOption(command, option->name), option);
     }
-    // verify takes files only.
-    EXPECT_EQ(names.empty(), command == TOptionCommand::Verify) << "command " << static_cast<int>(command);
+    EXPECT_FALSE(names.empty()) << "command " << static_cast<int>(command);
   }
 }
 
