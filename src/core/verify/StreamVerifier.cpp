@@ -14,6 +14,7 @@
 #include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
+#include "core/common/OrderedWork.h"
 #include "core/sup/PgsSegments.h"
 #include "core/verify/BdnVerifier.h"
 #include "core/vobsub/SonToVobSub.h"
@@ -25,13 +26,13 @@ constexpr std::size_t kMostIndexBytes = std::size_t{64} << 20;
 // Findings past this many are summed up, not listed: a broken file must not flood the terminal.
 constexpr std::size_t kMostFindings = 200;
 
-unsigned Be16(const std::string &bytes, std::size_t at) {
+unsigned Be16(std::string_view bytes, std::size_t at) {
   return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 8 | static_cast<unsigned char>(bytes[at + 1]);
 }
-unsigned Be24(const std::string &bytes, std::size_t at) {
+unsigned Be24(std::string_view bytes, std::size_t at) {
   return Be16(bytes, at) << 8 | static_cast<unsigned char>(bytes[at + 2]);
 }
-std::uint32_t Be32(const std::string &bytes, std::size_t at) {
+std::uint32_t Be32(std::string_view bytes, std::size_t at) {
   return static_cast<std::uint32_t>(Be16(bytes, at)) << 16 | Be16(bytes, at + 2);
 }
 
@@ -93,17 +94,21 @@ struct TRect {
   }
 };
 
-// An object as its fragments build it up.
+// An object as its fragments build it up: the run-length data of its one fragment where it lies in
+// the stream, gathered into a string of its own once a second fragment comes.
 struct TObjectData {
   int width = 0;
   int height = 0;
   std::size_t declared = 0; // run-length bytes the first fragment announces
-  std::string rle;
+  std::string_view firstFragment;
+  std::string gathered;
   bool complete = false;
+  bool fragmented = false;
+  std::size_t Size() const { return fragmented ? gathered.size() : firstFragment.size(); }
 };
 
 // Why run-length data does not decode to width x height pixels; "" when it does.
-std::string PgsRleProblem(const std::string &rle, int width, int height) {
+std::string PgsRleProblem(std::string_view rle, int width, int height) {
   std::size_t at = 0;
   for (int line = 0; line < height; ++line) {
     long long x = 0;
@@ -232,13 +237,33 @@ public:
         Error("the stream ends inside a segment of " + std::to_string(size) + " bytes at byte " + std::to_string(at));
         break;
       }
-      Segment(pts, dts, type, m_bytes.substr(at + 13, size));
+      Segment(pts, dts, type, std::string_view(m_bytes).substr(at + 13, size));
       at += 13 + size;
     }
     if (m_open) {
       Error("the last display set has no end segment");
     }
+    CheckRunLengths();
     m_report.items = m_sets;
+  }
+
+  // The whole objects gathered so far: whether each one's run-length data decodes to its size.
+  void CheckRunLengths() {
+    RunInOrderGrouped<std::string>(
+        m_rleChecks.size(), 16,
+        [this](std::size_t i) {
+          const TRleCheck &check = m_rleChecks[i];
+          return PgsRleProblem(check.fragmented ? std::string_view(check.gathered) : check.inStream, check.width,
+                               check.height);
+        },
+        [this](std::size_t i, std::string &&problem) {
+          if (!problem.empty()) {
+            m_findings.Add(m_rleChecks[i].place, "objects",
+                           "object " + std::to_string(m_rleChecks[i].id) + ": " + problem);
+          }
+        });
+    m_rleChecks.clear();
+    m_rleBytes = 0;
   }
 
 private:
@@ -252,7 +277,7 @@ private:
   void Error(TProfileRule rule, const std::string &text) { m_findings.Add(Where(), RuleName(rule), text); }
   bool Holds(TProfileRule rule) const { return ProfileHolds(m_profile, rule); }
 
-  void Segment(std::uint32_t pts, std::uint32_t dts, unsigned type, const std::string &payload) {
+  void Segment(std::uint32_t pts, std::uint32_t dts, unsigned type, std::string_view payload) {
     if (dts != 0 && dts > pts && Holds(TProfileRule::DecoderModel)) {
       Error(TProfileRule::DecoderModel,
             "a segment's decoding time " + TicksText(dts) + " comes after its presentation time " + TicksText(pts));
@@ -330,7 +355,7 @@ private:
     }
   }
 
-  void Composition(const std::string &p) {
+  void Composition(std::string_view p) {
     m_rule = "composition";
     m_composed.clear();
     if (p.size() < 11) {
@@ -400,7 +425,7 @@ private:
     }
   }
 
-  void Windows(const std::string &p) {
+  void Windows(std::string_view p) {
     m_rule = "windows";
     if (p.empty()) {
       Error("the window segment is empty");
@@ -441,7 +466,7 @@ private:
            std::to_string(r.y);
   }
 
-  void Palette(const std::string &p) {
+  void Palette(std::string_view p) {
     m_rule = "palettes";
     if (p.size() < 2 || (p.size() - 2) % 5 != 0) {
       Error("the palette segment has " + std::to_string(p.size()) + " bytes, not 2 and 5 a colour");
@@ -471,7 +496,7 @@ private:
     m_palettes.insert(id);
   }
 
-  void Object(const std::string &p) {
+  void Object(std::string_view p) {
     m_rule = "objects";
     if (p.size() < 4) {
       Error("an object segment has " + std::to_string(p.size()) + " bytes, fewer than its 4 fixed ones");
@@ -501,25 +526,39 @@ private:
       Error("object " + std::to_string(id) + " continues without a first segment");
       return;
     }
-    object.rle.append(p, dataAt, std::string::npos);
-    if (object.rle.size() > object.declared) {
+    if ((sequence & 0x80) != 0) {
+      object.firstFragment = p.substr(dataAt);
+    } else {
+      if (!object.fragmented) {
+        object.gathered.assign(object.firstFragment);
+        object.fragmented = true;
+      }
+      object.gathered.append(p.substr(dataAt));
+    }
+    if (object.Size() > object.declared) {
       Error("object " + std::to_string(id) + " holds more run-length data than the " + std::to_string(object.declared) +
             " bytes it announces");
     }
     if ((sequence & 0x40) != 0) {
       object.complete = true;
-      if (object.rle.size() < object.declared) {
-        Error("object " + std::to_string(id) + " ends after " + std::to_string(object.rle.size()) + " of the " +
+      if (object.Size() < object.declared) {
+        Error("object " + std::to_string(id) + " ends after " + std::to_string(object.Size()) + " of the " +
               std::to_string(object.declared) + " run-length bytes it announces");
-      } else if (const std::string problem = PgsRleProblem(object.rle, object.width, object.height); !problem.empty()) {
-        Error("object " + std::to_string(id) + ": " + problem);
+      } else {
+        // Decoded on every core, a batch at a time (CheckRunLengths).
+        m_rleBytes += object.gathered.size();
+        m_rleChecks.push_back({Where(), id, object.firstFragment, std::move(object.gathered), object.fragmented,
+                               object.width, object.height});
+        if (m_rleBytes > kMostPendingRleBytes) {
+          CheckRunLengths();
+        }
       }
-      object.rle.clear();
-      object.rle.shrink_to_fit();
+      object.gathered.clear();
+      object.gathered.shrink_to_fit();
     }
   }
 
-  void EndOfSet(const std::string &p) {
+  void EndOfSet(std::string_view p) {
     m_rule = "composition";
     if (!p.empty()) {
       Error("the end segment carries " + std::to_string(p.size()) + " bytes");
@@ -619,6 +658,19 @@ private:
   TFindings m_findings;
   TDtsForm m_dtsForm;
   const char *m_rule = "segments";
+  // Whole objects whose run-length data waits to be decoded, with the bytes they hold.
+  struct TRleCheck {
+    TPlace place;
+    unsigned id = 0;
+    std::string_view inStream; // the one fragment's data in the stream
+    std::string gathered;      // the data of several fragments
+    bool fragmented = false;
+    int width = 0;
+    int height = 0;
+  };
+  static constexpr std::size_t kMostPendingRleBytes = std::size_t{64} << 20;
+  std::vector<TRleCheck> m_rleChecks;
+  std::size_t m_rleBytes = 0;
   std::vector<int> m_ratesLeft; // authoring: the frame rates every presentation time so far lies on
   std::size_t m_sets = 0;
   std::uint32_t m_pts = 0;
@@ -1017,6 +1069,7 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
     }
     std::map<int, std::int64_t> lastTime;
     std::map<int, std::size_t> numbers;
+    std::vector<std::pair<TPlace, const TIdxEntry *>> pictures; // the sub-pictures to gather and check
     for (const TIdxEntry &entry : entries) {
       const std::size_t number = ++numbers[entry.stream];
       const TPlace where{"stream " + std::to_string(entry.stream) + ", sub-picture " + std::to_string(number) + " at " +
@@ -1032,14 +1085,31 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
                          std::to_string(subBytes.size()) + "-byte picture stream");
         continue;
       }
-      std::string problem;
-      const std::string spu = GatherSpu(subBytes, entry.filePos, entry.stream, problem);
-      if (!problem.empty()) {
-        findings.Add(where, "packets", problem);
-        continue;
-      }
-      CheckSpu(spu, frameWidth, frameHeight, report.profile, where, findings);
+      pictures.emplace_back(where, &entry);
     }
+    // Each sub-picture gathered and checked on every core, its findings told in index order.
+    RunInOrderGrouped<TVerifyReport>(
+        pictures.size(), 16,
+        [&](std::size_t i) {
+          TVerifyReport own;
+          {
+            TFindings ownFindings(own);
+            const auto &[where, entry] = pictures[i];
+            std::string problem;
+            const std::string spu = GatherSpu(subBytes, entry->filePos, entry->stream, problem);
+            if (!problem.empty()) {
+              ownFindings.Add(where, "packets", problem);
+            } else {
+              CheckSpu(spu, frameWidth, frameHeight, report.profile, where, ownFindings);
+            }
+          }
+          return own;
+        },
+        [&](std::size_t, TVerifyReport &&own) {
+          for (const TVerifyFinding &finding : own.errors) {
+            findings.Add({finding.where, finding.entry, finding.time}, finding.rule, finding.text);
+          }
+        });
     report.items = entries.size();
     if (entries.empty()) {
       findings.Add({}, "index", "the index lists no sub-picture");
