@@ -127,6 +127,7 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
     for (const std::string &part : c.parts) {
       EXPECT_TRUE(Has(run.err, part)) << c.what << ": " << part << "\n" << run.err;
     }
+    // A usage error prints the whole usage (about 2 KB); long input is 100,000 bytes.
     EXPECT_LT(run.err.size(), 2500u) << c.what << ": long input is cut";
   }
   EXPECT_TRUE(Has(qctest::RunCli({"check", wide}).err, "entry 2 (") == false) << "entry 2 fits";

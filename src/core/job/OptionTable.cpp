@@ -456,6 +456,7 @@ std::vector<TOptionDeclaration> BuildTable() {
        .onlyWith = "--format",
        .onlyWithValues = {"vobsub"}},
       {.name = "--verify-profile",
+       .placeholder = "NAME",
        .values = TOptionValues::List,
        .allowed = ProfileNames(),
        .defaultNote = "bluray for sup and bdn, player for vobsub",
@@ -505,6 +506,7 @@ std::vector<TOptionDeclaration> BuildTable() {
 
       // verify
       {.name = "--profile",
+       .placeholder = "NAME",
        .values = TOptionValues::List,
        .allowed = ProfileNames(),
        .defaultNote = "bluray for .sup and BDN, player for VobSub pairs",
@@ -530,6 +532,7 @@ std::vector<TOptionDeclaration> BuildTable() {
        .onlyWith = "--profile",
        .onlyWithValues = {"authoring"}},
       {.name = "--fps",
+       .placeholder = "RATE",
        .values = TOptionValues::List,
        .allowed = {"23976", "24000", "25000", "29970", "50000", "59940"},
        .defaultNote = "a .sup's times on any one of them, a BDN script at its own",

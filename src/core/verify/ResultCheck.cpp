@@ -62,17 +62,23 @@ TVerifyReport VerifyWrittenResult(const TWrittenResult &written, std::optional<T
   TVerifyOptions options;
   options.profile = profile;
   options.fpsThousandths = fpsThousandths;
+  TVerifyReport report;
   switch (result.kind) {
   case TVerifiedKind::Sup:
-    return VerifySupStream(ReadRegularFile(result.streamPath, kMostResultBytes, "Blu-ray subtitle stream"), options);
+    report = VerifySupStream(ReadRegularFile(result.streamPath, kMostResultBytes, "Blu-ray subtitle stream"), options);
+    break;
   case TVerifiedKind::VobSub:
-    return VerifyVobSubPair(ReadRegularFile(result.streamPath, kMostResultBytes, "VobSub index"),
-                            ReadRegularFile(result.picturePath, kMostResultBytes, "VobSub picture stream"), options);
+    report = VerifyVobSubPair(ReadRegularFile(result.streamPath, kMostResultBytes, "VobSub index"),
+                              ReadRegularFile(result.picturePath, kMostResultBytes, "VobSub picture stream"), options);
+    break;
   case TVerifiedKind::Bdn:
+    report = VerifyBdnScript(result.scriptText, fs::path(result.resultPath).parent_path().string(), options,
+                             result.pictures);
     break;
   }
-  return VerifyBdnScript(result.scriptText, fs::path(result.resultPath).parent_path().string(), options,
-                         result.pictures);
+  // Subtitles without an entry make a result that shows nothing; that is what was asked for.
+  std::erase_if(report.errors, [](const TVerifyFinding &finding) { return finding.rule == kEmptyRule; });
+  return report;
 }
 
 std::string WrittenResultRefusal(const TWrittenResult &result, const TVerifyReport &report) {

@@ -980,7 +980,7 @@ TVerifyReport VerifySupStream(const std::string &bytes, const TVerifyOptions &op
   TSupChecker checker(bytes, options, report);
   checker.Run();
   if (report.items == 0 && report.errors.empty()) {
-    report.errors.push_back({"segments", "", "the stream holds no display set", 0, {}});
+    report.errors.push_back({kEmptyRule, "", "the stream holds no display set", 0, {}});
   }
   return report;
 }
@@ -1112,7 +1112,7 @@ TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &su
         });
     report.items = entries.size();
     if (entries.empty()) {
-      findings.Add({}, "index", "the index lists no sub-picture");
+      findings.Add({}, kEmptyRule, "the index lists no sub-picture");
     }
   }
   return report;

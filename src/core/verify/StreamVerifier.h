@@ -18,6 +18,10 @@ struct TVerifyFinding {
   std::string time;      // that entry's time as the file writes it; "" for the whole file
 };
 
+// The rule of a file that shows nothing at all: a stream without display sets, an index without
+// sub-pictures.
+inline constexpr const char *kEmptyRule = "empty";
+
 struct TVerifyReport {
   std::string kind;      // "Blu-ray subtitle stream", "VobSub pair"
   std::size_t items = 0; // display sets, or sub-pictures, checked
