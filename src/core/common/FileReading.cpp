@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,4 +126,38 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
     Refuse(what, path, "it changed while it was read");
   }
   return bytes;
+}
+
+TMappedFile::TMappedFile(const std::string &path, std::size_t maxBytes, const std::string &what) {
+  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+  if (file < 0) {
+    RefuseOpening(what, path, errno);
+  }
+  struct stat info {};
+  if (::fstat(file, &info) != 0) {
+    const int reason = errno;
+    ::close(file);
+    Refuse(what, path, std::strerror(reason));
+  }
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    ::close(file);
+    RefuseIrregularOrLarger(info, path, maxBytes, what);
+  }
+  m_size = static_cast<std::size_t>(info.st_size);
+  if (m_size > 0) {
+    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+  }
+  const int reason = errno;
+  ::close(file);
+  if (m_data == MAP_FAILED) {
+    m_data = nullptr;
+    m_size = 0;
+    Refuse(what, path, std::strerror(reason));
+  }
+}
+
+TMappedFile::~TMappedFile() {
+  if (m_data != nullptr) {
+    ::munmap(m_data, m_size);
+  }
 }

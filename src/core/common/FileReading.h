@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 struct stat;
 
@@ -23,3 +24,20 @@ void RefuseUnlessRegularFile(const std::string &path, const std::string &what);
 // (fstat of the opened file) is not that of a regular file or shows more than maxBytes.
 void RefuseIrregularOrLarger(const struct stat &info, const std::string &path, std::size_t maxBytes,
                              const std::string &what);
+
+// The bytes of a regular file of our own (a result written under its private name) mapped into
+// memory rather than read: nothing is copied, and the pages are those the writing left in the
+// page cache. Refused as ReadRegularFile refuses; the file must not shrink while it is mapped.
+class TMappedFile {
+public:
+  TMappedFile(const std::string &path, std::size_t maxBytes, const std::string &what);
+  ~TMappedFile();
+  TMappedFile(const TMappedFile &) = delete;
+  TMappedFile &operator=(const TMappedFile &) = delete;
+
+  std::string_view Bytes() const { return {static_cast<const char *>(m_data), m_size}; }
+
+private:
+  void *m_data = nullptr;
+  std::size_t m_size = 0;
+};

@@ -64,13 +64,18 @@ TVerifyReport VerifyWrittenResult(const TWrittenResult &written, std::optional<T
   options.fpsThousandths = fpsThousandths;
   TVerifyReport report;
   switch (result.kind) {
-  case TVerifiedKind::Sup:
-    report = VerifySupStream(ReadRegularFile(result.streamPath, kMostResultBytes, "Blu-ray subtitle stream"), options);
+  // The streams are mapped from the page cache the writing filled, not read into memory again.
+  case TVerifiedKind::Sup: {
+    const TMappedFile stream(result.streamPath, kMostResultBytes, "Blu-ray subtitle stream");
+    report = VerifySupStream(stream.Bytes(), options);
     break;
-  case TVerifiedKind::VobSub:
-    report = VerifyVobSubPair(ReadRegularFile(result.streamPath, kMostResultBytes, "VobSub index"),
-                              ReadRegularFile(result.picturePath, kMostResultBytes, "VobSub picture stream"), options);
+  }
+  case TVerifiedKind::VobSub: {
+    const TMappedFile pictures(result.picturePath, kMostResultBytes, "VobSub picture stream");
+    report = VerifyVobSubPair(ReadRegularFile(result.streamPath, kMostResultBytes, "VobSub index"), pictures.Bytes(),
+                              options);
     break;
+  }
   case TVerifiedKind::Bdn:
     report = VerifyBdnScript(result.scriptText, fs::path(result.resultPath).parent_path().string(), options,
                              result.pictures);

@@ -2,6 +2,7 @@
 #include "core/verify/StreamVerifier.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -161,7 +162,7 @@ std::string PgsRleProblem(std::string_view rle, int width, int height) {
 // two forms muxers write when they keep none (all zero, or each equal to its presentation time).
 enum class TDtsForm { Given, AllZero, AllPresentation };
 
-TDtsForm DtsFormOf(const std::string &bytes) {
+TDtsForm DtsFormOf(std::string_view bytes) {
   bool allZero = true;
   bool allPresentation = true;
   for (std::size_t at = 0; at + 13 <= bytes.size() && (allZero || allPresentation); at += 13 + Be16(bytes, at + 11)) {
@@ -188,7 +189,7 @@ bool OnAFrame(std::uint32_t ticks, std::uint64_t frameMilliTicks) {
 
 class TSupChecker {
 public:
-  TSupChecker(const std::string &bytes, const TVerifyOptions &options, TVerifyReport &report)
+  TSupChecker(std::string_view bytes, const TVerifyOptions &options, TVerifyReport &report)
       : m_bytes(bytes), m_options(options), m_profile(report.profile), m_report(report), m_findings(report),
         m_dtsForm(DtsFormOf(bytes)) {
     for (const auto &[thousandths, frame] : kSupFrameRates) {
@@ -473,13 +474,14 @@ private:
       return;
     }
     const unsigned id = static_cast<unsigned char>(p[0]);
-    std::set<unsigned> entries;
+    std::bitset<256> entries;
     bool outOfRange = false;
     for (std::size_t at = 2; at < p.size(); at += 5) {
       const unsigned entry = static_cast<unsigned char>(p[at]);
-      if (!entries.insert(entry).second) {
+      if (entries.test(entry)) {
         Error("palette " + std::to_string(id) + " defines its colour " + std::to_string(entry) + " twice");
       }
+      entries.set(entry);
       // Entry bytes: id, Y, Cr, Cb, alpha; a visible colour in the video range 16-235 (Y), 16-240.
       const auto channel = [&](std::size_t offset) { return static_cast<unsigned char>(p[at + offset]); };
       const bool visible = channel(4) != 0;
@@ -651,7 +653,7 @@ private:
     bool cropped = false;
   };
 
-  const std::string &m_bytes;
+  std::string_view m_bytes;
   const TVerifyOptions &m_options;
   TVerifyProfile m_profile;
   TVerifyReport &m_report;
@@ -722,7 +724,7 @@ std::optional<std::uint64_t> ParseHex(const std::string &text) {
 // The payload bytes of private stream 1 sub-stream `stream` from the pack at `at` on, until
 // `needed` bytes (or, with needed 0, the first packet's SPU size) are gathered; "" and a reason
 // when the stream does not hold them.
-std::string GatherSpu(const std::string &sub, std::uint64_t at, int stream, std::string &problem) {
+std::string GatherSpu(std::string_view sub, std::uint64_t at, int stream, std::string &problem) {
   std::string spu;
   std::size_t needed = 0;
   std::size_t packs = 0;
@@ -766,35 +768,49 @@ std::string GatherSpu(const std::string &sub, std::uint64_t at, int stream, std:
   return {};
 }
 
-// Whether a field's run-length data from `nibble` on (in nibbles) decodes to `lines` lines of
-// `width` pixels before `limit` (in bytes); "" when it does, else why not.
+// Whether a field's run-length data from `offset` on (in bytes) decodes to `lines` lines of
+// `width` pixels before `limit` (in bytes); "" when it does, else why not. A code is 1 to 4
+// nibbles (its length told by its first ones) and is read as a whole from the 16 bits at it.
 std::string SpuFieldProblem(const std::string &spu, std::size_t offset, std::size_t limit, int width, int lines,
                             const char *field) {
+  const auto *data = reinterpret_cast<const unsigned char *>(spu.data());
+  const std::size_t size = spu.size();
+  const std::size_t lastNibble = limit * 2; // the first nibble past the field's data
+  const auto byteAt = [&](std::size_t at) -> unsigned { return at < size ? data[at] : 0u; };
   std::size_t nibble = offset * 2;
-  const auto next = [&](unsigned &value) {
-    if (nibble / 2 >= limit) {
-      return false;
-    }
-    const unsigned char byte = static_cast<unsigned char>(spu[nibble / 2]);
-    value = nibble % 2 == 0 ? byte >> 4 : byte & 0x0F;
-    ++nibble;
-    return true;
-  };
   for (int line = 0; line < lines; ++line) {
     int x = 0;
     while (x < width) {
-      unsigned code = 0;
-      unsigned n = 0;
-      int read = 0;
-      do {
-        if (!next(n)) {
-          return std::string("the ") + field + " field's data runs into the control sequences in its line " +
-                 std::to_string(line + 1);
-        }
-        code = code << 4 | n;
-        ++read;
-      } while ((read == 1 && code < 0x4) || (read == 2 && code < 0x10) || (read == 3 && code < 0x40));
-      const unsigned run = code >> 2;
+      const std::size_t at = nibble / 2;
+      unsigned bits;
+      if (at + 2 < size) {
+        bits = static_cast<unsigned>(data[at]) << 16 | static_cast<unsigned>(data[at + 1]) << 8 | data[at + 2];
+      } else {
+        bits = byteAt(at) << 16 | byteAt(at + 1) << 8 | byteAt(at + 2);
+      }
+      const unsigned peek = (bits >> (nibble % 2 == 0 ? 8 : 4)) & 0xFFFF;
+      // 4 bits for runs 1-3, 8 for 4-15, 12 for 16-63, 16 for 64-255 and to the line's end. (Told
+      // by branches: they are foreseen far better than a length computed from the bits.)
+      unsigned nibbles;
+      unsigned run;
+      if (peek >= 0x4000) {
+        nibbles = 1;
+        run = peek >> 14;
+      } else if (peek >= 0x1000) {
+        nibbles = 2;
+        run = peek >> 10;
+      } else if (peek >= 0x0400) {
+        nibbles = 3;
+        run = peek >> 6;
+      } else {
+        nibbles = 4;
+        run = peek >> 2;
+      }
+      if (nibble + nibbles > lastNibble) {
+        return std::string("the ") + field + " field's data runs into the control sequences in its line " +
+               std::to_string(line + 1);
+      }
+      nibble += nibbles;
       if (run == 0) {
         x = width; // to the end of the line
       } else {
@@ -972,7 +988,7 @@ void CheckSpu(const std::string &spu, int frameWidth, int frameHeight, TVerifyPr
 
 } // namespace
 
-TVerifyReport VerifySupStream(const std::string &bytes, const TVerifyOptions &options) {
+TVerifyReport VerifySupStream(std::string_view bytes, const TVerifyOptions &options) {
   TVerifyReport report;
   report.kind = "Blu-ray subtitle stream";
   report.itemsName = "display sets";
@@ -985,7 +1001,7 @@ TVerifyReport VerifySupStream(const std::string &bytes, const TVerifyOptions &op
   return report;
 }
 
-TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes, const TVerifyOptions &options) {
+TVerifyReport VerifyVobSubPair(const std::string &idxText, std::string_view subBytes, const TVerifyOptions &options) {
   TVerifyReport report;
   report.kind = "VobSub pair";
   report.itemsName = "sub-pictures";

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/verify/VerifyProfiles.h"
@@ -42,14 +43,14 @@ struct TVerifyReport {
 // the set before). Decoding times that are all zero or all equal to the presentation times (the
 // two forms muxers write) are derived from the presentation times by the decoder model, with a
 // note. The profile adds its rules (decoder model, frame size, palette range, times on frames).
-TVerifyReport VerifySupStream(const std::string &bytes, const TVerifyOptions &options = {});
+TVerifyReport VerifySupStream(std::string_view bytes, const TVerifyOptions &options = {});
 
 // The checks of a VobSub pair: the index's size, palette, stream and timestamp lines, times in
 // order within a stream, file positions inside the picture stream at a pack of the right
 // sub-stream; each sub-picture whole, with one start and one stop command, its picture area
 // inside the frame, field offsets inside its data and run-length data that decodes to the area;
 // with dvd-player, even areas, colour and contrast commands, the decoder buffer and a DVD frame.
-TVerifyReport VerifyVobSubPair(const std::string &idxText, const std::string &subBytes,
+TVerifyReport VerifyVobSubPair(const std::string &idxText, std::string_view subBytes,
                                const TVerifyOptions &options = {});
 
 // The file's report by its kind: a .idx (with the .sub beside it), a Blu-ray stream or a BDN script
