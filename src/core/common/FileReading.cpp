@@ -145,7 +145,7 @@ TMappedFile::TMappedFile(const std::string &path, std::size_t maxBytes, const st
   }
   m_size = static_cast<std::size_t>(info.st_size);
   if (m_size > 0) {
-    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file, 0);
+    m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, file, 0);
   }
   const int reason = errno;
   ::close(file);
