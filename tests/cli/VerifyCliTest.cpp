@@ -181,6 +181,14 @@ TEST(Verify, EachRuleOfABrokenFileFires) {
          s[offsets + 4] = static_cast<char>((control - 1) & 0xFF);
        },
        "runs into the control sequences"},
+      {"an area narrower than the field's lines", true,
+       [](std::string &, std::string &s) {
+         const std::size_t area = s.find('\x05', ControlOf(s) + 4);
+         const int x2 = (static_cast<unsigned char>(s[area + 2]) & 0x0F) << 8 | static_cast<unsigned char>(s[area + 3]);
+         s[area + 2] = static_cast<char>((s[area + 2] & 0xF0) | ((x2 - 8) >> 8));
+         s[area + 3] = static_cast<char>((x2 - 8) & 0xFF);
+       },
+       "field is longer than the"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -166,4 +166,40 @@ TEST(FileReading, OnlyRegularFilesAndOnlyAsMuchAsTheirKindHolds) {
   }
 }
 
+// The written results a conversion checks are mapped, not read: the same refusals, and never
+// through a link (the result's private name is our own file).
+TEST(FileReading, MappedFilesAreRegularFilesOfTheirOwnName) {
+  qctest::TScratchDir dir;
+  const fs::path regular = dir.Write("stream.sup", "PG" + std::string(62, 'x'));
+  const fs::path empty = dir.Write("empty.sup", "");
+  const fs::path fifo = dir.Path() / "fifo.sup";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path link = dir.Path() / "link.sup";
+  fs::create_symlink(regular, link);
+  const fs::path large = dir.Write("large.sup", std::string(65, 'x'));
+  fs::create_directory(dir.Path() / "folder.sup");
+  EXPECT_EQ(TMappedFile(regular.string(), 64, "stream").Bytes(), qctest::ReadBytes(regular));
+  EXPECT_TRUE(TMappedFile(empty.string(), 64, "stream").Bytes().empty());
+  const struct {
+    fs::path path;
+    const char *refusal;
+  } cases[] = {
+      {link, "Cannot open stream "},
+      {dir.Path() / "missing.sup", "Cannot open stream "},
+      {fifo, "it is a FIFO, not a regular file"},
+      {"/dev/zero", "it is a device, not a regular file"},
+      {dir.Path() / "folder.sup", "it is a folder, not a regular file"},
+      {large, "it holds 65 bytes, more than the 64 a stream can hold"},
+  };
+  for (const auto &c : cases) {
+    try {
+      const TMappedFile mapped(c.path.string(), 64, "stream");
+      ADD_FAILURE() << "mapped " << c.path;
+    } catch (const TFileError &error) {
+      EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos) << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.path.string()), std::string::npos) << error.what();
+    }
+  }
+}
+
 } // namespace
