@@ -58,6 +58,29 @@ void RefuseIrregularOrLarger(const struct stat &info, const std::string &path, s
   }
 }
 
+namespace {
+
+// The file opened with `flags`, its status in info; refused (and closed) unless it is a regular
+// file of at most maxBytes.
+int OpenRegular(const std::string &path, int flags, std::size_t maxBytes, const std::string &what, struct stat &info) {
+  const int file = ::open(path.c_str(), flags);
+  if (file < 0) {
+    RefuseOpening(what, path, errno);
+  }
+  if (::fstat(file, &info) != 0) {
+    const int reason = errno;
+    ::close(file);
+    Refuse(what, path, std::strerror(reason));
+  }
+  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+    ::close(file);
+    RefuseIrregularOrLarger(info, path, maxBytes, what);
+  }
+  return file;
+}
+
+} // namespace
+
 void RefuseIfNotRegularFile(const std::string &path, const std::string &what) {
   struct stat info {};
   if (::stat(path.c_str(), &info) == 0) {
@@ -80,19 +103,7 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
   }
   RefuseIrregular(what, path, info);
   // Without waiting: should the name have become a FIFO since, opening it cannot block.
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (file < 0) {
-    RefuseOpening(what, path, errno);
-  }
-  if (::fstat(file, &info) != 0) {
-    const int reason = errno;
-    ::close(file);
-    Refuse(what, path, std::strerror(reason));
-  }
-  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    ::close(file);
-    RefuseIrregularOrLarger(info, path, maxBytes, what);
-  }
+  const int file = OpenRegular(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, maxBytes, what, info);
   std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
   std::size_t done = 0;
   int reason = 0;
@@ -129,20 +140,8 @@ std::string ReadRegularFile(const std::string &path, std::size_t maxBytes, const
 }
 
 TMappedFile::TMappedFile(const std::string &path, std::size_t maxBytes, const std::string &what) {
-  const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
-  if (file < 0) {
-    RefuseOpening(what, path, errno);
-  }
   struct stat info {};
-  if (::fstat(file, &info) != 0) {
-    const int reason = errno;
-    ::close(file);
-    Refuse(what, path, std::strerror(reason));
-  }
-  if (!S_ISREG(info.st_mode) || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-    ::close(file);
-    RefuseIrregularOrLarger(info, path, maxBytes, what);
-  }
+  const int file = OpenRegular(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, maxBytes, what, info);
   m_size = static_cast<std::size_t>(info.st_size);
   if (m_size > 0) {
     m_data = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, file, 0);
