@@ -280,7 +280,7 @@ std::string CloseFilm() {
   for (int i = 0; i < 30; ++i) {
     const int start = 1000 + i * 700;
     const auto time = [](int ms) {
-      char text[16];
+      char text[32];
       std::snprintf(text, sizeof text, "00:00:%02d,%03d", ms / 1000, ms % 1000);
       return std::string(text);
     };
