@@ -19,7 +19,9 @@
 #include "cli/CliOptions.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "core/colour/ColourModel.h"
+#include "core/colour/ColourNames.h"
 #include "core/common/AsciiText.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
@@ -43,7 +45,8 @@ namespace {
 // A one-line progress bar on stderr, drawn only when stderr is a terminal.
 class TProgressBar {
 public:
-  explicit TProgressBar(std::string label) : m_label(std::move(label)), m_enabled(isatty(STDERR_FILENO) == 1) {}
+  explicit TProgressBar(std::string label)
+      : m_label(std::move(label)), m_enabled(isatty(STDERR_FILENO) == 1 && CliReport().MayShowProgress()) {}
   ~TProgressBar() { Finish(); }
   void SetRange(int minimum, int maximum) {
     m_minimum = minimum;
@@ -92,23 +95,15 @@ public:
   void Progress(int done, int total) override {
     m_progress.SetRange(0, total);
     m_progress.SetPosition(done);
+    m_total = total;
   }
+  // The pictures the job drew: the total of its progress.
+  int Total() const { return m_total; }
 
 private:
   TProgressBar &m_progress;
+  int m_total = 0;
 };
-
-// A message of the job in the command line's form, naming the input once: a message that names
-// its own place is printed "FILE: entry N (times): text: reason".
-std::string JobMessageText(const TJobMessage &message, const std::string &input) {
-  const TMessageDetail &detail = message.detail;
-  const bool plain =
-      detail.place.file.empty() && detail.place.entry == 0 && detail.reason.empty() && detail.shortText.empty();
-  if (plain && message.text.rfind(input + ": ", 0) == 0) {
-    return ConsoleText(message.text);
-  }
-  return ConsolePlacedText(message.text, detail, input);
-}
 
 // One colour option: the method's default, or the given RRGGBB when the method's list has it.
 TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
@@ -116,7 +111,8 @@ TColor ColourOption(const TCliOptions &options, const std::string &name, ColourM
     return DefaultColour(method, role);
   }
   const std::string text = options.Value(name, "");
-  const std::optional<TColor> colour = FindColour(method, role, text);
+  const std::optional<TColor> named = ColourFromText(text);
+  const std::optional<TColor> colour = named ? FindColour(method, role, ColorToRGBHex(*named)) : std::nullopt;
   if (!colour) {
     throw TUsageError("option " + name + ": '" + text + "' is not offered with the method " + ColourMethodName(method) +
                       "; choose one of " + ColourListText(method, role));
@@ -124,41 +120,35 @@ TColor ColourOption(const TCliOptions &options, const std::string &name, ColourM
   return *colour;
 }
 
-bool IsLanguageCode(const std::string &lang) {
-  return lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+// A language as --lang or --track's CODE gives it, as the results are labelled.
+std::string LanguageCode(const std::string &name, const std::string &tag) {
+  const TLanguageReading reading = LanguageOfTag(tag);
+  if (reading.code.empty()) {
+    throw TUsageError("option " + name + ": '" + tag + "' " + reading.reason +
+                      "; give an ISO 639-1 or 639-2 code or a BCP 47 tag (en, eng, fre, pt-BR), or und");
+  }
+  return reading.code;
 }
-
-// The language a track gets when neither --lang nor --track names one.
-constexpr const char *kDefaultLanguage = "el";
 
 // --lang's code; empty when it is not given.
 std::string LanguageOption(const TCliOptions &options) {
   if (!options.Has("--lang")) {
     return {};
   }
-  const std::string lang = options.Checked("--lang");
-  if (!IsLanguageCode(lang)) {
-    throw TUsageError("option --lang takes a two-letter lower-case language code such as en or el, not '" + lang + "'");
-  }
-  return lang;
+  return LanguageCode("--lang", options.Checked("--lang"));
 }
 
-// A track's language and why it has it: the code given, else the one its file's name gives,
-// else the default; said on stderr.
-std::string TrackLanguage(const std::string &given, const std::string &file, const std::string &givenBy) {
-  std::string lang = given;
-  std::string why = "from " + givenBy;
-  if (lang.empty()) {
-    if (const std::optional<TNamedLanguage> named = LanguageOfFileName(file)) {
-      lang = named->code;
-      why = "from \"" + named->tag + "\" in its name";
-    } else {
-      lang = kDefaultLanguage;
-      why = "the default; its name carries no language code, --lang sets one";
-    }
+// A track's language: the code given, else the one its file's name gives (said as a note), else
+// undetermined.
+std::string TrackLanguage(const std::string &given, const std::string &file) {
+  if (!given.empty()) {
+    return given;
   }
-  std::cerr << EscapeControlCharacters(file + ": language " + lang + " (" + why + ")") << "\n";
-  return lang;
+  if (const std::optional<TNamedLanguage> named = LanguageOfFileName(file)) {
+    CliReport().Note(file, "language " + named->code + " (from \"" + named->tag + "\" in its name)");
+    return named->code;
+  }
+  return kUndeterminedLanguage;
 }
 
 using TCliTarget = TJobTarget;
@@ -167,7 +157,7 @@ using TCliTarget = TJobTarget;
 TCliTarget TargetOptions(const TCliOptions &options, std::size_t inputCount) {
   TCliTarget target = ReadJobTarget(options, inputCount);
   for (const std::string &note : target.notes) {
-    std::cerr << EscapeControlCharacters(note) << "\n";
+    CliReport().Note({}, note);
   }
   return target;
 }
@@ -227,9 +217,8 @@ std::vector<std::string> ExpandFolders(const std::vector<std::string> &given, bo
     anyFolder = true;
     const std::vector<std::string> files = SubtitleFilesIn(input, recursive);
     if (files.empty()) {
-      std::cerr << EscapeControlCharacters(input + ": no subtitle file in this folder" +
-                                           (recursive ? " or its subfolders" : " (--recursive searches subfolders)"))
-                << "\n";
+      CliReport().Error(input, input + ": no subtitle file in this folder" +
+                                   (recursive ? " or its subfolders" : " (--recursive searches subfolders)"));
     }
     inputs.insert(inputs.end(), files.begin(), files.end());
   }
@@ -254,8 +243,8 @@ void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &
                         ".*; rename one of them or convert them one at a time");
     }
     throw TUsageError(it->second + " and " + input + " lie in the same folder " + result +
-                      ", where both would be converted to Converted.idx and Converted.sub; convert them one "
-                      "at a time or move one to another folder");
+                      ", where both would be converted to Converted.*; give --name-after-input to name each result "
+                      "after its file, or --out-dir DIR to put them there");
   }
 }
 
@@ -275,12 +264,10 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
       continue;
     }
     const std::string lang = spec.substr(0, std::min(equals, spec.size()));
-    if (equals == std::string::npos || !IsLanguageCode(lang) || equals + 1 == spec.size()) {
-      throw TUsageError("option --track takes CODE=FILE with a two-letter lower-case language code (--track "
-                        "en=film.en.srt), not '" +
-                        spec + "'");
+    if (equals == std::string::npos || lang.empty() || equals + 1 == spec.size()) {
+      throw TUsageError("option --track takes CODE=FILE (--track en=film.en.srt), not '" + spec + "'");
     }
-    tracks.push_back({spec.substr(equals + 1), lang});
+    tracks.push_back({spec.substr(equals + 1), LanguageCode("--track", lang)});
   }
   if (tracks.size() > kMaxSubpictureStreams) {
     throw TUsageError("a VobSub pair holds at most " + std::to_string(kMaxSubpictureStreams) + " tracks, not " +
@@ -289,10 +276,9 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
   return tracks;
 }
 
-// Fits the document and prints what its load left to tell: every entry that is too wide, and the
+// Fits the document and reports what its load left to tell: every entry that is too wide, and the
 // warnings; whether every entry fits.
-bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
-                      std::ostream &out);
+bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render);
 
 // Loads and fits a file read beside the first (a further stream or a second language) on its
 // own, reporting what its load left to tell under its own name; null when it is refused.
@@ -305,7 +291,7 @@ std::shared_ptr<const TSubtitle> LoadBesideTheFirst(const std::string &file, con
     trackRender.fpsGivenBy = "the first file, " + firstFile + ",";
   }
   std::shared_ptr<const TSubtitle> document = LoadSubtitleForCli(file, trackRender);
-  if (document && document->Count() > 0 && !FitAndReportLoad(file, *document, trackRender, std::cerr)) {
+  if (document && document->Count() > 0 && !FitAndReportLoad(file, *document, trackRender)) {
     return nullptr;
   }
   return document;
@@ -321,19 +307,43 @@ std::optional<std::vector<TJobTrack>> LoadExtraTracks(const std::vector<TCliTrac
     if (!document) {
       return std::nullopt;
     }
-    loaded.push_back({document, file, TrackLanguage(track.lang, file, "--track")});
+    loaded.push_back({document, file, TrackLanguage(track.lang, file)});
   }
   return loaded;
 }
 
+// The results as the line of a conversion names them: relative to the working folder when they
+// lie in it ("film.en.idx + film.en.sub").
+std::string ResultsText(const std::vector<std::string> &results) {
+  std::error_code error;
+  const fs::path here = fs::current_path(error);
+  std::string text;
+  for (const std::string &result : results) {
+    const fs::path relative = error ? fs::path() : fs::path(result).lexically_relative(here);
+    const bool inside = !relative.empty() && relative.begin()->string() != "..";
+    text += (text.empty() ? "" : " + ") + (inside ? relative.string() : result);
+  }
+  return text;
+}
+
+// 1532 as "1,532".
+std::string CountText(int count) {
+  std::string digits = std::to_string(count);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
+    digits.insert(static_cast<std::size_t>(at), ",");
+  }
+  return digits;
+}
+
 // Loads, checks and converts one input. Returns the exit code. lang: the input's language, empty
-// for the one its name gives (langGivenBy: what gave it); extraTracks: the streams after the
+// for the one its name gives; extraTracks: the streams after the
 // input's own (--track), each fitted on its own; progressLabel: before the input on the bar.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
-               const std::string &langGivenBy, const TFixedColourChoice &colours, const TCliTarget &target,
+               const TFixedColourChoice &colours, const TCliTarget &target,
                const std::vector<TCliTrack> &extraTracks, const std::string &progressLabel) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
+  CliReport().FileStarted(input);
   // Each file brings its own text encoding and may declare its own frame rate.
   TCliRenderOptions render = renderGiven;
   // An unsupported file is reported on stderr and leaves no document.
@@ -344,17 +354,17 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   // A whole-file limit comes before any work on the entries.
   if (const std::string tooMany = DocumentSizeRefusal(static_cast<std::size_t>(document->Count()), target.format);
       !tooMany.empty()) {
-    std::cerr << EscapeControlCharacters(input) << ": " << tooMany << "\n";
+    CliReport().Error(input, input + ": " + tooMany);
     return kExitRefused;
   }
   if (document->Count() > 0) {
     // Every entry that does not fit is named, not only the first.
-    if (!FitAndReportLoad(input, *document, render, std::cerr)) {
+    if (!FitAndReportLoad(input, *document, render)) {
       return kExitRefused;
     }
   }
   TJobRequest request;
-  request.tracks.push_back({document, input, TrackLanguage(lang, input, langGivenBy)});
+  request.tracks.push_back({document, input, TrackLanguage(lang, input)});
   if (!extraTracks.empty()) {
     std::optional<std::vector<TJobTrack>> loaded = LoadExtraTracks(extraTracks, render, input);
     if (!loaded) {
@@ -388,22 +398,39 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   progress.Finish();
   // Warnings and refusals on stderr, the result on stdout.
   for (const TJobMessage &message : outcome.messages) {
-    std::cerr << JobMessageText(message, input) << "\n";
+    const TCliRefusal said = RefusalOf(message.text, message.detail, input);
+    if (outcome.IsDone()) {
+      CliReport().Warning(said.file, said.entry, said.when,
+                          said.text + (said.reason.empty() ? "" : ": " + said.reason));
+    } else {
+      CliReport().Refusal(said);
+    }
   }
   std::cerr.flush();
   if (!outcome.IsDone()) {
     return kExitRefused;
   }
-  std::cout << ConsoleText(input + ": " + outcome.doneMessage) << "\n";
+  const int pictures = sink.Total();
+  std::vector<std::string> languages;
+  for (const TJobTrack &track : request.tracks) {
+    languages.push_back(track.lang);
+  }
+  CliReport().Result("wrote " + ResultsText(outcome.results) + " (" + CountText(pictures) +
+                         (pictures == 1 ? " picture)" : " pictures)"),
+                     TJsonObject()
+                         .Add("event", "written")
+                         .Add("file", input)
+                         .Add("results", outcome.results)
+                         .Add("pictures", pictures)
+                         .Add("languages", languages));
   std::cout.flush();
   return kExitOk;
 }
 
-bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render,
-                      std::ostream &out) {
+bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const TCliRenderOptions &render) {
   const std::vector<TTooWideEntry> tooWide = FindTooWideEntries(document, render.settings);
-  PrintTooWideEntries(file, document, render, tooWide, out);
-  PrintLoadWarnings(file, document, render, out);
+  PrintTooWideEntries(file, document, render, tooWide);
+  PrintLoadWarnings(file, document, render);
   return tooWide.empty();
 }
 
@@ -411,6 +438,7 @@ bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const 
 
 int CliConvert(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Convert, args);
+  CliReport().Begin(TOptionCommand::Convert, options);
   const std::vector<TCliTrack> tracks = TrackOptions(options);
   if (!tracks.empty() && (!options.Positional().empty() || options.Has("--lang"))) {
     throw TUsageError("with --track, every subtitle file and its language come as --track CODE=FILE; give no FILE "
@@ -440,7 +468,6 @@ int CliConvert(const CliArgs &args) {
                       "stream, so give them one --track or one FILE");
   }
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
-  const std::string langGivenBy = tracks.empty() ? "--lang" : "--track";
   // The RGB palette is what every common player reads; see the README for the other methods.
   const std::optional<ColourMethod> method = ColourMethodFromName(options.Checked("--method"));
   const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
@@ -464,7 +491,7 @@ int CliConvert(const CliArgs &args) {
         inputs.size() > 1 ? "(" + std::to_string(index + 1) + " of " + std::to_string(inputs.size()) + ") " : "";
     int status = kExitRefused;
     try {
-      status = ConvertOne(input, render, lang, langGivenBy, colours, target, extraTracks, label);
+      status = ConvertOne(input, render, lang, colours, target, extraTracks, label);
     } catch (const TStopRequested &) {
       throw; // a signal ends the whole run
     } catch (const std::exception &error) {
@@ -472,23 +499,37 @@ int CliConvert(const CliArgs &args) {
       const auto *placed = dynamic_cast<const TQuillcraftError *>(&error);
       const bool named = (placed != nullptr && !placed->Place().file.empty()) ||
                          std::string(error.what()).find(input) != std::string::npos;
-      std::cerr << (named ? "" : EscapeControlCharacters(input) + ": ") << CliErrorText(error) << "\n";
+      CliReport().Error(input, (named ? "" : input + ": ") + CliErrorText(error));
     }
     if (status != kExitOk) {
       refused.push_back(input);
     }
   }
-  if (inputs.size() > 1) {
-    const std::size_t converted = inputs.size() - refused.size();
-    std::string summary =
+  const std::size_t converted = inputs.size() - refused.size();
+  if (CliReport().Json()) {
+    CliReport().Emit(TJsonObject()
+                         .Add("event", "summary")
+                         .Add("files", inputs.size())
+                         .Add("converted", converted)
+                         .Add("refused", [&refused] {
+                           std::vector<std::string> files;
+                           for (const std::string &input : refused) {
+                             files.push_back(fs::absolute(input).lexically_normal().string());
+                           }
+                           return files;
+                         }()));
+  } else if (inputs.size() > 1) {
+    std::string line =
         "convert: " + std::to_string(converted) + " of " + std::to_string(inputs.size()) + " files converted";
     if (!refused.empty()) {
-      summary += "; not converted:";
+      line += "; not converted:";
       for (const std::string &input : refused) {
-        summary += " " + input;
+        line += " " + input;
       }
+      std::cerr << EscapeControlCharacters(line) << "\n";
+    } else {
+      CliReport().Line(EscapeControlCharacters(line));
     }
-    (refused.empty() ? std::cout : std::cerr) << EscapeControlCharacters(summary) << "\n";
   }
   return refused.empty() ? kExitOk : kExitRefused;
 }

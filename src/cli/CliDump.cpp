@@ -3,13 +3,16 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
+#include "core/render/NameTables.h"
 #include "core/subtitle/Subtitle.h"
 
 namespace {
@@ -39,11 +42,38 @@ void AppendEscaped(std::string &out, std::string_view text) {
   out += EscapeControlCharacters(plain);
 }
 
+// Each entry as a JSON line: its number, frames and three text lines as read.
+void AppendJsonEntry(std::string &out, const TSubtitle &document, std::size_t i) {
+  std::vector<std::string> lines;
+  for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
+    lines.emplace_back(document.Lines.Field(i, field));
+  }
+  out += TJsonObject()
+             .Add("event", "entry")
+             .Add("entry", static_cast<long long>(i + 1))
+             .Add("startFrame", static_cast<long long>(document.Lines.StartFrame(i)))
+             .Add("endFrame", static_cast<long long>(document.Lines.EndFrame(i)))
+             .Add("lines", lines)
+             .Text();
+  out += '\n';
+}
+
 void PrintEntries(const TSubtitle &document) {
+  if (CliReport().Quiet() && !CliReport().Json()) {
+    return;
+  }
   constexpr std::size_t kFlushSize = 1 << 16;
   std::string out;
   out.reserve(kFlushSize * 2);
   for (std::size_t i = 0; i < document.Lines.size(); ++i) {
+    if (CliReport().Json()) {
+      AppendJsonEntry(out, document, i);
+      if (out.size() >= kFlushSize) {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        out.clear();
+      }
+      continue;
+    }
     out += std::to_string(i + 1);
     out += '\t';
     out += std::to_string(document.Lines.StartFrame(i));
@@ -67,13 +97,16 @@ void PrintEntries(const TSubtitle &document) {
 
 int CliDump(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Dump, args);
+  CliReport().Begin(TOptionCommand::Dump, options);
   if (options.Positional().size() != 1) {
     throw TUsageError("dump takes one subtitle file");
   }
   const double fps = FrameRateOption(options) / 1000.0;
 
-  TConsoleSink messages(std::cerr);
+  TReportSink messages;
+  messages.SetFile(options.Positional().front());
   TSubtitle document(&messages);
+  std::cout.flush();
   try {
     RefuseUnlessRegularFile(options.Positional().front(), "subtitle file");
     document.LoadFromFile(options.Positional().front(), true, fps, 0);
@@ -83,5 +116,10 @@ int CliDump(const CliArgs &args) {
     throw;
   }
   PrintEntries(document);
+  CliReport().Emit(TJsonObject()
+                       .Add("event", "summary")
+                       .Add("file", options.Positional().front())
+                       .Add("entries", static_cast<long long>(document.Lines.size()))
+                       .Add("fps", FrameRateText(FrameRateOption(options))));
   return messages.Count() > 0 ? kExitRefused : kExitOk;
 }

@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CliJson.h"
+#include "cli/CliReport.h"
 #include "core/job/OptionTable.h"
+#include "generated_version.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ const TCommandText kCommandTexts[] = {
      "(.xml with its pictures) against its format's rules and a profile's, whoever wrote it; prints\n"
      "every finding with its time, rule and profile. Decoding times that are all zero or all equal to\n"
      "the presentation times (as muxers write them) are derived by the decoder model, with a note.\n"
-     "Exit 0: clean, 1: findings.\n"},
+     "Exit 0: clean, 1: findings (or a file that cannot be read).\n"},
 };
 
 // Whether a form names the option ("--entry" in "(FILE --entry N | --sample)").
@@ -140,7 +143,8 @@ std::vector<std::string> Words(const std::string &text) {
 // One entry of an option list: the option and its value at the left, its description from the
 // column on; a left side too long for the column stands on a line of its own.
 std::string OptionEntry(const TOptionDeclaration &option, std::size_t column) {
-  std::string left = "  " + OptionSynopsis(option);
+  std::string left =
+      std::string(option.shortName != 0 ? "  -" + std::string(1, option.shortName) + ", " : "  ") + OptionSynopsis(option);
   std::string text;
   if (left.size() + 1 > column) {
     text = left + "\n";
@@ -169,7 +173,8 @@ std::string OptionList(TOptionCommand command, TOptionGroup group, std::size_t c
 // shown when it is one plain value.
 std::string OptionalItem(const TOptionDeclaration &option) {
   const bool plainDefault = !option.defaultValue.empty() && option.defaultNote.empty();
-  return "[" + OptionSynopsis(option) + (plainDefault ? " (" + option.defaultValue + ")" : "") + "]";
+  return "[" + OptionSynopsis(option) + (plainDefault ? " (" + ShownValue(option, option.defaultValue) + ")" : "") +
+         "]";
 }
 
 } // namespace
@@ -208,6 +213,10 @@ std::string CommandHelp(const std::string &command) {
   if (takesRenderOptions) {
     help += "render options:\n" + OptionList(text->command, TOptionGroup::Render, kRenderColumn);
   }
+  help += "output options:\n" + OptionList(text->command, TOptionGroup::Output, kCommandColumn);
+  help += "  -h, --help             this help\n";
+  help += "Options take GNU forms: --name VALUE or --name=VALUE; -- ends the options.\n";
+  help += kExitStatusText;
   return help;
 }
 
@@ -242,13 +251,126 @@ std::string UsageText() {
   for (const TOptionDeclaration *option : OptionsOf(drawing->command)) {
     if (option->group == TOptionGroup::Render) {
       const bool hasDefault = !option->defaultValue.empty();
-      renderItems.push_back(OptionSynopsis(*option) + (hasDefault ? " (" + option->defaultValue + ")" : ""));
+      renderItems.push_back(OptionSynopsis(*option) +
+                            (hasDefault ? " (" + ShownValue(*option, option->defaultValue) + ")" : ""));
     }
   }
   const std::string renderLead = "render options: ";
   usage += Wrapped(renderLead, renderItems, "  ", renderLead.size());
-  usage += "quillcraft-cli COMMAND --help lists every option of a command with its default.\n";
+  usage += "Every command takes -q/--quiet; convert, check, verify and dump take --json (JSON lines).\n";
+  usage += "quillcraft-cli COMMAND --help lists every option of a command with its default;\n";
+  usage += "quillcraft-cli --help-json describes every command and option as JSON.\n";
+  usage += kExitStatusText;
   return usage;
+}
+
+const char *const kExitStatusText =
+    "Exit status: 0 done (verify: clean), 1 refused or unreadable input (verify: findings), 2 usage\n"
+    "error, 128+N stopped by signal N (130 for SIGINT, 143 for SIGTERM).\n";
+
+namespace {
+
+const char *ValuesKind(TOptionValues values) {
+  switch (values) {
+  case TOptionValues::None:
+    return "flag";
+  case TOptionValues::List:
+    return "list";
+  case TOptionValues::Range:
+    return "range";
+  case TOptionValues::Text:
+    return "text";
+  }
+  return "";
+}
+
+const char *GroupName(TOptionGroup group) {
+  switch (group) {
+  case TOptionGroup::Render:
+    return "render";
+  case TOptionGroup::Command:
+    return "command";
+  case TOptionGroup::Output:
+    return "output";
+  }
+  return "";
+}
+
+std::string OptionJson(const TOptionDeclaration &option) {
+  TJsonObject json;
+  json.Add("name", option.name)
+      .AddTextOrNull("short", option.shortName != 0 ? "-" + std::string(1, option.shortName) : std::string())
+      .Add("values", ValuesKind(option.values))
+      .AddTextOrNull("placeholder", option.placeholder);
+  if (option.values == TOptionValues::List) {
+    json.Add("allowed", option.allowed).Add("shown", ShownValues(option)).Add("open", option.openList);
+  }
+  if (option.values == TOptionValues::Range) {
+    json.Add("min", option.min).Add("max", option.max);
+  }
+  json.AddTextOrNull("default", option.defaultValue)
+      .AddTextOrNull("defaultNote", option.defaultNote)
+      .Add("required", option.required)
+      .Add("group", GroupName(option.group))
+      .Add("help", OptionDescription(option))
+      .AddTextOrNull("onlyWith", option.onlyWith)
+      .Add("onlyWithValues", option.onlyWithValues);
+  return json.Text();
+}
+
+} // namespace
+
+std::string HelpJson() {
+  std::string commands;
+  for (const TCommandText &text : kCommandTexts) {
+    std::vector<std::string> forms;
+    for (const char *form : text.forms) {
+      if (form != nullptr) {
+        forms.emplace_back(form);
+      }
+    }
+    std::string options;
+    for (const TOptionDeclaration *option : OptionsOf(text.command)) {
+      options += (options.empty() ? "" : ",") + OptionJson(*option);
+    }
+    TJsonObject command;
+    command.Add("name", text.name)
+        .Add("forms", forms)
+        .Add("description", std::string(text.description))
+        .Add("json", FindOption(text.command, "--json") != nullptr)
+        .AddJson("options", "[" + options + "]");
+    commands += (commands.empty() ? "" : ",") + command.Text();
+  }
+  return TJsonObject()
+             .Add("schema", "quillcraft-cli-help")
+             .Add("version", kJsonSchemaVersion)
+             .Add("program", kQuillcraftVersion)
+             .AddJson("commands", "[" + commands + "]")
+             .AddJson("exitStatuses", TJsonObject()
+                                          .Add("0", "done; verify: every file clean")
+                                          .Add("1", "an input refused or unreadable; verify: findings")
+                                          .Add("2", "a usage error: an unknown option, a value outside its list")
+                                          .Add("128+N", "stopped by signal N; unfinished files removed")
+                                          .Text())
+             .Text() +
+         "\n";
+}
+
+std::string NearestCommandText(const std::string &word) {
+  for (const TCommandText &text : kCommandTexts) {
+    const std::string name = text.name;
+    // A slip of a letter or two, or the start of the name.
+    std::size_t same = 0;
+    while (same < word.size() && same < name.size() && word[same] == name[same]) {
+      ++same;
+    }
+    const bool near = (word.size() >= 3 && name.rfind(word, 0) == 0) ||
+                      (same >= 2 && word.size() + 2 >= name.size() && word.size() <= name.size() + 2);
+    if (near) {
+      return std::string("; did you mean ") + text.name + "?";
+    }
+  }
+  return {};
 }
 
 bool AsksForHelp(const CliArgs &args) {

@@ -12,6 +12,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/FileWriting.h"
@@ -53,6 +54,7 @@ void SavePng(const QImage &frame, const std::string &path) {
 
 int CliPreview(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Preview, args);
+  CliReport().Begin(TOptionCommand::Preview, options);
   const bool sample = options.Has("--sample");
   const bool fromFile = options.Positional().size() == 1 && options.Has("--entry");
   if (sample == fromFile || (sample && !options.Positional().empty()) || !options.Has("--out")) {
@@ -89,8 +91,8 @@ int CliPreview(const CliArgs &args) {
       SavePng(frame, out);
       const int width = drawn->picture.isNull() ? 0 : drawn->picture.width();
       const int height = drawn->picture.isNull() ? 0 : drawn->picture.height();
-      std::cout << "Display_Area (" << drawn->left << " " << drawn->top << " " << drawn->left + width - 1 << " "
-                << drawn->top + height - 1 << ")\n";
+      CliReport().Line("Display_Area (" + std::to_string(drawn->left) + " " + std::to_string(drawn->top) + " " +
+                       std::to_string(drawn->left + width - 1) + " " + std::to_string(drawn->top + height - 1) + ")");
       return kExitOk;
     }
     const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
@@ -109,6 +111,7 @@ int CliPreview(const CliArgs &args) {
   const TPreviewResult preview = PreviewSubtitle(host, line1, line2, renderOptions.settings);
   SavePng(ComposePreviewFrame(background, isPal, preview.subtitle), out);
   const TDisplayRect &rect = preview.subtitle.displayRect;
-  std::cout << "Display_Area (" << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom << ")\n";
+  CliReport().Line("Display_Area (" + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+                   std::to_string(rect.right) + " " + std::to_string(rect.bottom) + ")");
   return preview.refused ? kExitRefused : kExitOk;
 }

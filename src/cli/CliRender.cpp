@@ -7,6 +7,7 @@
 #include "cli/CliCommands.h"
 #include "cli/CliQt.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/common/FileWriting.h"
 #include "core/render/SubtitleRenderer.h"
@@ -14,6 +15,7 @@
 
 int CliRender(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Render, args);
+  CliReport().Begin(TOptionCommand::Render, options);
   if (options.Positional().size() != 1 || !options.Has("--entry") || !options.Has("--out")) {
     throw TUsageError("render takes one subtitle file, --entry N and --out PICTURE.bmp");
   }
@@ -39,8 +41,8 @@ int CliRender(const CliArgs &args) {
     WriteFileAtomically(out, std::string(bmp.constData(), static_cast<std::size_t>(bmp.size())));
     const int width = drawn->picture.isNull() ? 0 : drawn->picture.width();
     const int height = drawn->picture.isNull() ? 0 : drawn->picture.height();
-    std::cout << "Display_Area (" << drawn->left << " " << drawn->top << " " << drawn->left + width - 1 << " "
-              << drawn->top + height - 1 << ")\n";
+    CliReport().Line("Display_Area (" + std::to_string(drawn->left) + " " + std::to_string(drawn->top) + " " +
+                     std::to_string(drawn->left + width - 1) + " " + std::to_string(drawn->top + height - 1) + ")");
     return kExitOk;
   }
   const std::optional<SubtitleLine> entry = LoadEntryForCli(file, entryNumber, renderOptions);
@@ -49,6 +51,7 @@ int CliRender(const CliArgs &args) {
   }
   const TSubtitlePicture picture = RenderSubtitleBitmap(entry->Text1, entry->Text2, renderOptions.settings, out);
   const TDisplayRect &rect = picture.displayRect;
-  std::cout << "Display_Area (" << rect.left << " " << rect.top << " " << rect.right << " " << rect.bottom << ")\n";
+  CliReport().Line("Display_Area (" + std::to_string(rect.left) + " " + std::to_string(rect.top) + " " +
+                   std::to_string(rect.right) + " " + std::to_string(rect.bottom) + ")");
   return kExitOk;
 }

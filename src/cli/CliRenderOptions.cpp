@@ -1,6 +1,8 @@
 // Render option parsing and the console message sink of quillcraft-cli.
 #include "cli/CliRenderOptions.h"
 
+#include "cli/CliReport.h"
+
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/FrameSize.h"
@@ -71,6 +73,26 @@ bool TConsoleSink::AskYesNo(const std::string &text) {
   return false;
 }
 
+void TReportSink::ShowMessage(const std::string &text) {
+  ++m_count;
+  CliReport().Error(m_file, ConsoleText(FilePrefix(m_file) + text));
+}
+
+void TReportSink::ShowError(const std::string &caption, const std::string &text) {
+  ++m_count;
+  CliReport().Error(m_file, ConsoleText(FilePrefix(m_file) + caption + ": " + text));
+}
+
+void TReportSink::ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) {
+  ++m_count;
+  CliReport().Refusal(RefusalOf(text, detail, m_file));
+}
+
+bool TReportSink::AskYesNo(const std::string &text) {
+  ShowMessage(text + " (answered no)");
+  return false;
+}
+
 int FrameRateListValue(double declared) {
   for (const int rate : FrameRates()) {
     if (std::abs(declared * 1000 - rate) < 10) {
@@ -97,29 +119,30 @@ void TakeDeclaredFrameRate(const std::string &file, const TSubtitle &subtitle, T
   const std::string declaredText = RateText(declared);
   if (options.fpsGiven) {
     if (listValue != options.fpsThousandths) {
-      std::cerr << EscapeControlCharacters(file) << ": warning: the file declares " << declaredText
-                << " frames per second, but " << options.fpsGivenBy << " gives " << RateText(options.Fps())
-                << "; using " << RateText(options.Fps()) << "\n";
+      CliReport().Warning(file, 0, {},
+                          "the file declares " + declaredText + " frames per second, but " + options.fpsGivenBy +
+                              " gives " + RateText(options.Fps()) + "; using " + RateText(options.Fps()));
     }
     return;
   }
   if (listValue == 0) {
-    std::cerr << EscapeControlCharacters(file) << ": warning: the file declares " << declaredText
-              << " frames per second, which is none of 23.976, 24, 25, 29.97, 30; using " << RateText(options.Fps())
-              << " (give --fps to choose)\n";
+    CliReport().Warning(file, 0, {},
+                        "the file declares " + declaredText +
+                            " frames per second, which is none of 23.976, 24, 25, 29.97, 30; using " +
+                            RateText(options.Fps()) + " (give --fps to choose)");
     return;
   }
   options.fpsThousandths = listValue;
   options.settings.isPal = IsPalFrameRate(listValue);
-  std::cerr << EscapeControlCharacters(file) << ": the file declares " << declaredText
-            << " frames per second; using --fps " << listValue << "\n";
+  CliReport().Note(file, "the file declares " + declaredText + " frames per second; using --fps " +
+                             FrameRateText(listValue));
 }
 
 } // namespace
 
 std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRenderOptions &options) {
   // The document keeps its sink, so the sink lives as long as the program.
-  static TConsoleSink errors(std::cerr);
+  static TReportSink errors;
   errors.SetFile(file);
   const int before = errors.Count();
   // Only a regular file is read (a FIFO would keep the load waiting for a writer); a missing one
@@ -131,7 +154,7 @@ std::unique_ptr<TSubtitle> LoadSubtitleForCli(const std::string &file, TCliRende
   if (errors.Count() > before) {
     return nullptr;
   }
-  options.settings.textEncoding = subtitle->Encoding().textEncoding;
+  options.settings = options.settings.ForTextEncoding(subtitle->Encoding().textEncoding);
   if (subtitle->MarkupIsOwnFormat()) {
     options.settings.markup = TMarkupMode::Honour;
   }
@@ -154,34 +177,68 @@ std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNu
   return subtitle->GetLine(entryNumber);
 }
 
-int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                        std::ostream &out) {
-  return PrintTooWideEntries(file, document, options, FindTooWideEntries(document, options.settings), out);
+TCliRefusal TooWideRefusal(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
+                           const TTooWideEntry &found) {
+  const SubtitleLine entry = document.GetLine(found.entry);
+  const TRenderSettings settings =
+      options.settings.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
+  const std::string *texts[] = {&entry.Text1, &entry.Text2, &entry.Text3};
+  const int widths[] = {found.widths.line1, found.widths.line2, found.widths.line3};
+  const int widest = static_cast<int>(std::max_element(std::begin(widths), std::end(widths)) - std::begin(widths));
+  const std::string line = LineTextForMessage(*texts[widest], settings);
+  TCliRefusal refusal;
+  refusal.file = file;
+  refusal.entry = found.entry;
+  refusal.when = EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps());
+  const std::string width = widths[widest] >= kLongestLineWidth ? "more than " + std::to_string(kLongestLineWidth - 1)
+                                                                 : std::to_string(widths[widest]);
+  // The start of the line, cut between characters.
+  std::size_t cut = std::min<std::size_t>(line.size(), 40);
+  while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  const std::string quoted = line.substr(0, cut) + (cut < line.size() ? "..." : "");
+  refusal.text = "too wide: line " + std::to_string(widest + 1) + " (\"" + quoted + "\") is " + width +
+                 " pixels wide; the 720-pixel frame takes lines narrower than " + std::to_string(kFitCheckLimit);
+  const int size = LargestFittingFontSize(entry, settings);
+  refusal.fix = "give --wrap to break it into shorter lines" +
+                (size > 0 && size < settings.fontSize ? ", or --size " + std::to_string(size) + " to draw it smaller"
+                                                      : std::string(" (no smaller --size fits it)"));
+  refusal.numbers = {{"widestLine", widest + 1}, {"width", widths[widest]}, {"limit", kFitCheckLimit}, {"frame", 720}};
+  if (size > 0 && size < settings.fontSize) {
+    refusal.numbers.emplace_back("fittingSize", size);
+  }
+  return refusal;
+}
+
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options) {
+  return PrintTooWideEntries(file, document, options, FindTooWideEntries(document, options.settings));
 }
 
 int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                        const std::vector<TTooWideEntry> &tooWide, std::ostream &out) {
+                        const std::vector<TTooWideEntry> &tooWide) {
   for (const TTooWideEntry &found : tooWide) {
-    const SubtitleLine entry = document.GetLine(found.entry);
-    const TTooWideMessage message = TooWideEntryMessage(
-        document, found, options.settings,
-        TErrorPlace::Entry(file, found.entry, EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps())),
-        TooLongReloadMessage);
-    out << ConsolePlacedText(message.text, message.detail, file) << "\n";
+    CliReport().Refusal(TooWideRefusal(file, document, options, found));
   }
   return static_cast<int>(tooWide.size());
 }
 
-void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                       std::ostream &out) {
+void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options) {
   const bool subRip = document.Format() == TSubtitleFormat::SubRip;
   for (const TLoadWarning &warning : CollectLoadWarnings(document, options.settings, subRip, options.Fps())) {
-    out << EscapeControlCharacters(file) << ": warning: ";
-    if (warning.entry > 0) {
-      out << "entry " << warning.entry << " (" << warning.when << ") ";
-    }
-    out << ConsoleText(warning.text) << "\n";
+    CliReport().Warning(file, warning.entry, warning.when, ConsoleText(warning.text));
   }
+}
+
+TCliRefusal RefusalOf(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile) {
+  TCliRefusal refusal;
+  refusal.file = detail.place.file.empty() ? defaultFile : detail.place.file;
+  refusal.entry = detail.place.entry;
+  refusal.line = detail.place.line;
+  refusal.when = detail.place.when;
+  refusal.text = ConsoleText(detail.shortText.empty() ? text : detail.shortText);
+  refusal.reason = ConsoleText(detail.reason);
+  return refusal;
 }
 
 std::optional<TAssPicture> LoadAssEntryPictureForCli(const std::string &file, int entryNumber,

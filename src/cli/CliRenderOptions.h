@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliOptions.h"
+#include "cli/CliReport.h"
 #include "core/ass/AssPictures.h"
 #include "core/common/MessageSink.h"
 #include "core/job/RequestOptions.h"
@@ -38,6 +39,22 @@ private:
   std::string m_file;
   int m_count = 0;
 };
+// Messages as errors of the run's report (CliReport): a placed one as a refusal with its place.
+class TReportSink : public IMessageSink {
+public:
+  void ShowMessage(const std::string &text) override;
+  void ShowError(const std::string &caption, const std::string &text) override;
+  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override;
+  bool AskYesNo(const std::string &text) override; // answers no
+  int Count() const { return m_count; }
+  // The file the messages are about, named before every message that names no other ("FILE: ").
+  void SetFile(const std::string &file) { m_file = file; }
+
+private:
+  std::string m_file;
+  int m_count = 0;
+};
+
 // A message's bare carriage returns as line ends.
 std::string ConsoleText(const std::string &message);
 // "FILE: line N: text: reason" for a placed message; the file defaults to defaultFile.
@@ -68,13 +85,13 @@ std::optional<TAssPicture> LoadAssEntryPictureForCli(const std::string &file, in
 // none of the five.
 int FrameRateListValue(double declared);
 
-// Every entry with a line 680 pixels or wider, one message each naming the entry, its times and
-// the widths; returns how many there are.
-int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                        std::ostream &out);
+// Every entry with a line 680 pixels or wider, each refused in one or two lines naming the entry,
+// its times, the width, the frame's and the options that would let it through; returns how many.
+int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options);
 // The same for the entries a fit check of the document already found.
 int PrintTooWideEntries(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                        const std::vector<TTooWideEntry> &tooWide, std::ostream &out);
+                        const std::vector<TTooWideEntry> &tooWide);
 // The load's warnings (third lines, swallowed entries, font, glyphs), one line each.
-void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options,
-                       std::ostream &out);
+void PrintLoadWarnings(const std::string &file, const TSubtitle &document, const TCliRenderOptions &options);
+// A placed message of the core as a refusal of the report; the file defaults to defaultFile.
+TCliRefusal RefusalOf(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile);

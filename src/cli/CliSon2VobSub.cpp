@@ -6,26 +6,12 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/CliReport.h"
+#include "core/common/Errors.h"
+#include "core/subtitle/LanguageCodes.h"
 #include "core/vobsub/SonToVobSub.h"
 
 namespace {
-
-// The five frame rates, written as the converter is given them ("25", "29.97") or as the
-// frame-rate list has them ("25000", "29970").
-double ParseFrameRate(const std::string &text) {
-  constexpr double kRates[] = {23.976, 24, 25, 29.97, 30};
-  char *end = nullptr;
-  double value = std::strtod(text.c_str(), &end);
-  if (!text.empty() && end == text.c_str() + text.size() && value >= 1000) {
-    value /= 1000;
-  }
-  for (double rate : kRates) {
-    if (!text.empty() && end == text.c_str() + text.size() && std::fabs(value - rate) < 1e-6) {
-      return rate;
-    }
-  }
-  throw TUsageError("option --fps takes 23.976, 24, 25, 29.97 or 30, not '" + text + "'");
-}
 
 std::string Required(const TCliOptions &options, const std::string &name) {
   if (!options.Has(name)) {
@@ -38,26 +24,26 @@ std::string Required(const TCliOptions &options, const std::string &name) {
 
 int CliSon2VobSub(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Son2VobSub, args);
+  CliReport().Begin(TOptionCommand::Son2VobSub, options);
   if (options.Positional().size() != 1) {
     throw TUsageError("son2vobsub takes exactly one script");
   }
   const std::string palette = Required(options, "--palette");
   const std::string pictures = Required(options, "--pictures");
   const std::string idx = Required(options, "--idx");
-  const std::string lang = Required(options, "--lang");
+  const std::string tag = Required(options, "--lang");
   Required(options, "--height");
   const int height = options.CheckedNumber("--height");
-  const double fps = ParseFrameRate(Required(options, "--fps"));
-  const bool twoLetters = lang.size() == 2 && std::all_of(lang.begin(), lang.end(), [](char c) {
-                            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                          });
-  if (!twoLetters) {
-    throw TUsageError("option --lang takes a two-letter language code, not '" + lang + "'");
+  Required(options, "--fps");
+  const double fps = options.CheckedNumber("--fps") / 1000.0;
+  const std::string lang = LanguageOfTag(tag).code;
+  if (lang.empty()) {
+    throw TUsageError("option --lang: '" + tag + "' " + LanguageOfTag(tag).reason);
   }
   const TSonToVobSubResult result = ConvertSonToVobSub(
       options.Positional()[0], palette, pictures, idx, lang, height, fps,
-      [](const std::string &warning) { std::cerr << "warning: " << EscapeControlCharacters(warning) << "\n"; });
-  std::cout << EscapeControlCharacters("Wrote " + result.idxPath + " and " + result.subPath) << " ("
-            << result.subtitleCount << " subtitles)\n";
+      [](const std::string &warning) { CliReport().Warning({}, 0, {}, warning); });
+  CliReport().Line(EscapeControlCharacters("Wrote " + result.idxPath + " and " + result.subPath) + " (" +
+                   std::to_string(result.subtitleCount) + " subtitles)");
   return kExitOk;
 }

@@ -8,53 +8,37 @@
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/verify/StreamVerifier.h"
 
 namespace {
 
-// A JSON string: quotes, backslashes and control characters escaped, and every byte that is not
-// part of valid UTF-8 written as the code point of its value, so the line stays valid JSON.
-std::string JsonString(const std::string &text) {
-  std::string json = "\"";
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    const unsigned char c = static_cast<unsigned char>(text[at]);
-    std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    for (std::size_t i = 1; i < length; ++i) {
-      if (at + i >= text.size() || (static_cast<unsigned char>(text[at + i]) & 0xC0) != 0x80) {
-        length = 0;
-      }
-    }
-    char escaped[8];
-    if (c == '"' || c == '\\') {
-      json += '\\';
-      json += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7F || length == 0) {
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      json += escaped;
-    } else {
-      json.append(text, at, length);
-      at += length - 1;
-    }
-  }
-  return json + "\"";
-}
-
-std::string JsonFinding(const std::string &file, const TVerifyReport &report, const TVerifyFinding &finding,
+// A finding ("error") or note as a JSON line: the event, then the fields verify has always written.
+TJsonObject JsonFinding(const std::string &file, const TVerifyReport &report, const TVerifyFinding &finding,
                         const char *severity) {
-  return "{\"file\":" + JsonString(file) + ",\"rule\":" + JsonString(finding.rule) +
-         ",\"profile\":" + JsonString(ProfileName(report.profile)) +
-         ",\"time\":" + (finding.time.empty() ? std::string("null") : JsonString(finding.time)) +
-         ",\"entry\":" + (finding.entry == 0 ? std::string("null") : std::to_string(finding.entry)) +
-         ",\"severity\":\"" + severity + "\",\"where\":" + JsonString(finding.where) +
-         ",\"text\":" + JsonString(finding.text) + "}";
+  return std::move(TJsonObject()
+                       .Add("event", std::string(severity) == "note" ? "note" : "finding")
+                       .Add("file", file)
+                       .Add("rule", finding.rule)
+                       .Add("profile", ProfileName(report.profile))
+                       .AddTextOrNull("time", finding.time)
+                       .AddNumberOrNull("entry", finding.entry)
+                       .Add("severity", severity)
+                       .Add("where", finding.where)
+                       .Add("text", finding.text));
 }
 
-std::string JsonSummary(const std::string &file, const TVerifyReport &report) {
-  return "{\"file\":" + JsonString(file) + ",\"severity\":\"summary\",\"kind\":" + JsonString(report.kind) +
-         ",\"profile\":" + JsonString(ProfileName(report.profile)) + ",\"items\":" + std::to_string(report.items) +
-         ",\"itemsName\":" + JsonString(report.itemsName) + ",\"findings\":" + std::to_string(report.errors.size()) +
-         "}";
+TJsonObject JsonSummary(const std::string &file, const TVerifyReport &report) {
+  return std::move(TJsonObject()
+                       .Add("event", "summary")
+                       .Add("file", file)
+                       .Add("severity", "summary")
+                       .Add("kind", report.kind)
+                       .Add("profile", ProfileName(report.profile))
+                       .Add("items", report.items)
+                       .Add("itemsName", report.itemsName)
+                       .Add("findings", report.errors.size()));
 }
 
 std::string FindingText(const std::string &file, const TVerifyReport &report, const TVerifyFinding &finding,
@@ -90,11 +74,11 @@ TVerifyOptions VerifyOptionsOf(const TCliOptions &options) {
 
 int CliVerify(const CliArgs &args) {
   const TCliOptions options(TOptionCommand::Verify, args);
+  CliReport().Begin(TOptionCommand::Verify, options);
   if (options.Positional().empty()) {
     throw TUsageError("verify needs at least one FILE (.sup, or .idx with its .sub)");
   }
   const TVerifyOptions verifyOptions = VerifyOptionsOf(options);
-  const bool json = options.Has("--json");
   int status = kExitOk;
   for (const std::string &file : options.Positional()) {
     TVerifyReport report;
@@ -102,23 +86,29 @@ int CliVerify(const CliArgs &args) {
       report = VerifySubtitleFile(file, verifyOptions);
     } catch (const std::exception &error) {
       std::cerr << CliErrorText(error) << "\n";
-      if (json) {
-        std::cout << "{\"file\":" << JsonString(file)
-                  << ",\"severity\":\"unreadable\",\"text\":" << JsonString(error.what()) << "}\n";
-      }
+      CliReport().Emit(TJsonObject()
+                           .Add("event", "error")
+                           .Add("file", file)
+                           .Add("severity", "unreadable")
+                           .Add("text", error.what()));
       status = kExitRefused;
       continue;
     }
+    CliReport().FileStarted(file);
     for (const TVerifyFinding &note : report.notes) {
-      std::cout << (json ? JsonFinding(file, report, note, "note") : FindingText(file, report, note, "note: ")) << "\n";
+      CliReport().Result(FindingText(file, report, note, "note: "), JsonFinding(file, report, note, "note"));
     }
+    // The findings are what verify is asked for: printed even with --quiet.
     for (const TVerifyFinding &finding : report.errors) {
-      std::cout << (json ? JsonFinding(file, report, finding, "error") : FindingText(file, report, finding, ""))
-                << "\n";
+      if (CliReport().Json()) {
+        CliReport().Emit(JsonFinding(file, report, finding, "error"));
+      } else {
+        std::cout << FindingText(file, report, finding, "") << "\n";
+      }
     }
-    if (json) {
-      std::cout << JsonSummary(file, report) << "\n";
-    } else {
+    if (CliReport().Json()) {
+      CliReport().Emit(JsonSummary(file, report));
+    } else if (!CliReport().Quiet()) {
       const std::string profile = std::string(" (profile ") + ProfileName(report.profile) + ")";
       std::cout << EscapeControlCharacters(file + ": " + report.kind + " of " + std::to_string(report.items) + " " +
                                            report.itemsName + ": " +

@@ -13,6 +13,7 @@
 #include "cli/CliHelp.h"
 #include "cli/CliOptions.h"
 #include "cli/CliRenderOptions.h"
+#include "cli/CliReport.h"
 #include "cli/CliSignals.h"
 #include "core/common/Errors.h"
 #include "core/common/StopRequest.h"
@@ -85,6 +86,10 @@ int main(int argc, char **argv) {
     std::cout << UsageText();
     return kExitOk;
   }
+  if (command == "--help-json") {
+    std::cout << HelpJson();
+    return kExitOk;
+  }
   if (command == "--version") {
     std::cout << "quillcraft-cli " << kQuillcraftVersion << "\n";
     return kExitOk;
@@ -117,13 +122,16 @@ int main(int argc, char **argv) {
                 << "; the files of the unfinished work were removed\n";
       return 128 + error.SignalNumber();
     } catch (const TUsageError &error) {
-      std::cerr << "quillcraft-cli " << command << ": " << EscapeControlCharacters(error.what()) << "\n" << UsageText();
+      std::cerr << "quillcraft-cli " << command << ": " << EscapeControlCharacters(error.what()) << "\n"
+                << "see quillcraft-cli " << command << " --help\n";
       return kExitUsage;
     } catch (const std::exception &error) {
-      std::cerr << CliErrorText(error) << "\n";
+      CliReport().Error({}, CliErrorText(error));
       return kExitRefused;
     }
   }
-  std::cerr << "quillcraft-cli: unknown command '" << EscapeControlCharacters(command) << "'\n" << UsageText();
+  std::cerr << "quillcraft-cli: unknown command '" << EscapeControlCharacters(command) << "'"
+            << NearestCommandText(command) << "\n"
+            << "see quillcraft-cli --help\n";
   return kExitUsage;
 }

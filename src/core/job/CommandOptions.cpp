@@ -10,6 +10,34 @@
 
 #include "core/common/Errors.h"
 
+namespace {
+
+// The refusal of an option the command does not take, with the option meant when one is near.
+TUsageError UnknownOption(TOptionCommand command, const std::string &word) {
+  std::string text = "unknown option " + word;
+  const std::string name = word.substr(0, word.find('='));
+  const TOptionDeclaration *nearest = nullptr;
+  if (name.size() == 2) {
+    // A short option the command lacks: the shortest long name of that letter ("-o": "--out").
+    for (const TOptionDeclaration *option : OptionsOf(command)) {
+      if (option->name.size() > 2 && option->name[2] == name[1] &&
+          (nearest == nullptr || option->name.size() < nearest->name.size())) {
+        nearest = option;
+      }
+    }
+  } else if (name.rfind("--", 0) == 0) {
+    nearest = NearestOption(command, name);
+  } else {
+    nearest = NearestOption(command, "-" + name); // "-out" for "--out"
+  }
+  if (nearest != nullptr) {
+    text += "; did you mean " + nearest->name + "?";
+  }
+  return TUsageError(text);
+}
+
+} // namespace
+
 TCommandOptions::TCommandOptions(TOptionCommand command, const std::vector<std::string> &args) : m_command(command) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -18,22 +46,40 @@ TCommandOptions::TCommandOptions(TOptionCommand command, const std::vector<std::
       optionsEnded = true; // every word after it is a file, whatever it looks like
       continue;
     }
-    if (!optionsEnded && word.size() > 2 && word.rfind("--", 0) == 0) {
-      const TOptionDeclaration *option = FindOption(command, word);
-      if (option == nullptr) {
-        throw TUsageError("unknown option " + word);
-      }
-      if (option->values == TOptionValues::None) {
-        m_flags.insert(word);
-      } else {
-        if (i + 1 >= args.size()) {
-          throw TUsageError("option " + word + " needs a value");
-        }
-        m_values[word].push_back(args[++i]);
-      }
-    } else {
+    // "-" alone is a word like a file's name; so is any word after "--".
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
       m_positional.push_back(word);
+      continue;
     }
+    const TOptionDeclaration *option = nullptr;
+    std::optional<std::string> attached; // --name=VALUE
+    if (word[1] == '-') {
+      const std::size_t equals = word.find('=');
+      option = FindOption(command, std::string_view(word).substr(0, equals));
+      if (equals != std::string::npos) {
+        attached = word.substr(equals + 1);
+      }
+    } else if (word.size() == 2) {
+      option = FindShortOption(command, word[1]);
+    }
+    if (option == nullptr) {
+      throw UnknownOption(command, word);
+    }
+    if (option->values == TOptionValues::None) {
+      if (attached) {
+        throw TUsageError("option " + option->name + " takes no value, not '" + *attached + "'");
+      }
+      m_flags.insert(option->name);
+      continue;
+    }
+    if (!attached) {
+      if (i + 1 >= args.size()) {
+        throw TUsageError("option " + option->name + " needs a value (" + option->name + " " +
+                          OptionValueText(*option) + " or " + option->name + "=" + OptionValueText(*option) + ")");
+      }
+      attached = args[++i];
+    }
+    m_values[option->name].push_back(*attached);
   }
 }
 
@@ -73,9 +119,13 @@ std::string TCommandOptions::Checked(const std::string &name) const {
     throw TUsageError("option " + name + " takes a whole number from " + std::to_string(option.min) + " to " +
                       std::to_string(option.max) + ", not '" + text + "'");
   }
+  const std::vector<std::string> shown = ShownValues(option);
   std::string refusal = "option " + name + " takes one of ";
-  for (std::size_t i = 0; i < option.allowed.size(); ++i) {
-    refusal += (i == 0 ? "" : ", ") + option.allowed[i];
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    refusal += (i == 0 ? "" : ", ") + shown[i];
+  }
+  if (option.openList) {
+    refusal += " or an encoding iconv reads";
   }
   refusal += ", not '" + text + "'";
   // Names are compared as written; say so when only the case is wrong.

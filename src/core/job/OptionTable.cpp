@@ -10,6 +10,7 @@
 #include "core/colour/ColourModel.h"
 #include "core/common/FrameSize.h"
 #include "core/render/FitCheck.h"
+#include "core/render/CharsetNames.h"
 #include "core/render/NameTables.h"
 #include "core/sup/SupWriter.h"
 #include "core/verify/VerifyProfiles.h"
@@ -75,6 +76,41 @@ std::vector<std::string> ColourMethodNames() {
   return names;
 }
 
+// A frame rate as the lists hold it, in thousandths ("29970"), however it is written.
+std::optional<std::string> FrameRateValue(std::string_view text) {
+  const std::optional<int> rate = FrameRateFromText(text);
+  return rate ? std::optional<std::string>(std::to_string(*rate)) : std::nullopt;
+}
+
+std::string ShownFrameRate(const std::string &value) {
+  const std::optional<int> rate = FrameRateFromText(value);
+  return rate ? FrameRateText(*rate) : value;
+}
+
+// A frame-rate option of the rates in thousandths.
+TOptionDeclaration FrameRateOption(std::vector<std::string> rates, TOptionCommands commands, std::string help) {
+  return {.name = "--fps",
+          .values = TOptionValues::List,
+          .allowed = std::move(rates),
+          .commands = commands,
+          .help = std::move(help),
+          .readValue = FrameRateValue,
+          .showValue = ShownFrameRate};
+}
+
+TOptionDeclaration WithDefault(TOptionDeclaration option, std::string value, TOptionGroup group) {
+  option.defaultValue = std::move(value);
+  option.group = group;
+  return option;
+}
+
+constexpr const char *kFrameRateForms = "frames per second, also as 24000/1001 or in thousandths (23976)";
+
+constexpr const char *kColourForms = "RRGGBB, #RRGGBB or a CSS colour name (white, gold)";
+
+constexpr const char *kLanguageForms =
+    "an ISO 639-1 or 639-2 code in any case or a BCP 47 tag (en, EN, eng, fre, pt-BR), und for undetermined";
+
 // A colour option: the default colour of every method but safe, which has a list of its own.
 TOptionDeclaration ColourOption(const char *name, ColourRole role, const char *help) {
   return {.name = name,
@@ -83,21 +119,17 @@ TOptionDeclaration ColourOption(const char *name, ColourRole role, const char *h
           .defaultValue = ColorToRGBHex(DefaultColour(ColourMethod::PcOnly, role)),
           .defaultNote = "safe: " + ColorToRGBHex(DefaultColour(ColourMethod::SafePalette, role)),
           .commands = kConvert,
-          .help = help};
+          .help = std::string(help) + ": " + kColourForms};
 }
 
 std::vector<TOptionDeclaration> BuildTable() {
   const std::string widest = std::to_string(kFitCheckLimit);
   return {
       // The render options: how every drawing command draws the text.
-      {.name = "--fps",
-       .values = TOptionValues::List,
-       .allowed = Texts(FrameRates()),
-       .defaultValue = std::to_string(kDefaultFrameRate),
-       .commands = kRenderCommands,
-       .group = TOptionGroup::Render,
-       .help = "frame rate in thousandths; 23976, 29970 and 30000 give the NTSC frame (720x480), the others PAL "
-               "(720x576)"},
+      WithDefault(FrameRateOption(Texts(FrameRates()), kRenderCommands,
+                                  std::string(kFrameRateForms) +
+                                      "; 23.976, 29.97 and 30 give the NTSC frame (720x480), the others PAL (720x576)"),
+                  std::to_string(kDefaultFrameRate), TOptionGroup::Render),
       {.name = "--font",
        .placeholder = "NAME",
        .values = TOptionValues::Text,
@@ -120,7 +152,10 @@ std::vector<TOptionDeclaration> BuildTable() {
        .defaultValue = kDefaultCharsetName,
        .commands = kRenderCommands,
        .group = TOptionGroup::Render,
-       .help = "character set of the text bytes"},
+       .help = "character set of the text bytes, in any case, or a text encoding by its iconv or IANA name "
+               "(windows-1253, cp1253, iso-8859-7, koi8-r)",
+       .readValue = CharsetValueOfName,
+       .openList = true},
       {.name = "--style",
        .placeholder = "NAME",
        .values = TOptionValues::List,
@@ -250,12 +285,9 @@ std::vector<TOptionDeclaration> BuildTable() {
                "puts {\\an7..9} entries at the top"},
 
       // dump
-      {.name = "--fps",
-       .values = TOptionValues::List,
-       .allowed = Texts(FrameRates()),
-       .defaultValue = std::to_string(kDefaultFrameRate),
-       .commands = {TOptionCommand::Dump},
-       .help = "frame rate that turns SubRip times into frames"},
+      WithDefault(FrameRateOption(Texts(FrameRates()), {TOptionCommand::Dump},
+                                  std::string("frame rate that turns SubRip times into frames: ") + kFrameRateForms),
+                  std::to_string(kDefaultFrameRate), TOptionGroup::Command),
 
       // render
       {.name = "--entry",
@@ -365,15 +397,15 @@ std::vector<TOptionDeclaration> BuildTable() {
       {.name = "--lang",
        .placeholder = "CODE",
        .values = TOptionValues::Text,
-       .defaultNote = "the code before the extension of FILE's name (film.en.srt, film.fre.srt), else el",
+       .defaultNote = "the code before the extension of FILE's name (film.en.srt, film.fre.srt), else undetermined",
        .commands = kConvert,
-       .help = "two-letter lower-case language code"},
+       .help = std::string("the language of the results: ") + kLanguageForms},
       {.name = "--track",
        .placeholder = "CODE=FILE",
        .values = TOptionValues::Text,
        .defaultNote = "none",
        .commands = kConvert,
-       .help = "one stream of a several-language pair, once per language, in stream order; the pair goes beside "
+       .help = "one stream of a several-language pair, once per language, in stream order, CODE as --lang takes it; the pair goes beside "
                "the first FILE unless --out names it; no FILE and no --lang with it; one only with --format sup or "
                "spumux; a FILE alone takes its language from its name"},
       {.name = "--method",
@@ -490,19 +522,18 @@ std::vector<TOptionDeclaration> BuildTable() {
        .values = TOptionValues::Text,
        .required = true,
        .commands = kSon2VobSub,
-       .help = "two-letter language code"},
+       .help = std::string("the language of the index: ") + kLanguageForms},
       {.name = "--height",
        .values = TOptionValues::List,
        .allowed = {std::to_string(kPalFrameHeight), std::to_string(kNtscFrameHeight)},
        .required = true,
        .commands = kSon2VobSub,
        .help = "frame height"},
-      {.name = "--fps",
-       .placeholder = "RATE",
-       .values = TOptionValues::Text,
-       .required = true,
-       .commands = kSon2VobSub,
-       .help = "23.976, 24, 25, 29.97 or 30, or 23976 ... 30000"},
+      [] {
+        TOptionDeclaration fps = FrameRateOption(Texts(FrameRates()), kSon2VobSub, kFrameRateForms);
+        fps.required = true;
+        return fps;
+      }(),
 
       // verify
       {.name = "--profile",
@@ -531,21 +562,34 @@ std::vector<TOptionDeclaration> BuildTable() {
        .help = "with --profile authoring, the fewest frames between two BDN events that do not meet",
        .onlyWith = "--profile",
        .onlyWithValues = {"authoring"}},
-      {.name = "--fps",
-       .placeholder = "RATE",
-       .values = TOptionValues::List,
-       .allowed = {"23976", "24000", "25000", "29970", "50000", "59940"},
-       .defaultNote = "a .sup's times on any one of them, a BDN script at its own",
-       .commands = kVerify,
-       .help = "with --profile authoring, the project's frame rate in thousandths: a .sup's presentation times "
-               "must lie on its frames, a BDN script must be timed at it",
-       .onlyWith = "--profile",
-       .onlyWithValues = {"authoring"}},
+      [] {
+        TOptionDeclaration fps = FrameRateOption({"23976", "24000", "25000", "29970", "50000", "59940"}, kVerify,
+                                                 "with --profile authoring, the project's frame rate (" +
+                                                     std::string(kFrameRateForms) +
+                                                     "): a .sup's presentation times must lie on its frames, a BDN "
+                                                     "script must be timed at it");
+        fps.defaultNote = "a .sup's times on any one of them, a BDN script at its own";
+        fps.onlyWith = "--profile";
+        fps.onlyWithValues = {"authoring"};
+        return fps;
+      }(),
+
+      // How every command reports: for people, quietly, or for programs.
+      {.name = "--quiet",
+       .shortName = 'q',
+       .defaultNote = "off",
+       .commands = {TOptionCommand::Dump, TOptionCommand::Check, TOptionCommand::Render, TOptionCommand::Preview,
+                    TOptionCommand::Convert, TOptionCommand::Son2VobSub, TOptionCommand::Verify},
+       .group = TOptionGroup::Output,
+       .help = "print nothing but errors; the exit status tells the outcome"},
       {.name = "--json",
        .defaultNote = "off",
-       .commands = kVerify,
-       .help = "print each finding and note as one JSON object a line (file, rule, profile, time, entry, "
-               "severity, text), then one summary object a file"},
+       .commands = {TOptionCommand::Dump, TOptionCommand::Check, TOptionCommand::Convert, TOptionCommand::Verify},
+       .group = TOptionGroup::Output,
+       .help = "print one JSON object a line on standard output instead of text: a start line with the schema "
+               "version, then the command's events (warnings, refusals with their entry and times, results with "
+               "their files, verify's findings with their rule, time and entry, dump's entries) and a summary; "
+               "errors are also printed on standard error"},
   };
 }
 
@@ -592,13 +636,100 @@ const TOptionDeclaration *FindOption(TOptionCommand command, std::string_view na
   return nullptr;
 }
 
+const TOptionDeclaration *FindShortOption(TOptionCommand command, char shortName) {
+  for (const TOptionDeclaration &option : OptionTable()) {
+    if (shortName != 0 && option.shortName == shortName && option.commands.Has(command)) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The edits (a letter added, left out, changed, or two neighbours swapped) that make a into b.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) {
+    d[i][0] = i;
+  }
+  for (std::size_t j = 0; j <= b.size(); ++j) {
+    d[0][j] = j;
+  }
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+} // namespace
+
+const TOptionDeclaration *NearestOption(TOptionCommand command, std::string_view name) {
+  const TOptionDeclaration *nearest = nullptr;
+  std::size_t nearestDistance = 0;
+  for (const TOptionDeclaration *option : OptionsOf(command)) {
+    const std::string_view candidate = option->name;
+    std::size_t distance = EditDistance(name, candidate);
+    // The start of a longer name is meant as it ("--recur" for "--recursive").
+    if (name.size() >= 5 && candidate.starts_with(name)) {
+      distance = 1;
+    }
+    if (nearest == nullptr || distance < nearestDistance) {
+      nearest = option;
+      nearestDistance = distance;
+    }
+  }
+  // Near enough: a slip of one or two letters, and not most of a short name.
+  const std::size_t letters = name.size() > 2 ? name.size() - 2 : 0;
+  const std::size_t allowed = letters <= 3 ? 1 : letters <= 6 ? 2 : 3;
+  return nearest != nullptr && nearestDistance <= allowed ? nearest : nullptr;
+}
+
+const char *CommandName(TOptionCommand command) {
+  switch (command) {
+  case TOptionCommand::Dump:
+    return "dump";
+  case TOptionCommand::Check:
+    return "check";
+  case TOptionCommand::Render:
+    return "render";
+  case TOptionCommand::Preview:
+    return "preview";
+  case TOptionCommand::Convert:
+    return "convert";
+  case TOptionCommand::Son2VobSub:
+    return "son2vobsub";
+  case TOptionCommand::Verify:
+    return "verify";
+  }
+  return "";
+}
+
+std::string ShownValue(const TOptionDeclaration &option, const std::string &value) {
+  return option.showValue ? option.showValue(value) : value;
+}
+
+std::vector<std::string> ShownValues(const TOptionDeclaration &option) {
+  std::vector<std::string> shown;
+  for (const std::string &value : option.allowed) {
+    shown.push_back(ShownValue(option, value));
+  }
+  return shown;
+}
+
 std::string OptionValueText(const TOptionDeclaration &option) {
   if (!option.placeholder.empty()) {
     return option.placeholder;
   }
   switch (option.values) {
   case TOptionValues::List:
-    return Joined(option.allowed, "|");
+    return Joined(ShownValues(option), "|");
   case TOptionValues::Range:
     return std::to_string(option.min) + ".." + std::to_string(option.max);
   case TOptionValues::None:
@@ -616,7 +747,7 @@ std::string OptionSynopsis(const TOptionDeclaration &option) {
 std::string OptionDescription(const TOptionDeclaration &option) {
   // A placeholder hides the list, so the description names the values.
   if (option.values == TOptionValues::List && !option.placeholder.empty()) {
-    return option.help + ": " + Joined(option.allowed, " ");
+    return option.help + ": " + Joined(ShownValues(option), " ");
   }
   return option.help;
 }
@@ -627,7 +758,8 @@ std::string OptionDefaultText(const TOptionDeclaration &option) {
     return "(required" + (note.empty() ? "" : " " + note) + ")";
   }
   if (!option.defaultValue.empty()) {
-    return "(default " + option.defaultValue + (note.empty() ? "" : "; " + note) + ")";
+    const std::string shown = ShownValue(option, option.defaultValue);
+    return "(default " + shown + (note.empty() ? "" : "; " + note) + ")";
   }
   return note.empty() ? std::string() : "(default: " + note + ")";
 }
@@ -647,6 +779,14 @@ std::optional<std::string> AllowedValue(const TOptionDeclaration &option, const 
   }
   case TOptionValues::List:
     break;
+  }
+  if (option.readValue != nullptr) {
+    const std::optional<std::string> value = option.readValue(text);
+    if (value && (option.openList || std::find(option.allowed.begin(), option.allowed.end(), *value) !=
+                                         option.allowed.end())) {
+      return value;
+    }
+    return std::nullopt;
   }
   if (std::find(option.allowed.begin(), option.allowed.end(), text) != option.allowed.end()) {
     return text;

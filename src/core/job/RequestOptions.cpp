@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "core/colour/ColourModel.h"
+#include "core/colour/ColourNames.h"
+#include "core/render/CharsetNames.h"
 
 #include "core/render/NameTables.h"
 #include "core/sup/SupWriter.h"
@@ -24,7 +26,8 @@ TRenderOptions ParseRenderOptions(const TCommandOptions &options) {
     throw TUsageError("option --font needs a font name");
   }
   const int size = options.CheckedNumber("--size");
-  const std::string charset = options.Checked("--charset");
+  // A list name, or an encoding the list has no charset of (read under DEFAULT in that encoding).
+  const TCharsetChoice charset = CharsetOfName(options.Checked("--charset")).value();
   const std::string style = options.Checked("--style");
   const int outline = options.CheckedNumber("--outline");
   if (options.Has("--offset") && options.Has("--margin-v")) {
@@ -32,8 +35,9 @@ TRenderOptions ParseRenderOptions(const TCommandOptions &options) {
   }
   const int offset = options.CheckedNumber(options.Has("--margin-v") ? "--margin-v" : "--offset");
   const int lineGap = options.CheckedNumber("--line-gap");
-  result.settings = TRenderSettings::FromNames(fontName, size, charset, style, outline, offset, lineGap,
+  result.settings = TRenderSettings::FromNames(fontName, size, charset.listName, style, outline, offset, lineGap,
                                                IsPalFrameRate(result.fpsThousandths));
+  result.settings.charsetEncoding = charset.textEncoding;
   result.settings.isWidescreen = options.Checked("--aspect") == "16:9";
   result.settings.alignment = options.CheckedNumber("--align");
   result.settings.marginH = options.CheckedNumber("--margin-h");
@@ -57,9 +61,10 @@ TRenderOptions ParseRenderOptions(const TCommandOptions &options) {
 TLookColours ReadLookColours(const TCommandOptions &options) {
   const auto colour = [&options](const char *name) {
     const std::string text = options.Checked(name);
-    const std::optional<TColor> parsed = ParseRRGGBB(text);
+    const std::optional<TColor> parsed = ColourFromText(text);
     if (!parsed) {
-      throw TUsageError(std::string("option ") + name + ": '" + text + "' is not a colour; give six hex digits RRGGBB");
+      throw TUsageError(std::string("option ") + name + ": '" + text +
+                        "' is not a colour; give RRGGBB, #RRGGBB or a CSS colour name");
     }
     return *parsed;
   };

@@ -49,6 +49,28 @@ std::string TooWideReason(const TLineWidths &widths) {
   return reason + "; every line must be narrower than " + std::to_string(kFitCheckLimit);
 }
 
+int LargestFittingFontSize(const SubtitleLine &entry, const TRenderSettings &settings) {
+  const std::span<const int> sizes = FontSizes();
+  for (auto size = sizes.rbegin(); size != sizes.rend(); ++size) {
+    if (*size > settings.fontSize) {
+      continue;
+    }
+    TRenderSettings smaller = settings;
+    smaller.fontSize = *size;
+    if (smaller.fontPixelSize > 0) {
+      smaller.fontPixelSize = std::max(1, settings.fontPixelSize * *size / settings.fontSize);
+    }
+    TLineWidths widths = MeasureLineWidths(entry.Text1, entry.Text2, smaller);
+    if (smaller.maxLines >= 3 && !entry.Text3.empty()) {
+      widths.line3 = MeasureLineWidths(entry.Text3, std::string(), smaller).line1;
+    }
+    if (widths.line1 < kFitCheckLimit && widths.line2 < kFitCheckLimit && widths.line3 < kFitCheckLimit) {
+      return *size;
+    }
+  }
+  return 0;
+}
+
 std::string LineTextForMessage(const std::string &bytes, const TRenderSettings &settings) {
   return DecodeSubtitleText(bytes, settings.charset, nullptr, settings.textEncoding).toUtf8().toStdString();
 }

@@ -11,6 +11,7 @@
 
 class IMessageSink;
 class TSubtitle;
+struct SubtitleLine;
 
 constexpr int kFitCheckLimit = 680;     // CheckLineWidth refuses widths of this or more
 constexpr int kPreviewWidthLimit = 700; // PreviewSubtitle refuses widths of this or more
@@ -65,6 +66,10 @@ struct TTooWideEntry {
 std::vector<TTooWideEntry> FindTooWideEntries(const TSubtitle &subtitle, const TRenderSettings &settings);
 // The reason given with a refused entry: which line is how wide, and the limit.
 std::string TooWideReason(const TLineWidths &widths);
+
+// The largest size of the font-size list, no larger than the settings' own, at which every line of
+// the entry (three with settings.maxLines 3) is narrower than the limit; 0 when none is.
+int LargestFittingFontSize(const SubtitleLine &entry, const TRenderSettings &settings);
 
 // An entry's line as the renderer reads it (the settings' charset and the document's text
 // encoding, TRenderSettings::ForDocument), in UTF-8, so that a message quotes what the user

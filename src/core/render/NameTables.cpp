@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <system_error>
 
 #include "core/render/RenderSettings.h"
 
@@ -76,6 +79,84 @@ std::span<const int> FrameRates() {
 
 bool IsPalFrameRate(int fpsThousandths) {
   return fpsThousandths == 24000 || fpsThousandths == 25000;
+}
+
+namespace {
+
+// A whole number of up to nine digits, nothing else.
+std::optional<long long> Digits(std::string_view text) {
+  long long number = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (text.empty() || text.size() > 9 || error != std::errc() || end != text.data() + text.size() || text[0] == '-' ||
+      text[0] == '+') {
+    return std::nullopt;
+  }
+  return number;
+}
+
+// The rate in thousandths of frames per second given as a decimal ("23.976", "25", "59.94").
+std::optional<double> DecimalRate(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::optional<long long> whole = Digits(text.substr(0, point));
+  if (!whole) {
+    return std::nullopt;
+  }
+  if (point == std::string_view::npos) {
+    return static_cast<double>(*whole);
+  }
+  const std::string_view fraction = text.substr(point + 1);
+  const std::optional<long long> digits = Digits(fraction);
+  if (!digits) {
+    return std::nullopt;
+  }
+  return static_cast<double>(*whole) + static_cast<double>(*digits) / std::pow(10.0, static_cast<double>(fraction.size()));
+}
+
+} // namespace
+
+std::optional<int> FrameRateFromText(std::string_view text) {
+  double fps = 0;
+  if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
+    const std::optional<long long> numerator = Digits(text.substr(0, slash));
+    const std::optional<long long> denominator = Digits(text.substr(slash + 1));
+    if (!numerator || !denominator || *denominator == 0) {
+      return std::nullopt;
+    }
+    fps = static_cast<double>(*numerator) / static_cast<double>(*denominator);
+  } else if (const std::optional<double> decimal = DecimalRate(text)) {
+    // Thousandths are whole numbers of four or more digits: no film runs at 1000 frames a second.
+    fps = *decimal >= 1000 && text.find('.') == std::string_view::npos ? *decimal / 1000 : *decimal;
+  } else {
+    return std::nullopt;
+  }
+  if (!(fps > 0) || fps > 1000) {
+    return std::nullopt;
+  }
+  // The NTSC rates, however written (23.976, 23.98, 24000/1001), are the list's 23976, 29970, 59940.
+  for (const int ntsc : {24000, 30000, 60000}) {
+    const double exact = ntsc / 1001.0;
+    if (std::fabs(fps - exact) < 0.006) {
+      return ntsc - ntsc / 1000;
+    }
+  }
+  const double thousandths = fps * 1000;
+  if (std::fabs(thousandths - std::round(thousandths)) > 1e-6) {
+    return std::nullopt;
+  }
+  return static_cast<int>(std::lround(thousandths));
+}
+
+std::string FrameRateText(int fpsThousandths) {
+  std::string text = std::to_string(fpsThousandths / 1000);
+  int fraction = fpsThousandths % 1000;
+  if (fraction != 0) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    while (digits.back() == '0') {
+      digits.pop_back();
+    }
+    text += "." + digits;
+  }
+  return text;
 }
 
 TStyleSet StyleFromName(const std::string &name) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 // A font style set held as a byte: bold = 1, italic = 2, underline = 4, strike-out = 8.
 using TStyleSet = std::uint8_t;
@@ -48,6 +50,14 @@ std::span<const int> OutlineWidths();
 std::span<const int> FrameRates();
 // True for the rates shown on the 720 x 576 frame (24000, 25000); the others are NTSC.
 bool IsPalFrameRate(int fpsThousandths);
+
+// A frame rate as people write it, in thousandths of a frame per second: frames per second
+// ("23.976", "25", "29.97", "59.94"), a ratio ("24000/1001", "30000/1001") or thousandths as the
+// frame-rate list writes them ("23976", "25000"). The NTSC rates come out as the list has them
+// (23976, 29970, 59940) whichever form names them. Nothing for any other text.
+std::optional<int> FrameRateFromText(std::string_view text);
+// A rate in thousandths as frames per second are usually written: "23.976", "25", "29.97".
+std::string FrameRateText(int fpsThousandths);
 
 constexpr const char *kDefaultFontName = "Arial";
 constexpr int kDefaultFontSize = 22;

@@ -42,15 +42,21 @@ struct TRenderSettings {
   // The loaded file's text encoding as iconv names it (TTextEncoding::textEncoding); empty for
   // ASCII text or when unknown.
   std::string textEncoding;
+  // The encoding --charset names when the charset list has none of its code page ("ISO-8859-7",
+  // "KOI8-R"; charset is then DEFAULT): a file's text that is not UTF-8 is read in it. Empty: the
+  // charset's own code page, or under DEFAULT the file's encoding as found.
+  std::string charsetEncoding;
   // What the texts' tags and entities become (Markup.h).
   TMarkupMode markup = TMarkupMode::Keep;
 
   // The settings for the text of a document read in `encoding` (TTextEncoding::textEncoding):
   // each file is decoded in its own encoding; an empty one (ASCII, or text not read from a file)
-  // keeps the settings' own.
+  // keeps the settings' own. A charsetEncoding reads every text but UTF-8.
   TRenderSettings ForTextEncoding(const std::string &encoding) const {
     TRenderSettings settings = *this;
-    if (!encoding.empty()) {
+    if (!charsetEncoding.empty() && encoding != "UTF-8") {
+      settings.textEncoding = charsetEncoding;
+    } else if (!encoding.empty()) {
       settings.textEncoding = encoding;
     }
     return settings;

@@ -77,6 +77,39 @@ std::optional<std::string> TwoLetterLanguageCode(std::string_view code) {
   return std::nullopt;
 }
 
+TLanguageReading LanguageOfTag(std::string_view tag) {
+  if (tag == kUndeterminedLanguage) {
+    return {kUndeterminedLanguage, {}};
+  }
+  const std::string_view primary = tag.substr(0, std::min(tag.find('-'), tag.find('_')));
+  const bool letters = (primary.size() == 2 || primary.size() == 3) &&
+                       std::all_of(primary.begin(), primary.end(), [](char c) {
+                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                       });
+  // The subtags after the language: letters and digits of up to eight, none empty.
+  bool subtagsWellFormed = true;
+  for (std::size_t at = primary.size(); at < tag.size();) {
+    const std::size_t next = std::min(tag.find_first_of("-_", at + 1), tag.size());
+    const std::string_view subtag = tag.substr(at + 1, next - at - 1);
+    subtagsWellFormed = subtagsWellFormed && !subtag.empty() && subtag.size() <= 8 &&
+                        std::all_of(subtag.begin(), subtag.end(), [](char c) {
+                          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                        });
+    at = next;
+  }
+  if (!letters || !subtagsWellFormed) {
+    return {{}, "is not a language code or tag"};
+  }
+  if (AsciiEqualIgnoringCase(primary, "und")) {
+    return {kUndeterminedLanguage, {}};
+  }
+  if (const std::optional<std::string> code = TwoLetterLanguageCode(primary)) {
+    return {*code, {}};
+  }
+  return {{}, primary.size() == 3 ? "names no language with a two-letter ISO 639-1 code, which the results are labelled with"
+                                  : "is no ISO 639-1 language code"};
+}
+
 std::optional<TNamedLanguage> LanguageOfFileName(std::string_view fileName) {
   const std::size_t slash = fileName.find_last_of('/');
   if (slash != std::string_view::npos) {

@@ -14,6 +14,20 @@ std::optional<std::string> TwoLetterLanguageCode(std::string_view code);
 // case; nothing for a code the table does not hold.
 std::optional<std::string> ThreeLetterLanguageCode(std::string_view twoLetter);
 
+// The language of a track that nothing names, as a VobSub index writes it ("id: --"): players
+// and muxers show it as undetermined (BDN scripts write "und").
+constexpr const char *kUndeterminedLanguage = "--";
+
+// The language a code or tag names, as the two-letter code the results are written with:
+// ISO 639-1 or ISO 639-2 codes in any case ("EN", "eng", "fre") and BCP 47 tags, whose primary
+// language subtag counts ("pt-BR", "zh-Hant-TW", also with "_": "en_US"); "und" (ISO 639-2's
+// undetermined) and "--" give kUndeterminedLanguage.
+struct TLanguageReading {
+  std::string code;   // two lower-case letters or kUndeterminedLanguage; empty when refused
+  std::string reason; // why it was refused: "not a language code", "has no two-letter code"
+};
+TLanguageReading LanguageOfTag(std::string_view tag);
+
 // The language a file's name gives: the code just before its extension, with a region after a
 // hyphen or underscore left aside ("film.en.srt", "film.fre.srt", "film.pt-BR.srt").
 struct TNamedLanguage {

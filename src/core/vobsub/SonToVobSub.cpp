@@ -73,7 +73,8 @@ void CheckArguments(const std::string &langCode, int frameHeight, double fps) {
   const bool twoLetters = langCode.size() == 2 && std::all_of(langCode.begin(), langCode.end(), [](char c) {
                             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                           });
-  if (!twoLetters) {
+  // "--" is the index's form of an undetermined language.
+  if (!twoLetters && langCode != "--") {
     throw TQuillcraftError("The language code must be two letters, not '" + langCode + "'");
   }
 }
