@@ -120,22 +120,12 @@ TColor ColourOption(const TCliOptions &options, const std::string &name, ColourM
   return *colour;
 }
 
-// A language as --lang or --track's CODE gives it, as the results are labelled.
-std::string LanguageCode(const std::string &name, const std::string &tag) {
-  const TLanguageReading reading = LanguageOfTag(tag);
-  if (reading.code.empty()) {
-    throw TUsageError("option " + name + ": '" + tag + "' " + reading.reason +
-                      "; give an ISO 639-1 or 639-2 code or a BCP 47 tag (en, eng, fre, pt-BR), or und");
-  }
-  return reading.code;
-}
-
 // --lang's code; empty when it is not given.
 std::string LanguageOption(const TCliOptions &options) {
   if (!options.Has("--lang")) {
     return {};
   }
-  return LanguageCode("--lang", options.Checked("--lang"));
+  return LanguageCodeOption("--lang", options.Checked("--lang"));
 }
 
 // A track's language: the code given, else the one its file's name gives (said as a note), else
@@ -267,7 +257,7 @@ std::vector<TCliTrack> TrackOptions(const TCliOptions &options) {
     if (equals == std::string::npos || lang.empty() || equals + 1 == spec.size()) {
       throw TUsageError("option --track takes CODE=FILE (--track en=film.en.srt), not '" + spec + "'");
     }
-    tracks.push_back({spec.substr(equals + 1), LanguageCode("--track", lang)});
+    tracks.push_back({spec.substr(equals + 1), LanguageCodeOption("--track", lang)});
   }
   if (tracks.size() > kMaxSubpictureStreams) {
     throw TUsageError("a VobSub pair holds at most " + std::to_string(kMaxSubpictureStreams) + " tracks, not " +
@@ -400,8 +390,7 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   for (const TJobMessage &message : outcome.messages) {
     const TCliRefusal said = RefusalOf(message.text, message.detail, input);
     if (outcome.IsDone()) {
-      CliReport().Warning(said.file, said.entry, said.when,
-                          said.text + (said.reason.empty() ? "" : ": " + said.reason));
+      CliReport().PlacedWarning(said);
     } else {
       CliReport().Refusal(said);
     }

@@ -215,7 +215,7 @@ std::string CommandHelp(const std::string &command) {
   }
   help += "output options:\n" + OptionList(text->command, TOptionGroup::Output, kCommandColumn);
   help += "  -h, --help             this help\n";
-  help += "Options take GNU forms: --name VALUE or --name=VALUE; -- ends the options.\n";
+  help += "An option's value follows it or an = (--fps 25, --fps=25); -- ends the options.\n";
   help += kExitStatusText;
   return help;
 }

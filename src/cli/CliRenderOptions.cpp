@@ -17,6 +17,7 @@
 #include "core/render/LineWrap.h"
 #include "core/render/LoadWarnings.h"
 #include "core/render/NameTables.h"
+#include "core/subtitle/LanguageCodes.h"
 #include "core/subtitle/Subtitle.h"
 
 std::string ConsoleText(const std::string &message) {
@@ -93,6 +94,17 @@ bool TReportSink::AskYesNo(const std::string &text) {
   return false;
 }
 
+// A language as --lang or --track's CODE gives it, as the results are labelled.
+std::string LanguageCodeOption(const std::string &name, const std::string &tag) {
+  const TLanguageReading reading = LanguageOfTag(tag);
+  if (reading.code.empty()) {
+    throw TUsageError("option " + name + (name == "--track" ? " takes CODE=FILE with CODE" : " takes") +
+                      " an ISO 639-1 or 639-2 code or a BCP 47 tag (en, eng, fre, pt-BR, und); '" + tag + "' " +
+                      reading.reason);
+  }
+  return reading.code;
+}
+
 int FrameRateListValue(double declared) {
   for (const int rate : FrameRates()) {
     if (std::abs(declared * 1000 - rate) < 10) {
@@ -135,7 +147,7 @@ void TakeDeclaredFrameRate(const std::string &file, const TSubtitle &subtitle, T
   options.fpsThousandths = listValue;
   options.settings.isPal = IsPalFrameRate(listValue);
   CliReport().Note(file, "the file declares " + declaredText + " frames per second; using --fps " +
-                             FrameRateText(listValue));
+                             std::to_string(listValue));
 }
 
 } // namespace
@@ -192,18 +204,21 @@ TCliRefusal TooWideRefusal(const std::string &file, const TSubtitle &document, c
   refusal.when = EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps());
   const std::string width = widths[widest] >= kLongestLineWidth ? "more than " + std::to_string(kLongestLineWidth - 1)
                                                                  : std::to_string(widths[widest]);
-  // The start of the line, cut between characters.
-  std::size_t cut = std::min<std::size_t>(line.size(), 40);
-  while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) {
-    --cut;
-  }
-  const std::string quoted = line.substr(0, cut) + (cut < line.size() ? "..." : "");
-  refusal.text = "too wide: line " + std::to_string(widest + 1) + " (\"" + quoted + "\") is " + width +
-                 " pixels wide; the 720-pixel frame takes lines narrower than " + std::to_string(kFitCheckLimit);
+  refusal.text = "too wide: line " + std::to_string(widest + 1) + " is " + width + " pixels wide (\"" +
+                 CutForMessage(line) + "\"); the 720-pixel frame takes lines narrower than " +
+                 std::to_string(kFitCheckLimit);
   const int size = LargestFittingFontSize(entry, settings);
-  refusal.fix = "give --wrap to break it into shorter lines" +
-                (size > 0 && size < settings.fontSize ? ", or --size " + std::to_string(size) + " to draw it smaller"
-                                                      : std::string(" (no smaller --size fits it)"));
+  const std::string smaller = size > 0 && size < settings.fontSize
+                                  ? "--size " + std::to_string(size) + " to draw it smaller"
+                                  : std::string();
+  std::string reflow = "--wrap to break it into shorter lines";
+  if (options.wrap) {
+    reflow = settings.maxLines < 3 ? "--max-lines 3 to re-flow it into three lines" : std::string();
+  }
+  refusal.fix = reflow.empty() && smaller.empty() ? "no smaller --size fits it; shorten the entry"
+                : reflow.empty()                  ? "give " + smaller
+                : smaller.empty()                 ? "give " + reflow + " (no smaller --size fits it)"
+                                                  : "give " + reflow + ", or " + smaller;
   refusal.numbers = {{"widestLine", widest + 1}, {"width", widths[widest]}, {"limit", kFitCheckLimit}, {"frame", 720}};
   if (size > 0 && size < settings.fontSize) {
     refusal.numbers.emplace_back("fittingSize", size);

@@ -81,6 +81,10 @@ std::optional<SubtitleLine> LoadEntryForCli(const std::string &file, int entryNu
 std::optional<TAssPicture> LoadAssEntryPictureForCli(const std::string &file, int entryNumber,
                                                      TCliRenderOptions &options);
 
+// The language --lang or --track's CODE (name) names, as the results are labelled: two letters or
+// the undetermined "--"; TUsageError for a tag that names none.
+std::string LanguageCodeOption(const std::string &name, const std::string &tag);
+
 // A declared frame rate as a frame-rate list value (frames per second times 1000); 0 when it is
 // none of the five.
 int FrameRateListValue(double declared);

@@ -53,6 +53,24 @@ void TCliReport::Warning(const std::string &file, int entry, const std::string &
   std::cerr << EscapeControlCharacters(line + text) << "\n";
 }
 
+void TCliReport::PlacedWarning(const TCliRefusal &warning) {
+  if (m_json) {
+    Emit(TJsonObject()
+             .Add("event", "warning")
+             .AddTextOrNull("file", warning.file)
+             .AddNumberOrNull("entry", warning.entry)
+             .AddTextOrNull("time", warning.when)
+             .Add("text", warning.text + (warning.reason.empty() ? "" : ": " + warning.reason)));
+  } else if (!m_quiet) {
+    TErrorPlace place;
+    place.file = warning.file;
+    place.entry = warning.entry;
+    place.line = warning.line;
+    place.when = warning.when;
+    std::cerr << EscapeControlCharacters(PlacedText(place, warning.text, warning.reason)) << "\n";
+  }
+}
+
 void TCliReport::Refusal(const TCliRefusal &refusal) {
   TErrorPlace place;
   place.file = refusal.file;

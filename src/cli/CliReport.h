@@ -40,6 +40,8 @@ public:
   void Note(const std::string &file, const std::string &text);
   // Something taken otherwise than written; entry 0 for the whole file.
   void Warning(const std::string &file, int entry, const std::string &when, const std::string &text);
+  // A warning the core placed itself ("FILE: entry N (times): text: reason").
+  void PlacedWarning(const TCliRefusal &warning);
   // A refusal: on standard error in every mode, and as a JSON line with --json.
   void Refusal(const TCliRefusal &refusal);
   // An error that ends a file's work or the command: as Refusal, the text as the program words it.

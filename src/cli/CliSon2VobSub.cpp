@@ -6,6 +6,7 @@
 
 #include "cli/CliCommands.h"
 #include "cli/CliOptions.h"
+#include "cli/CliRenderOptions.h"
 #include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/subtitle/LanguageCodes.h"
@@ -36,10 +37,7 @@ int CliSon2VobSub(const CliArgs &args) {
   const int height = options.CheckedNumber("--height");
   Required(options, "--fps");
   const double fps = options.CheckedNumber("--fps") / 1000.0;
-  const std::string lang = LanguageOfTag(tag).code;
-  if (lang.empty()) {
-    throw TUsageError("option --lang: '" + tag + "' " + LanguageOfTag(tag).reason);
-  }
+  const std::string lang = LanguageCodeOption("--lang", tag);
   const TSonToVobSubResult result = ConvertSonToVobSub(
       options.Positional()[0], palette, pictures, idx, lang, height, fps,
       [](const std::string &warning) { CliReport().Warning({}, 0, {}, warning); });

@@ -38,7 +38,10 @@ const TOptionDeclaration *OfferedOption(const std::string &name) {
 } // namespace
 
 bool IsSetElsewhereInTheWindow(const std::string &name) {
-  return std::find(std::begin(kSetElsewhere), std::end(kSetElsewhere), name) != std::end(kSetElsewhere);
+  // How the command line reports (--quiet, --json) is nothing the window offers.
+  const TOptionDeclaration *option = FindOption(TOptionCommand::Convert, name);
+  return std::find(std::begin(kSetElsewhere), std::end(kSetElsewhere), name) != std::end(kSetElsewhere) ||
+         (option != nullptr && option->group == TOptionGroup::Output);
 }
 
 std::vector<const TOptionDeclaration *> TOptionChoices::Offered() {

@@ -110,7 +110,7 @@ TEST_P(ConvertEndToEnd, EveryEntryAtItsFramesCentredAndAtTheOffset) {
   const fs::path input = dir.Write(c.file, c.content);
   const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--fps", c.fps, "--offset", c.offset});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("All Done!\nThe Generated VobSub  files :\n" + dir.Path().string() + "/Converted.idx\n"),
+  EXPECT_NE(run.out.find("wrote " + dir.Path().string() + "/Converted.idx + " + dir.Path().string() + "/Converted.sub ("),
             std::string::npos)
       << run.out;
   EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft"));
@@ -229,7 +229,7 @@ TEST(ConvertErrors, EachPathGivesItsMessageAndExitOne) {
        [](const qctest::TScratchDir &dir) {
          return dir.Write("film.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(120, 'W') + "\n\n");
        },
-       "is too long.", false},
+       "too wide: line 1", false},
       {"a folder in the index's place",
        [](const qctest::TScratchDir &dir) {
          dir.Write("Converted.idx/keep", "x");
@@ -291,13 +291,8 @@ TEST(ConvertErrors, TwoInputsInOneFolderAreRefusedBeforeAnyWork) {
   EXPECT_EQ(both.exitCode, 0) << both.err;
   EXPECT_TRUE(fs::exists(dir.Path() / "a" / "Converted.sub"));
   EXPECT_TRUE(fs::exists(dir.Path() / "b" / "Converted.sub"));
-  // On a pipe there is no progress bar: stderr only says which language each track got.
-  EXPECT_EQ(both.err.find('\r'), std::string::npos) << "no progress bar on a pipe: " << both.err;
-  EXPECT_EQ(both.err, first.string() +
-                          ": language el (the default; its name carries no language code, --lang sets "
-                          "one)\n" +
-                          second.string() +
-                          ": language el (the default; its name carries no language code, --lang sets one)\n");
+  // On a pipe there is no progress bar, and a language not guessed from the name is no news.
+  EXPECT_EQ(both.err, "") << "no progress bar on a pipe: " << both.err;
 }
 
 } // namespace

@@ -51,7 +51,7 @@ TEST(ConvertOut, ThePairTakesTheBaseNameAndTwoInputsOfOneFolderNoLongerCollide) 
   ASSERT_EQ(run2.exitCode, 0) << run2.err;
 
   EXPECT_NE(
-      run1.out.find("All Done!\nThe Generated VobSub  files :\n" + base1.string() + ".idx\n" + base1.string() + ".sub"),
+      run1.out.find("wrote " + base1.string() + ".idx + " + base1.string() + ".sub (2 pictures)\n"),
       std::string::npos)
       << run1.out;
   EXPECT_FALSE(fs::exists(dir.Path() / "films" / "Converted.idx"));
@@ -170,7 +170,11 @@ TEST(CommandOptions, AValueOutsideAListOrRangeIsRefusedWithWhatTheOptionTakes) {
       {{"convert", film, "--method", "sepia"},
        "convert: option --method takes one of pc, dvd, two-palettes, safe, not 'sepia'\n"},
       {{"convert", film, "--aspect", "21:9"}, "convert: option --aspect takes one of 4:3, 16:9, not '21:9'\n"},
-      {{"dump", film, "--fps", "25"}, "dump: option --fps takes one of 23976, 24000, 25000, 29970, 30000, not '25'\n"},
+      {{"dump", film, "--fps", "50"}, "dump: option --fps takes one of 23.976, 24, 25, 29.97, 30, not '50'\n"},
+      {{"check", film, "--charset", "klingon"},
+       "check: option --charset takes one of ANSI, ARABIC, BALTIC, CHINESEBIG5, DEFAULT, EASTEUROPE, GB2312, GREEK, "
+       "HANGEUL, HEBREW, JOHAB, MAC, OEM, RUSSIAN, SHIFTJIS, SYMBOL, THAI, TURKISH or an encoding iconv reads, not "
+       "'klingon'\n"},
       {{"son2vobsub", "film.son", "--palette", "p.spf", "--pictures", ".", "--idx", "o.idx", "--lang", "en", "--height",
         "500", "--fps", "25"},
        "son2vobsub: option --height takes one of 576, 480, not '500'\n"},
@@ -179,7 +183,9 @@ TEST(CommandOptions, AValueOutsideAListOrRangeIsRefusedWithWhatTheOptionTakes) {
     const qctest::TRunResult run = qctest::RunCli(c.args);
     EXPECT_EQ(run.exitCode, 2) << c.message;
     EXPECT_EQ(run.out, "") << c.message;
-    EXPECT_EQ(run.err.rfind("quillcraft-cli " + c.message + "usage:\n", 0), 0u) << run.err;
+    // One line, and where the command's options are listed instead of the usage of every command.
+    const std::string command = c.args.front();
+    EXPECT_EQ(run.err, "quillcraft-cli " + c.message + "see quillcraft-cli " + command + " --help\n");
   }
   EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(dir.Path()), fs::directory_iterator()),
             std::vector<fs::path>{film})
@@ -228,7 +234,7 @@ TEST(ConvertWrap, ReflowedEntriesLookLikeTheBalancedLinesWrittenByHand) {
     const qctest::TRunResult check = qctest::RunCli({"check", input.string(), "--wrap"});
     if (c.expected.empty()) {
       EXPECT_EQ(check.exitCode, 1) << c.name;
-      EXPECT_NE(check.err.find("is too long"), std::string::npos) << c.name << "\n" << check.err;
+      EXPECT_NE(check.err.find("too wide: line"), std::string::npos) << c.name << "\n" << check.err;
       const qctest::TRunResult convert = qctest::RunCli({"convert", input.string(), "--wrap"});
       EXPECT_EQ(convert.exitCode, 1) << c.name;
       EXPECT_FALSE(fs::exists(dir.Path() / "Converted.sub")) << c.name;
@@ -596,10 +602,9 @@ TEST(ConvertTracks, EachTrackIsFittedOnItsOwnAndUsageMistakesAreNamed) {
   const qctest::TRunResult refused =
       qctest::RunCli({"convert", "--track", "en=" + good.string(), "--track", "de=" + tooLong.string(), "--out", base});
   EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_TRUE(std::regex_search(refused.err, std::regex(tooLong.string() + R"(: entry 1 \([^)]*\): The string)")))
+  EXPECT_TRUE(std::regex_search(refused.err, std::regex(tooLong.string() + R"(: entry 1 \([^)]*\): too wide)")))
       << refused.err;
   EXPECT_EQ(refused.err.find(good.string() + ": entry"), std::string::npos) << "the file that fits is not blamed";
-  EXPECT_NE(refused.err.find(good.string() + ": language en (from --track)"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(base + ".idx"));
   EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft"));
 

@@ -86,7 +86,7 @@ TEST(DumpCli, WrongUsageExitsTwo) {
   const std::vector<std::vector<std::string>> usages = {
       {"dump"},
       {"dump", file, file},
-      {"dump", file, "--fps", "25"},
+      {"dump", file, "--fps", "50"},
       {"dump", file, "--fps"},
       {"dump", file, "--fps", "25000x"},
       {"dump", file, "--speed", "1"},

@@ -53,13 +53,17 @@ TEST(ConvertFolder, NamesEachResultAfterItsInputWithTheLanguageOfItsName) {
   } expected[] = {
       {"a.en.idx", "en", "eng", "a.en.srt: language en (from \"en\" in its name)"},
       {"b.fre.idx", "fr", "fre", "b.fre.srt: language fr (from \"fre\" in its name)"},
-      {"c.idx", "el", "gre", "c.srt: language el (the default"},
+      // A name without a language gives an undetermined stream: the index's "--", which FFmpeg
+      // passes on as it is and MKVToolNix reads as "und"; no note, since nothing was guessed.
+      {"c.idx", "--", "und", nullptr},
       {"d.pt-BR.idx", "pt", "por", "d.pt-BR.srt: language pt (from \"pt-BR\" in its name)"},
   };
   for (const auto &e : expected) {
     SCOPED_TRACE(e.idx);
     EXPECT_NE(qctest::ReadBytes(out / e.idx).find(std::string("id: ") + e.lang + ", index: 0"), std::string::npos);
-    EXPECT_NE(run.err.find(e.why), std::string::npos) << run.err;
+    if (e.why != nullptr) {
+      EXPECT_NE(run.err.find(e.why), std::string::npos) << run.err;
+    }
     if (const std::string lang = FfprobeLanguage(out / e.idx); !lang.empty()) {
       EXPECT_EQ(lang, e.lang);
     }
@@ -67,6 +71,7 @@ TEST(ConvertFolder, NamesEachResultAfterItsInputWithTheLanguageOfItsName) {
       EXPECT_EQ(lang, e.threeLetters);
     }
   }
+  EXPECT_EQ(run.err.find("c.srt: language"), std::string::npos) << run.err;
 
   // --recursive takes the subfolder's film too, beside its input without --out-dir.
   const qctest::TRunResult deep = qctest::RunCli({"convert", "--recursive", (dir.Path() / "films").string()});

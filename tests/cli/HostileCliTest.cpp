@@ -195,7 +195,7 @@ TEST(CliMessageDiscipline, StreamsAndExitStatus) {
   const fs::path input = dir.Write("-film.srt", kSubRip);
   const qctest::TRunResult converted = qctest::RunCli({"convert", "--", input.string()});
   EXPECT_EQ(converted.exitCode, 0) << converted.err;
-  EXPECT_NE(converted.out.find("All Done!"), std::string::npos);
+  EXPECT_EQ(converted.out.rfind("wrote ", 0), 0u) << converted.out;
 
   const qctest::TRunResult missing = qctest::RunCli({"convert", (dir.Path() / "gone.srt").string()});
   EXPECT_EQ(missing.exitCode, 1);

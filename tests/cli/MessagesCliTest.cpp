@@ -108,8 +108,9 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
       {"every too-wide entry in one pass",
        {"check", wide},
        1,
-       {wide + ": entry 1 (00:00:01,000 --> 00:00:02,000): The string", "entry 3 (00:00:05,000 --> 00:00:06,000)",
-        "line 2 is ", "pixels wide; every line must be narrower than 680", wide + ": 2 entries do not fit"}},
+       {wide + ": entry 1 (00:00:01,000 --> 00:00:02,000): too wide", "entry 3 (00:00:05,000 --> 00:00:06,000)",
+        "line 2 is ", "the 720-pixel frame takes lines narrower than 680", "\n  give --wrap",
+        wide + ": 2 of 3 entries do not fit"}},
       {"too-wide entry in convert", {"convert", wide}, 1, {wide + ": entry 1 (", wide + ": entry 3 ("}},
       {"entry beyond the file",
        {"render", wide, "--entry", "9", "--out", (dir.Path() / "x.bmp").string()},
@@ -119,7 +120,7 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
        {"son2vobsub", badTime, "--palette", "p", "--pictures", ".", "--idx", "o.idx", "--lang", "12", "--height", "576",
         "--fps", "25"},
        2,
-       {"--lang takes a two-letter language code"}},
+       {"--lang takes an ISO 639-1 or 639-2 code"}},
   };
   for (const TCase &c : cases) {
     const qctest::TRunResult run = qctest::RunCli(c.args);
@@ -206,7 +207,7 @@ TEST(CliMessages, FailedJobsLeaveNoResult) {
         "wholly outside the 720 x 480 frame"}},
       {"a line of millions of characters",
        {"convert", huge},
-       {huge + ": entry 1 (", "... (2000000 bytes)", "line 1 is more than 65535 pixels wide"}},
+       {huge + ": entry 1 (", "line 1 is more than 65535 pixels wide", "... (2000000 bytes)"}},
   };
   for (const TCase &c : cases) {
     const qctest::TRunResult run = qctest::RunCli(c.args);

@@ -58,7 +58,7 @@ TEST(PicturePaths, PicturesInMemoryAndThroughFilesGiveTheSamePair) {
     const fs::path filesIdx = kept.Path() / "from-files.idx";
     const qctest::TRunResult son2vobsub = qctest::RunCli(
         {"son2vobsub", (job / "CONVERTED.SON").string(), "--palette", (job / "CONVERTED.SPF").string(), "--pictures",
-         job.string(), "--idx", filesIdx.string(), "--lang", "el", "--height", "576", "--fps", "25"});
+         job.string(), "--idx", filesIdx.string(), "--lang", "und", "--height", "576", "--fps", "25"});
     ASSERT_EQ(son2vobsub.exitCode, 0) << son2vobsub.err;
     const TPair fromFiles = ReadPair(filesIdx);
     EXPECT_EQ(fromFiles.sub, fromMemory.sub) << method;

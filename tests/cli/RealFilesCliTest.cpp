@@ -35,7 +35,7 @@ TEST(RealFilesCli, CheckNamesTheEncodingAndTakesADeclaredFrameRate) {
        "Text encoding: UTF-8 (told by its byte order mark), 1 line read as WINDOWS-1252\n",
        RealFile("utf8-bom-stray-byte.srt") +
            ": warning: line 7 is not UTF-8 like the rest of the file; it is read as WINDOWS-1252\n"},
-      {"ASCII says nothing", {"check", RealFile("markup.sub")}, "Subtitle Style", ""},
+      {"ASCII says nothing", {"check", RealFile("markup.sub")}, RealFile("markup.sub") + ": all 2 entries fit\n", ""},
       {"declared rate taken",
        {"check", declared},
        "Text encoding: UTF-8\n",
@@ -51,7 +51,7 @@ TEST(RealFilesCli, CheckNamesTheEncodingAndTakesADeclaredFrameRate) {
        ""},
       {"declared rate not in the list",
        {"check", odd},
-       "Subtitle Style",
+       odd + ": its one entry fits\n",
        odd + ": warning: the file declares 20 frames per second, which is none of 23.976, 24, 25, 29.97, 30; "
              "using 25 (give --fps to choose)\n"},
   };
@@ -98,7 +98,9 @@ TEST(RealFilesCli, LongLinesOfRealFilmsFitInThreeLines) {
     const qctest::TRunResult two =
         qctest::RunCli({"convert", film.string(), "--wrap", "--max-lines", "2", "--out", (dir.Path() / "two").string()});
     EXPECT_EQ(two.exitCode, 1);
-    EXPECT_NE(two.err.find("every line must be narrower than 680"), std::string::npos) << two.err;
+    EXPECT_NE(two.err.find("the 720-pixel frame takes lines narrower than 680\n  give --max-lines 3"),
+              std::string::npos)
+        << two.err;
     EXPECT_NE(two.err.find(c.quoted), std::string::npos) << two.err;
     EXPECT_FALSE(fs::exists(dir.Path() / "two.idx"));
     const qctest::TRunResult three =

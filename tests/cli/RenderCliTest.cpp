@@ -36,8 +36,6 @@ TEST(RenderCli, Check) {
   const std::string good = dir.Write("good.srt", Srt({{"Rethymno Crete", "Hellas"}, {"One line", ""}})).string();
   const std::string bad = dir.Write("bad.srt", Srt({{"fine", "x"}, {"first", kLongLine}, {kLongLine, ""}})).string();
   const std::string medium = dir.Write("medium.srt", Srt({{"A line of middling length, about forty", ""}})).string();
-  const std::string reload =
-      "is too long. Please correct the srt and reload it. You can just use a smaler font size.: ";
   const struct {
     const char *what;
     std::vector<std::string> args;
@@ -45,19 +43,22 @@ TEST(RenderCli, Check) {
     std::string out;
     std::vector<std::string> errParts; // in this order; none: stderr stays empty
   } cases[] = {
-      {"all fit", {"check", good}, 0, std::string(kStyleLoadedMessage) + "\n", {}},
+      {"all fit", {"check", good}, 0, good + ": all 2 entries fit\n", {}},
+      // Each refusal in two lines: the entry, its widest line and the frame's limit, then the fixes.
       {"every too-long entry reported",
        {"check", bad},
        1,
        "",
-       {bad + ": entry 2 (", "): The string \nfirst\n" + kLongLine + "\n" + reload + "line 2 is ", bad + ": entry 3 (",
-        "): The string \n" + kLongLine + "\n\n" + reload + "line 1 is ", bad + ": 2 entries do not fit the frame\n"}},
-      {"fits at the default size", {"check", medium}, 0, std::string(kStyleLoadedMessage) + "\n", {}},
+       {bad + ": entry 2 (", "): too wide: line 2 is ", " pixels wide (\"" + kLongLine.substr(0, 40),
+        "\"); the 720-pixel frame takes lines narrower than 680\n  give --wrap to break it into shorter lines",
+        bad + ": entry 3 (", "): too wide: line 1 is ", bad + ": 2 of 3 entries do not fit the frame\n"}},
+      {"fits at the default size", {"check", medium}, 0, medium + ": its one entry fits\n", {}},
       {"too long at 48 points",
        {"check", medium, "--size", "48", "--style", "Bold"},
        1,
        "",
-       {medium + ": entry 1 (", "): The string \nA line of middling length, about forty\n\n" + reload + "line 1 is "}},
+       {medium + ": entry 1 (", "): too wide: line 1 is ", " pixels wide (\"A line of middling length, about forty\")",
+        "\n  give --wrap to break it into shorter lines, or --size "}},
   };
   for (const auto &c : cases) {
     const qctest::TRunResult result = qctest::RunCli(c.args);
@@ -296,7 +297,7 @@ TEST(RenderCli, RefusalsAndUsageErrors) {
       {"missing file", {"check", (dir.Path() / "gone.srt").string()}, 1, "gone.srt"},
       {"missing frame picture", {"preview", "--sample", "--out", out, "--frame-picture", "gone.bmp"}, 1, "gone.bmp"},
       {"style in other case", {"check", file, "--style", "bold"}, 2, "--style"},
-      {"charset not in the table", {"render", file, "--entry", "1", "--out", out, "--charset", "UTF8"}, 2, "--charset"},
+      {"charset not in the table", {"render", file, "--entry", "1", "--out", out, "--charset", "UTF-16"}, 2, "--charset"},
       {"size not in the list", {"check", file, "--size", "30"}, 2, "--size"},
       {"outline out of range", {"check", file, "--outline", "5"}, 2, "--outline"},
       {"line gap out of range", {"check", file, "--line-gap", "11"}, 2, "--line-gap"},

@@ -569,12 +569,18 @@ TEST(Verify, JsonLinesNameRuleProfileTimeEntryAndSeverity) {
     }
     return split;
   }();
-  ASSERT_EQ(lines.size(), 2u) << run.out;
-  EXPECT_EQ(lines[0], "{" + file +
+  // The start line with the schema, the file, its finding and its summary; every line keeps the
+  // fields verify has always written, after its event.
+  ASSERT_EQ(lines.size(), 4u) << run.out;
+  EXPECT_EQ(lines[0].rfind("{\"event\":\"start\",\"schema\":\"quillcraft-cli\",\"version\":1,\"command\":\"verify\"", 0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1], "{\"event\":\"file\"," + file + "}");
+  EXPECT_EQ(lines[2], "{\"event\":\"finding\"," + file +
                           ",\"rule\":\"decoder-model\",\"profile\":\"bluray\",\"time\":\"0:00:03.000\",\"entry\":3,"
                           "\"severity\":\"error\",\"where\":\"display set 3 at 0:00:03.000\",\"text\":" +
-                          lines[0].substr(lines[0].find("\"text\":") + 7));
-  EXPECT_EQ(lines[1], "{" + file +
+                          lines[2].substr(lines[2].find("\"text\":") + 7));
+  EXPECT_EQ(lines[3], "{\"event\":\"summary\"," + file +
                           ",\"severity\":\"summary\",\"kind\":\"Blu-ray subtitle stream\",\"profile\":\"bluray\","
                           "\"items\":4,\"itemsName\":\"display sets\",\"findings\":1}");
   if (qctest::HaveProgram("python3")) {

@@ -162,7 +162,7 @@ void TOptionsWindowTest::OptionsThatDoNotGoTogetherAreTold() {
   };
   const TCase cases[] = {
       {{{"--format", "sup"}, {"--aspect", "16:9"}}, "--aspect 16:9 squeezes the text"},
-      {{{"--box", "line"}, {"--box-color", "teal"}}, "'teal' is not a colour"},
+      {{{"--box", "line"}, {"--box-color", "tealish"}}, "'tealish' is not a colour"},
   };
   for (const TCase &test : cases) {
     TScratchDir dir;
@@ -477,8 +477,12 @@ void TOptionsWindowTest::SeveralFilesGoIntoTheChosenFolder() {
   QCOMPARE(fromWindow.size(), std::size_t(4));
   QVERIFY(fromWindow.count("b.fr.idx") == 1);
   fs::remove_all(out);
-  const TRunResult cli = RunCli({"convert", files[0], files[1], "--out-dir", out.string(), "--method", "two-palettes"});
+  // A file whose name gives no language: the window labels it with its own default, el, while the
+  // command line writes it undetermined unless --lang says otherwise.
+  const TRunResult cli =
+      RunCli({"convert", files[0], "--lang", "el", "--out-dir", out.string(), "--method", "two-palettes"});
   QCOMPARE(cli.exitCode, 0);
+  QCOMPARE(RunCli({"convert", files[1], "--out-dir", out.string(), "--method", "two-palettes"}).exitCode, 0);
   QVERIFY(FilesIn(out, {}) == fromWindow);
 }
 

@@ -678,7 +678,7 @@ const TOptionDeclaration *NearestOption(TOptionCommand command, std::string_view
     std::size_t distance = EditDistance(name, candidate);
     // The start of a longer name is meant as it ("--recur" for "--recursive").
     if (name.size() >= 5 && candidate.starts_with(name)) {
-      distance = 1;
+      distance = std::min<std::size_t>(distance, 1);
     }
     if (nearest == nullptr || distance < nearestDistance) {
       nearest = option;

@@ -69,7 +69,8 @@ TEST(OptionTable, EveryValueOfAListIsWrittenInTheHelp) {
   for (const TOptionDeclaration &option : OptionTable()) {
     const std::set<std::string> words = HelpWords(option);
     for (const std::string &value : option.allowed) {
-      EXPECT_TRUE(words.count(value)) << option.name << " " << value << " is not in its help";
+      // As people write it: frame rates as frames per second ("29.97" for "29970").
+      EXPECT_TRUE(words.count(ShownValue(option, value))) << option.name << " " << value << " is not in its help";
       EXPECT_EQ(AllowedValue(option, value), value) << option.name << " " << value;
     }
   }
@@ -148,7 +149,34 @@ TEST(OptionTable, AllowedValueTakesTheListsAndRangesValuesOnly) {
       {TOptionCommand::Check, "--wrap", "", nullptr},
       {TOptionCommand::Convert, "--lang", "anything", "anything"},
       {TOptionCommand::Dump, "--fps", "29970", "29970"},
-      {TOptionCommand::Dump, "--fps", "25", nullptr},
+      {TOptionCommand::Dump, "--fps", "25", "25000"},
+      {TOptionCommand::Check, "--fps", "23.976", "23976"},
+      {TOptionCommand::Check, "--fps", "23.98", "23976"},
+      {TOptionCommand::Check, "--fps", "24000/1001", "23976"},
+      {TOptionCommand::Check, "--fps", "23976", "23976"},
+      {TOptionCommand::Check, "--fps", "24", "24000"},
+      {TOptionCommand::Check, "--fps", "29.97", "29970"},
+      {TOptionCommand::Check, "--fps", "30000/1001", "29970"},
+      {TOptionCommand::Check, "--fps", "30", "30000"},
+      {TOptionCommand::Check, "--fps", "50", nullptr}, // no DVD frame rate
+      {TOptionCommand::Check, "--fps", "25/0", nullptr},
+      {TOptionCommand::Check, "--fps", "-25", nullptr},
+      {TOptionCommand::Check, "--fps", "25fps", nullptr},
+      {TOptionCommand::Verify, "--fps", "50", "50000"},
+      {TOptionCommand::Verify, "--fps", "59.94", "59940"},
+      {TOptionCommand::Verify, "--fps", "60000/1001", "59940"},
+      {TOptionCommand::Son2VobSub, "--fps", "29.97", "29970"},
+      {TOptionCommand::Check, "--charset", "GREEK", "GREEK"},
+      {TOptionCommand::Check, "--charset", "greek", "GREEK"},
+      {TOptionCommand::Check, "--charset", "windows-1253", "GREEK"},
+      {TOptionCommand::Check, "--charset", "CP1253", "GREEK"},
+      {TOptionCommand::Check, "--charset", "shift_jis", "SHIFTJIS"},
+      {TOptionCommand::Check, "--charset", "latin1", "ANSI"},
+      // Encodings the list has no charset of are read in themselves.
+      {TOptionCommand::Check, "--charset", "iso-8859-7", "ISO-8859-7"},
+      {TOptionCommand::Check, "--charset", "koi8-r", "KOI8-R"},
+      {TOptionCommand::Check, "--charset", "utf-16", nullptr},
+      {TOptionCommand::Check, "--charset", "klingon", nullptr},
       {TOptionCommand::Son2VobSub, "--height", "480", "480"},
       {TOptionCommand::Son2VobSub, "--height", "500", nullptr},
   };
@@ -165,9 +193,10 @@ TEST(OptionTable, AllowedValueTakesTheListsAndRangesValuesOnly) {
 }
 
 TEST(OptionTable, OneNameMeansWhatItsCommandSays) {
-  // --fps is a list of rates for the drawing commands and free text for the encoder alone.
-  EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->values, TOptionValues::List);
-  EXPECT_EQ(FindOption(TOptionCommand::Son2VobSub, "--fps")->values, TOptionValues::Text);
+  // --fps is the DVD rates for the drawing commands and the encoder, the Blu-ray ones for verify.
+  EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->allowed, FindOption(TOptionCommand::Son2VobSub, "--fps")->allowed);
+  EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->allowed.size(), 5u);
+  EXPECT_EQ(FindOption(TOptionCommand::Verify, "--fps")->allowed.size(), 6u);
   EXPECT_EQ(FindOption(TOptionCommand::Dump, "--size"), nullptr);
   EXPECT_EQ(FindOption(TOptionCommand::Check, "--method"), nullptr);
 }
