@@ -21,8 +21,8 @@ std::string EncodingText(const TTextEncoding &encoding) {
     text += " (no better guess)";
   }
   if (!encoding.mendedLines.empty()) {
-    text += ", " + std::to_string(encoding.mendedLines.size()) + (encoding.mendedLines.size() == 1 ? " line" : " lines") +
-            " read as " + encoding.mendCodePage;
+    text += ", " + std::to_string(encoding.mendedLines.size()) +
+            (encoding.mendedLines.size() == 1 ? " line" : " lines") + " read as " + encoding.mendCodePage;
   }
   return text;
 }

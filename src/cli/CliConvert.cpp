@@ -329,8 +329,8 @@ std::string CountText(int count) {
 // for the one its name gives; extraTracks: the streams after the
 // input's own (--track), each fitted on its own; progressLabel: before the input on the bar.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
-               const TFixedColourChoice &colours, const TCliTarget &target,
-               const std::vector<TCliTrack> &extraTracks, const std::string &progressLabel) {
+               const TFixedColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks,
+               const std::string &progressLabel) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   CliReport().FileStarted(input);

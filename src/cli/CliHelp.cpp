@@ -143,8 +143,8 @@ std::vector<std::string> Words(const std::string &text) {
 // One entry of an option list: the option and its value at the left, its description from the
 // column on; a left side too long for the column stands on a line of its own.
 std::string OptionEntry(const TOptionDeclaration &option, std::size_t column) {
-  std::string left =
-      std::string(option.shortName != 0 ? "  -" + std::string(1, option.shortName) + ", " : "  ") + OptionSynopsis(option);
+  std::string left = std::string(option.shortName != 0 ? "  -" + std::string(1, option.shortName) + ", " : "  ") +
+                     OptionSynopsis(option);
   std::string text;
   if (left.size() + 1 > column) {
     text = left + "\n";

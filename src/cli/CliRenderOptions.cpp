@@ -203,14 +203,13 @@ TCliRefusal TooWideRefusal(const std::string &file, const TSubtitle &document, c
   refusal.entry = found.entry;
   refusal.when = EntryTimesText(entry.StartFrame, entry.EndFrame, options.Fps());
   const std::string width = widths[widest] >= kLongestLineWidth ? "more than " + std::to_string(kLongestLineWidth - 1)
-                                                                 : std::to_string(widths[widest]);
+                                                                : std::to_string(widths[widest]);
   refusal.text = "too wide: line " + std::to_string(widest + 1) + " is " + width + " pixels wide (\"" +
                  CutForMessage(line) + "\"); the 720-pixel frame takes lines narrower than " +
                  std::to_string(kFitCheckLimit);
   const int size = LargestFittingFontSize(entry, settings);
-  const std::string smaller = size > 0 && size < settings.fontSize
-                                  ? "--size " + std::to_string(size) + " to draw it smaller"
-                                  : std::string();
+  const std::string smaller =
+      size > 0 && size < settings.fontSize ? "--size " + std::to_string(size) + " to draw it smaller" : std::string();
   std::string reflow = "--wrap to break it into shorter lines";
   if (options.wrap) {
     reflow = settings.maxLines < 3 ? "--max-lines 3 to re-flow it into three lines" : std::string();

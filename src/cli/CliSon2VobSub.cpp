@@ -38,9 +38,9 @@ int CliSon2VobSub(const CliArgs &args) {
   Required(options, "--fps");
   const double fps = options.CheckedNumber("--fps") / 1000.0;
   const std::string lang = LanguageCodeOption("--lang", tag);
-  const TSonToVobSubResult result = ConvertSonToVobSub(
-      options.Positional()[0], palette, pictures, idx, lang, height, fps,
-      [](const std::string &warning) { CliReport().Warning({}, 0, {}, warning); });
+  const TSonToVobSubResult result =
+      ConvertSonToVobSub(options.Positional()[0], palette, pictures, idx, lang, height, fps,
+                         [](const std::string &warning) { CliReport().Warning({}, 0, {}, warning); });
   CliReport().Line(EscapeControlCharacters("Wrote " + result.idxPath + " and " + result.subPath) + " (" +
                    std::to_string(result.subtitleCount) + " subtitles)");
   return kExitOk;

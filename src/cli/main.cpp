@@ -27,8 +27,8 @@ struct CommandEntry {
 };
 
 const CommandEntry kCommands[] = {
-    {"dump", CliDump},       {"check", CliCheck},     {"render", CliRender},
-    {"preview", CliPreview}, {"convert", CliConvert}, {"son2vobsub", CliSon2VobSub}, {"verify", CliVerify},
+    {"dump", CliDump},       {"check", CliCheck},           {"render", CliRender}, {"preview", CliPreview},
+    {"convert", CliConvert}, {"son2vobsub", CliSon2VobSub}, {"verify", CliVerify},
 };
 
 // Flushes standard output; false when what a command printed there could not all be written

@@ -110,8 +110,9 @@ TEST_P(ConvertEndToEnd, EveryEntryAtItsFramesCentredAndAtTheOffset) {
   const fs::path input = dir.Write(c.file, c.content);
   const qctest::TRunResult run = qctest::RunCli({"convert", input.string(), "--fps", c.fps, "--offset", c.offset});
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.out.find("wrote " + dir.Path().string() + "/Converted.idx + " + dir.Path().string() + "/Converted.sub ("),
-            std::string::npos)
+  EXPECT_NE(
+      run.out.find("wrote " + dir.Path().string() + "/Converted.idx + " + dir.Path().string() + "/Converted.sub ("),
+      std::string::npos)
       << run.out;
   EXPECT_FALSE(fs::exists(dir.Path() / "TempQuillcraft"));
   EXPECT_FALSE(fs::exists(dir.Path() / "temp.idx"));

@@ -50,9 +50,8 @@ TEST(ConvertOut, ThePairTakesTheBaseNameAndTwoInputsOfOneFolderNoLongerCollide) 
   const qctest::TRunResult run2 = qctest::RunCli({"convert", second.string(), "--out", base2.string()});
   ASSERT_EQ(run2.exitCode, 0) << run2.err;
 
-  EXPECT_NE(
-      run1.out.find("wrote " + base1.string() + ".idx + " + base1.string() + ".sub (2 pictures)\n"),
-      std::string::npos)
+  EXPECT_NE(run1.out.find("wrote " + base1.string() + ".idx + " + base1.string() + ".sub (2 pictures)\n"),
+            std::string::npos)
       << run1.out;
   EXPECT_FALSE(fs::exists(dir.Path() / "films" / "Converted.idx"));
   EXPECT_FALSE(fs::exists(dir.Path() / "films" / "TempQuillcraft"));

@@ -103,7 +103,7 @@ TEST(CliStops, ADeadRunsScratchFilesAreRemovedByTheNextRun) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(NamesIn(dir.Path()), (std::set<std::string>{"film.srt", "Converted.idx", "Converted.sub",
-                                                      live.filename().string(), foreign.filename().string()}));
+                                                        live.filename().string(), foreign.filename().string()}));
 }
 
 // Subtitle text and file names never reach the terminal as control characters.

@@ -48,27 +48,27 @@ std::vector<QJsonObject> Events(const std::vector<QJsonObject> &lines, const cha
 
 // Every line valid against the documented schema (when Python's jsonschema is installed).
 void ExpectSchemaHolds(const qctest::TScratchDir &dir, const std::string &out) {
-  if (!qctest::HaveProgram("python3") ||
-      qctest::RunProgram("python3", {"-c", "import jsonschema"}).exitCode != 0) {
+  if (!qctest::HaveProgram("python3") || qctest::RunProgram("python3", {"-c", "import jsonschema"}).exitCode != 0) {
     return;
   }
   const fs::path lines = dir.Write("lines.json", out);
   const fs::path schema = fs::path(QC_SOURCE_DIR) / "docs" / "json-lines.schema.json";
-  const qctest::TRunResult check = qctest::RunProgram(
-      "python3", {"-c",
-                  "import json, sys, jsonschema\n"
-                  "schema = json.load(open(sys.argv[1]))\n"
-                  "for line in open(sys.argv[2]):\n"
-                  "    jsonschema.validate(json.loads(line), schema)\n",
-                  schema.string(), lines.string()});
+  const qctest::TRunResult check = qctest::RunProgram("python3", {"-c",
+                                                                  "import json, sys, jsonschema\n"
+                                                                  "schema = json.load(open(sys.argv[1]))\n"
+                                                                  "for line in open(sys.argv[2]):\n"
+                                                                  "    jsonschema.validate(json.loads(line), schema)\n",
+                                                                  schema.string(), lines.string()});
   EXPECT_EQ(check.exitCode, 0) << check.err << "\n" << out;
 }
 
 TEST(JsonLines, ConvertWithAWarningAndARefusal) {
   qctest::TScratchDir dir;
   const fs::path unordered = dir.Write("films/unordered.en.srt", kUnordered);
-  const fs::path wide = dir.Write("films/wide.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(70, 'W') + "\n\n");
-  const qctest::TRunResult run = qctest::RunCli({"convert", "--json", "--name-after-input", unordered.string(), wide.string()});
+  const fs::path wide =
+      dir.Write("films/wide.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(70, 'W') + "\n\n");
+  const qctest::TRunResult run =
+      qctest::RunCli({"convert", "--json", "--name-after-input", unordered.string(), wide.string()});
   EXPECT_EQ(run.exitCode, 1);
   const std::vector<QJsonObject> lines = JsonLines(run.out);
   ASSERT_FALSE(lines.empty());
@@ -85,7 +85,8 @@ TEST(JsonLines, ConvertWithAWarningAndARefusal) {
   const std::vector<QJsonObject> written = Events(lines, "written");
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0]["results"].toArray().size(), 2);
-  EXPECT_EQ(written[0]["results"].toArray()[0].toString().toStdString(), (dir.Path() / "films/unordered.en.idx").string());
+  EXPECT_EQ(written[0]["results"].toArray()[0].toString().toStdString(),
+            (dir.Path() / "films/unordered.en.idx").string());
   EXPECT_EQ(written[0]["pictures"].toInt(), 2);
   EXPECT_EQ(written[0]["languages"].toArray()[0].toString(), "en");
   EXPECT_EQ(Events(lines, "note").size(), 1u) << "the language guessed from the name";
@@ -112,8 +113,8 @@ TEST(JsonLines, ConvertWithAWarningAndARefusal) {
 TEST(JsonLines, CheckVerifyAndDump) {
   qctest::TScratchDir dir;
   const fs::path clean = dir.Write("clean.srt", kClean);
-  const fs::path wide = dir.Write("wide.srt", std::string(kClean) + "3\n00:00:05,000 --> 00:00:06,000\n" +
-                                                  std::string(70, 'W') + "\n\n");
+  const fs::path wide =
+      dir.Write("wide.srt", std::string(kClean) + "3\n00:00:05,000 --> 00:00:06,000\n" + std::string(70, 'W') + "\n\n");
   std::string all;
 
   const qctest::TRunResult check = qctest::RunCli({"check", "--json", wide.string()});

@@ -89,14 +89,15 @@ TEST(RealFilesCli, LongLinesOfRealFilmsFitInThreeLines) {
     const char *file;
     int entries;
     const char *quoted; // the refused entry's start, quoted in UTF-8 whatever the file's encoding
-  } cases[] = {{"long-lines.fr.srt", 4, "dire par l\xC3\xA0"},
-               {"long-lines.ru.srt", 3, "\xD0\xAF \xD0\xBD\xD0\xB5 \xD0\xBF\xD0\xBE\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xB0\xD1\x8E"}};
+  } cases[] = {
+      {"long-lines.fr.srt", 4, "dire par l\xC3\xA0"},
+      {"long-lines.ru.srt", 3, "\xD0\xAF \xD0\xBD\xD0\xB5 \xD0\xBF\xD0\xBE\xD0\xBD\xD0\xB8\xD0\xBC\xD0\xB0\xD1\x8E"}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file);
     qctest::TScratchDir dir;
     const fs::path film = dir.Write("film.srt", qctest::ReadBytes(RealFile(c.file)));
-    const qctest::TRunResult two =
-        qctest::RunCli({"convert", film.string(), "--wrap", "--max-lines", "2", "--out", (dir.Path() / "two").string()});
+    const qctest::TRunResult two = qctest::RunCli(
+        {"convert", film.string(), "--wrap", "--max-lines", "2", "--out", (dir.Path() / "two").string()});
     EXPECT_EQ(two.exitCode, 1);
     EXPECT_NE(two.err.find("the 720-pixel frame takes lines narrower than 680\n  give --max-lines 3"),
               std::string::npos)

@@ -572,8 +572,8 @@ TEST(Verify, JsonLinesNameRuleProfileTimeEntryAndSeverity) {
   // The start line with the schema, the file, its finding and its summary; every line keeps the
   // fields verify has always written, after its event.
   ASSERT_EQ(lines.size(), 4u) << run.out;
-  EXPECT_EQ(lines[0].rfind("{\"event\":\"start\",\"schema\":\"quillcraft-cli\",\"version\":1,\"command\":\"verify\"", 0),
-            0u)
+  EXPECT_EQ(
+      lines[0].rfind("{\"event\":\"start\",\"schema\":\"quillcraft-cli\",\"version\":1,\"command\":\"verify\"", 0), 0u)
       << lines[0];
   EXPECT_EQ(lines[1], "{\"event\":\"file\"," + file + "}");
   EXPECT_EQ(lines[2], "{\"event\":\"finding\"," + file +

@@ -9,8 +9,8 @@
 #include "core/colour/ColourConversions.h"
 #include "core/colour/ColourModel.h"
 #include "core/common/FrameSize.h"
-#include "core/render/FitCheck.h"
 #include "core/render/CharsetNames.h"
+#include "core/render/FitCheck.h"
 #include "core/render/NameTables.h"
 #include "core/sup/SupWriter.h"
 #include "core/verify/VerifyProfiles.h"
@@ -405,7 +405,8 @@ std::vector<TOptionDeclaration> BuildTable() {
        .values = TOptionValues::Text,
        .defaultNote = "none",
        .commands = kConvert,
-       .help = "one stream of a several-language pair, once per language, in stream order, CODE as --lang takes it; the pair goes beside "
+       .help = "one stream of a several-language pair, once per language, in stream order, CODE as --lang takes it; "
+               "the pair goes beside "
                "the first FILE unless --out names it; no FILE and no --lang with it; one only with --format sup or "
                "spumux; a FILE alone takes its language from its name"},
       {.name = "--method",
@@ -563,11 +564,11 @@ std::vector<TOptionDeclaration> BuildTable() {
        .onlyWith = "--profile",
        .onlyWithValues = {"authoring"}},
       [] {
-        TOptionDeclaration fps = FrameRateOption({"23976", "24000", "25000", "29970", "50000", "59940"}, kVerify,
-                                                 "with --profile authoring, the project's frame rate (" +
-                                                     std::string(kFrameRateForms) +
-                                                     "): a .sup's presentation times must lie on its frames, a BDN "
-                                                     "script must be timed at it");
+        TOptionDeclaration fps =
+            FrameRateOption({"23976", "24000", "25000", "29970", "50000", "59940"}, kVerify,
+                            "with --profile authoring, the project's frame rate (" + std::string(kFrameRateForms) +
+                                "): a .sup's presentation times must lie on its frames, a BDN "
+                                "script must be timed at it");
         fps.defaultNote = "a .sup's times on any one of them, a BDN script at its own";
         fps.onlyWith = "--profile";
         fps.onlyWithValues = {"authoring"};
@@ -782,8 +783,8 @@ std::optional<std::string> AllowedValue(const TOptionDeclaration &option, const 
   }
   if (option.readValue != nullptr) {
     const std::optional<std::string> value = option.readValue(text);
-    if (value && (option.openList || std::find(option.allowed.begin(), option.allowed.end(), *value) !=
-                                         option.allowed.end())) {
+    if (value &&
+        (option.openList || std::find(option.allowed.begin(), option.allowed.end(), *value) != option.allowed.end())) {
       return value;
     }
     return std::nullopt;

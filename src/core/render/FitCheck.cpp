@@ -95,8 +95,7 @@ TTooWideMessage LinesMessage(TMessageOf messageOf, const std::string &bytes1, co
 } // namespace
 
 TTooWideMessage TooWideEntryMessage(const TSubtitle &document, const TTooWideEntry &found,
-                                    const TRenderSettings &documentSettings, TErrorPlace place,
-                                    TMessageOf messageOf) {
+                                    const TRenderSettings &documentSettings, TErrorPlace place, TMessageOf messageOf) {
   const TRenderSettings settings =
       documentSettings.ForDocument(document.Encoding().textEncoding, document.MarkupIsOwnFormat());
   const SubtitleLine entry = document.GetLine(found.entry);

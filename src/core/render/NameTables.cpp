@@ -109,7 +109,8 @@ std::optional<double> DecimalRate(std::string_view text) {
   if (!digits) {
     return std::nullopt;
   }
-  return static_cast<double>(*whole) + static_cast<double>(*digits) / std::pow(10.0, static_cast<double>(fraction.size()));
+  return static_cast<double>(*whole) +
+         static_cast<double>(*digits) / std::pow(10.0, static_cast<double>(fraction.size()));
 }
 
 } // namespace

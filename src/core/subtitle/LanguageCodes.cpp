@@ -83,9 +83,8 @@ TLanguageReading LanguageOfTag(std::string_view tag) {
   }
   const std::string_view primary = tag.substr(0, std::min(tag.find('-'), tag.find('_')));
   const bool letters = (primary.size() == 2 || primary.size() == 3) &&
-                       std::all_of(primary.begin(), primary.end(), [](char c) {
-                         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-                       });
+                       std::all_of(primary.begin(), primary.end(),
+                                   [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
   // The subtags after the language: letters and digits of up to eight, none empty.
   bool subtagsWellFormed = true;
   for (std::size_t at = primary.size(); at < tag.size();) {
@@ -106,8 +105,10 @@ TLanguageReading LanguageOfTag(std::string_view tag) {
   if (const std::optional<std::string> code = TwoLetterLanguageCode(primary)) {
     return {*code, {}};
   }
-  return {{}, primary.size() == 3 ? "names no language with a two-letter ISO 639-1 code, which the results are labelled with"
-                                  : "is no ISO 639-1 language code"};
+  return {{},
+          primary.size() == 3
+              ? "names no language with a two-letter ISO 639-1 code, which the results are labelled with"
+              : "is no ISO 639-1 language code"};
 }
 
 std::optional<TNamedLanguage> LanguageOfFileName(std::string_view fileName) {

@@ -20,35 +20,94 @@ TEST(CommandOptions, BothFormsTheEndOfOptionsAndUnknownOrMisspeltOptions) {
     const char *what;
     TOptionCommand command;
     std::vector<std::string> words;
-    const char *option;            // the option read back; nullptr: none
-    const char *value;             // its value (Checked)
+    const char *option;             // the option read back; nullptr: none
+    const char *value;              // its value (Checked)
     std::vector<std::string> files; // the other words
-    const char *refusal;           // nullptr: taken; else the start of the usage error
+    const char *refusal;            // nullptr: taken; else the start of the usage error
   } cases[] = {
       {"--name VALUE", TOptionCommand::Convert, {"--out", "film", "a.srt"}, "--out", "film", {"a.srt"}, nullptr},
       {"--name=VALUE", TOptionCommand::Convert, {"--out=film", "a.srt"}, "--out", "film", {"a.srt"}, nullptr},
       {"a value with =", TOptionCommand::Convert, {"--track=en=a.srt"}, "--track", "en=a.srt", {}, nullptr},
       {"an empty value", TOptionCommand::Convert, {"--out=", "a.srt"}, "--out", "", {"a.srt"}, nullptr},
-      {"a value like an option", TOptionCommand::Check, {"--line-gap", "-4", "a.srt"}, "--line-gap", "-4", {"a.srt"},
+      {"a value like an option",
+       TOptionCommand::Check,
+       {"--line-gap", "-4", "a.srt"},
+       "--line-gap",
+       "-4",
+       {"a.srt"},
        nullptr},
-      {"a frame rate as written", TOptionCommand::Check, {"--fps=29.97", "a.srt"}, "--fps", "29970", {"a.srt"}, nullptr},
-      {"-- ends the options", TOptionCommand::Convert, {"--", "--out", "-q"}, nullptr, nullptr, {"--out", "-q"}, nullptr},
+      {"a frame rate as written",
+       TOptionCommand::Check,
+       {"--fps=29.97", "a.srt"},
+       "--fps",
+       "29970",
+       {"a.srt"},
+       nullptr},
+      {"-- ends the options",
+       TOptionCommand::Convert,
+       {"--", "--out", "-q"},
+       nullptr,
+       nullptr,
+       {"--out", "-q"},
+       nullptr},
       {"- is a word", TOptionCommand::Check, {"-"}, nullptr, nullptr, {"-"}, nullptr},
       {"-q is --quiet", TOptionCommand::Verify, {"-q", "a.sup"}, "--quiet", nullptr, {"a.sup"}, nullptr},
-      {"unknown long option", TOptionCommand::Convert, {"--colour", "a.srt"}, nullptr, nullptr, {},
+      {"unknown long option",
+       TOptionCommand::Convert,
+       {"--colour", "a.srt"},
+       nullptr,
+       nullptr,
+       {},
        "unknown option --colour; did you mean --colours?"},
-      {"misspelt option", TOptionCommand::Convert, {"--ouput=x", "a.srt"}, nullptr, nullptr, {},
+      {"misspelt option",
+       TOptionCommand::Convert,
+       {"--ouput=x", "a.srt"},
+       nullptr,
+       nullptr,
+       {},
        "unknown option --ouput=x; did you mean --out?"},
-      {"swapped letters", TOptionCommand::Check, {"--szie", "20"}, nullptr, nullptr, {},
+      {"swapped letters",
+       TOptionCommand::Check,
+       {"--szie", "20"},
+       nullptr,
+       nullptr,
+       {},
        "unknown option --szie; did you mean --size?"},
       {"nothing near", TOptionCommand::Check, {"--zebra"}, nullptr, nullptr, {}, "unknown option --zebra"},
-      {"unknown short option", TOptionCommand::Convert, {"-o", "x", "a.srt"}, nullptr, nullptr, {},
+      {"unknown short option",
+       TOptionCommand::Convert,
+       {"-o", "x", "a.srt"},
+       nullptr,
+       nullptr,
+       {},
        "unknown option -o; did you mean --out?"},
-      {"one dash", TOptionCommand::Convert, {"-out", "x"}, nullptr, nullptr, {}, "unknown option -out; did you mean --out?"},
-      {"another command's option", TOptionCommand::Dump, {"--entry", "1"}, nullptr, nullptr, {}, "unknown option --entry"},
-      {"a flag given a value", TOptionCommand::Check, {"--wrap=yes"}, nullptr, nullptr, {},
+      {"one dash",
+       TOptionCommand::Convert,
+       {"-out", "x"},
+       nullptr,
+       nullptr,
+       {},
+       "unknown option -out; did you mean --out?"},
+      {"another command's option",
+       TOptionCommand::Dump,
+       {"--entry", "1"},
+       nullptr,
+       nullptr,
+       {},
+       "unknown option --entry"},
+      {"a flag given a value",
+       TOptionCommand::Check,
+       {"--wrap=yes"},
+       nullptr,
+       nullptr,
+       {},
        "option --wrap takes no value, not 'yes'"},
-      {"a value missing", TOptionCommand::Convert, {"a.srt", "--out"}, nullptr, nullptr, {},
+      {"a value missing",
+       TOptionCommand::Convert,
+       {"a.srt", "--out"},
+       nullptr,
+       nullptr,
+       {},
        "option --out needs a value"},
   };
   for (const auto &c : cases) {
@@ -92,10 +151,14 @@ TEST(ValueForms, FrameRatesColoursCharsetsAndLanguagesAsPeopleWriteThem) {
     const char *text;
     std::optional<TColor> colour;
   } colours[] = {
-      {"FFE614", ColorFromRGB(0xFF, 0xE6, 0x14)}, {"#ffe614", ColorFromRGB(0xFF, 0xE6, 0x14)},
-      {"white", ColorFromRGB(255, 255, 255)},      {"DarkSlateGray", ColorFromRGB(0x2F, 0x4F, 0x4F)},
-      {"#FFF", std::nullopt},                      {"transparent", std::nullopt},
-      {"notacolour", std::nullopt},                {"#", std::nullopt},
+      {"FFE614", ColorFromRGB(0xFF, 0xE6, 0x14)},
+      {"#ffe614", ColorFromRGB(0xFF, 0xE6, 0x14)},
+      {"white", ColorFromRGB(255, 255, 255)},
+      {"DarkSlateGray", ColorFromRGB(0x2F, 0x4F, 0x4F)},
+      {"#FFF", std::nullopt},
+      {"transparent", std::nullopt},
+      {"notacolour", std::nullopt},
+      {"#", std::nullopt},
   };
   for (const auto &c : colours) {
     EXPECT_EQ(ColourFromText(c.text), c.colour) << c.text;
@@ -106,9 +169,9 @@ TEST(ValueForms, FrameRatesColoursCharsetsAndLanguagesAsPeopleWriteThem) {
     const char *listName; // nullptr: refused
     const char *encoding;
   } charsets[] = {
-      {"windows-1253", "GREEK", ""}, {"cp1253", "GREEK", ""},   {"greek", "GREEK", ""},
+      {"windows-1253", "GREEK", ""},   {"cp1253", "GREEK", ""},   {"greek", "GREEK", ""},
       {"Windows_1251", "RUSSIAN", ""}, {"EUC-KR", "HANGEUL", ""}, {"iso-8859-7", "DEFAULT", "ISO-8859-7"},
-      {"utf-8", "DEFAULT", "UTF-8"}, {"UTF-16LE", nullptr, ""},  {"a;b", nullptr, ""},
+      {"utf-8", "DEFAULT", "UTF-8"},   {"UTF-16LE", nullptr, ""}, {"a;b", nullptr, ""},
   };
   for (const auto &c : charsets) {
     const std::optional<TCharsetChoice> choice = CharsetOfName(c.name);
@@ -123,9 +186,9 @@ TEST(ValueForms, FrameRatesColoursCharsetsAndLanguagesAsPeopleWriteThem) {
     const char *tag;
     const char *code; // "": refused
   } languages[] = {
-      {"en", "en"}, {"EN", "en"}, {"eng", "en"}, {"fre", "fr"}, {"fra", "fr"}, {"pt-BR", "pt"}, {"zh-Hant-TW", "zh"},
-      {"en_US", "en"}, {"und", "--"}, {"UND", "--"}, {"--", "--"}, {"xx", ""}, {"haw", ""}, {"e", ""}, {"en-", ""},
-      {"english", ""},
+      {"en", "en"},         {"EN", "en"},    {"eng", "en"}, {"fre", "fr"},   {"fra", "fr"}, {"pt-BR", "pt"},
+      {"zh-Hant-TW", "zh"}, {"en_US", "en"}, {"und", "--"}, {"UND", "--"},   {"--", "--"},  {"xx", ""},
+      {"haw", ""},          {"e", ""},       {"en-", ""},   {"english", ""},
   };
   for (const auto &c : languages) {
     EXPECT_EQ(LanguageOfTag(c.tag).code, c.code) << c.tag;

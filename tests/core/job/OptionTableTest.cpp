@@ -194,7 +194,8 @@ TEST(OptionTable, AllowedValueTakesTheListsAndRangesValuesOnly) {
 
 TEST(OptionTable, OneNameMeansWhatItsCommandSays) {
   // --fps is the DVD rates for the drawing commands and the encoder, the Blu-ray ones for verify.
-  EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->allowed, FindOption(TOptionCommand::Son2VobSub, "--fps")->allowed);
+  EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->allowed,
+            FindOption(TOptionCommand::Son2VobSub, "--fps")->allowed);
   EXPECT_EQ(FindOption(TOptionCommand::Convert, "--fps")->allowed.size(), 5u);
   EXPECT_EQ(FindOption(TOptionCommand::Verify, "--fps")->allowed.size(), 6u);
   EXPECT_EQ(FindOption(TOptionCommand::Dump, "--size"), nullptr);
