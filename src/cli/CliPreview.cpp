@@ -24,7 +24,7 @@ namespace {
 
 class TPreviewHost : public IFitCheckHost {
 public:
-  explicit TPreviewHost(const TRenderSettings &settings) : m_settings(settings), m_sink(std::cerr) {}
+  explicit TPreviewHost(const TRenderSettings &settings) : m_settings(settings) {}
   bool StyleFits() const override { return m_styleFits; }
   void SetStyleFits(bool fits) override { m_styleFits = fits; }
   bool SubtitleReady() const override { return true; }
@@ -37,7 +37,7 @@ public:
 private:
   bool m_styleFits = true;
   TRenderSettings m_settings;
-  TConsoleSink m_sink;
+  TReportSink m_sink;
 };
 
 void SavePng(const QImage &frame, const std::string &path) {

@@ -26,14 +26,6 @@ std::string ConsoleText(const std::string &message) {
   return EscapeControlCharacters(text);
 }
 
-std::string ConsolePlacedText(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile) {
-  TErrorPlace place = detail.place;
-  if (place.file.empty()) {
-    place.file = defaultFile;
-  }
-  return ConsoleText(PlacedText(place, detail.shortText.empty() ? text : detail.shortText, detail.reason));
-}
-
 std::string CliErrorText(const std::exception &error) {
   if (dynamic_cast<const std::bad_alloc *>(&error) != nullptr) {
     return "Not enough memory to finish: the input is too large for this machine";
@@ -52,27 +44,6 @@ std::string FilePrefix(const std::string &file) {
 }
 
 } // namespace
-
-void TConsoleSink::ShowMessage(const std::string &text) {
-  ++m_count;
-  m_out << ConsoleText(FilePrefix(m_file) + text) << "\n";
-}
-
-void TConsoleSink::ShowError(const std::string &caption, const std::string &text) {
-  ++m_count;
-  m_out << ConsoleText(FilePrefix(m_file) + caption + ": " + text) << "\n";
-}
-
-void TConsoleSink::ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) {
-  ++m_count;
-  m_out << ConsolePlacedText(text, detail, m_file) << "\n";
-}
-
-bool TConsoleSink::AskYesNo(const std::string &text) {
-  ++m_count;
-  m_out << ConsoleText(FilePrefix(m_file) + text) << " (answered no)\n";
-  return false;
-}
 
 void TReportSink::ShowMessage(const std::string &text) {
   ++m_count;

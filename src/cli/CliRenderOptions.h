@@ -22,23 +22,6 @@ class TSubtitle;
 // The render options as every front end reads them (core/job/RequestOptions.h).
 using TCliRenderOptions = TRenderOptions;
 
-// Messages on a stream, the bare carriage returns between lines written as line ends.
-class TConsoleSink : public IMessageSink {
-public:
-  explicit TConsoleSink(std::ostream &out) : m_out(out) {}
-  void ShowMessage(const std::string &text) override;
-  void ShowError(const std::string &caption, const std::string &text) override;
-  void ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) override;
-  bool AskYesNo(const std::string &text) override; // answers no
-  int Count() const { return m_count; }
-  // The file a command works on, named before every message that names no other ("FILE: ").
-  void SetFile(const std::string &file) { m_file = file; }
-
-private:
-  std::ostream &m_out;
-  std::string m_file;
-  int m_count = 0;
-};
 // Messages as errors of the run's report (CliReport): a placed one as a refusal with its place.
 class TReportSink : public IMessageSink {
 public:
@@ -57,8 +40,6 @@ private:
 
 // A message's bare carriage returns as line ends.
 std::string ConsoleText(const std::string &message);
-// "FILE: line N: text: reason" for a placed message; the file defaults to defaultFile.
-std::string ConsolePlacedText(const std::string &text, const TMessageDetail &detail, const std::string &defaultFile);
 // What the command line prints for a failure: a placed error as "FILE: line N: text: reason",
 // running out of memory in words, anything else as the error box would show it.
 std::string CliErrorText(const std::exception &error);

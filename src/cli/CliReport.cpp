@@ -6,6 +6,16 @@
 #include "core/common/Errors.h"
 #include "generated_version.h"
 
+namespace {
+
+TErrorPlace PlaceOf(const TCliRefusal &said) {
+  TErrorPlace place = TErrorPlace::Entry(said.file, said.entry, said.when);
+  place.line = said.line;
+  return place;
+}
+
+} // namespace
+
 void TCliReport::Begin(TOptionCommand command, const TCommandOptions &options) {
   m_json = options.Has("--json");
   m_quiet = options.Has("--quiet");
@@ -62,22 +72,12 @@ void TCliReport::PlacedWarning(const TCliRefusal &warning) {
              .AddTextOrNull("time", warning.when)
              .Add("text", warning.text + (warning.reason.empty() ? "" : ": " + warning.reason)));
   } else if (!m_quiet) {
-    TErrorPlace place;
-    place.file = warning.file;
-    place.entry = warning.entry;
-    place.line = warning.line;
-    place.when = warning.when;
-    std::cerr << EscapeControlCharacters(PlacedText(place, warning.text, warning.reason)) << "\n";
+    std::cerr << EscapeControlCharacters(PlacedText(PlaceOf(warning), warning.text, warning.reason)) << "\n";
   }
 }
 
 void TCliReport::Refusal(const TCliRefusal &refusal) {
-  TErrorPlace place;
-  place.file = refusal.file;
-  place.entry = refusal.entry;
-  place.line = refusal.line;
-  place.when = refusal.when;
-  std::cerr << EscapeControlCharacters(PlacedText(place, refusal.text, refusal.reason)) << "\n";
+  std::cerr << EscapeControlCharacters(PlacedText(PlaceOf(refusal), refusal.text, refusal.reason)) << "\n";
   if (!refusal.fix.empty()) {
     std::cerr << "  " << EscapeControlCharacters(refusal.fix) << "\n";
   }
