@@ -1,5 +1,8 @@
-# Everything a new user or CI needs: make demo, make test. Build folder: build/.
+# Everything a new user or CI needs: make demo, make test. Each kind of build has a folder of its
+# own, so that switching between them rebuilds nothing: build/ (the programs: demo, gui, programs),
+# build-test/ (with the tests: build, test, package), build-asan/, build-bench/, build-fuzz/.
 BUILD ?= build
+TEST_BUILD ?= build-test
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -15,11 +18,11 @@ deps-build:
 	$(SUDO) bash scripts/install-deps.sh build
 
 configure:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=ON \
+	cmake -S . -B $(TEST_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLCRAFT_TESTS=ON \
 	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g -DNDEBUG" $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(TEST_BUILD) -j $(JOBS)
 
 # The window and the command line alone, without the tests, and without debugging information
 # (a quarter of the compile time).
@@ -29,7 +32,7 @@ programs:
 	cmake --build $(BUILD) -j $(JOBS) --target quillcraft quillcraft-cli
 
 test: deps build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The core and command-line tests again with address and undefined-behaviour sanitizers.
 test-sanitize: deps
@@ -40,9 +43,9 @@ test-sanitize: deps
 # The Debian package quillcraft_<version>_<arch>.deb, copied to this folder:
 # sudo apt install ./quillcraft_*.deb
 package: deps build
-	rm -f $(BUILD)/quillcraft_*.deb
-	cmake --build $(BUILD) --target package
-	cp $(BUILD)/quillcraft_*.deb .
+	rm -f $(TEST_BUILD)/quillcraft_*.deb
+	cmake --build $(TEST_BUILD) --target package
+	cp $(TEST_BUILD)/quillcraft_*.deb .
 
 demo: deps-build programs
 	bash scripts/demo.sh $(BUILD)
@@ -60,4 +63,4 @@ fuzz: deps
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan
+	rm -rf $(BUILD) $(TEST_BUILD) $(BUILD)-bench $(BUILD)-fuzz $(BUILD)-asan

@@ -4,7 +4,8 @@ set -euo pipefail
 build=${1:-build-bench}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for program in "$build"/bench/bench_*; do
-  [ -x "$program" ] || continue
+  # Programs only: the build leaves folders of generated code beside them.
+  [ -f "$program" ] && [ -x "$program" ] || continue
   echo "== $(basename "$program")"
   "$program"
 done

@@ -1,6 +1,5 @@
 // quillcraft-cli render: one entry's 8-bit subtitle picture (a script's: in full colour) and its
 // place on the frame.
-#include <QBuffer>
 
 #include <iostream>
 
@@ -10,6 +9,7 @@
 #include "cli/CliReport.h"
 #include "core/common/Errors.h"
 #include "core/common/FileWriting.h"
+#include "core/render/BmpWriter.h"
 #include "core/render/SubtitleRenderer.h"
 #include "core/subtitle/Subtitle.h"
 
@@ -32,13 +32,7 @@ int CliRender(const CliArgs &args) {
     if (drawn->picture.isNull()) {
       argb.fill(Qt::transparent);
     }
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    if (!argb.save(&buffer, "BMP")) {
-      throw TFileError("Cannot write file \"" + out + "\". The picture could not be encoded as BMP");
-    }
-    WriteFileAtomically(out, std::string(bmp.constData(), static_cast<std::size_t>(bmp.size())));
+    WriteFileAtomically(out, EncodeBmp32(argb));
     const int width = drawn->picture.isNull() ? 0 : drawn->picture.width();
     const int height = drawn->picture.isNull() ? 0 : drawn->picture.height();
     CliReport().Line("Display_Area (" + std::to_string(drawn->left) + " " + std::to_string(drawn->top) + " " +

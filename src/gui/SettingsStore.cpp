@@ -354,8 +354,15 @@ void TSettingsStore::Write() const {
   WriteFileAtomically(m_file.string(), crlf);
 }
 
+bool IsPortableFolder(const std::filesystem::path &folder) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(folder / kPortableMarker, error) ||
+         std::filesystem::is_regular_file(folder / "CMakeCache.txt", error);
+}
+
 std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFolder) {
-  if (CanCreateFilesIn(executableFolder)) {
+  // An installed program, whoever runs it, never writes into its own (system) folder.
+  if (IsPortableFolder(executableFolder) && CanCreateFilesIn(executableFolder)) {
     return executableFolder / TSettingsStore::kFileName;
   }
   std::filesystem::path configFolder;
@@ -364,7 +371,8 @@ std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFo
   } else if (const char *home = std::getenv("HOME"); home != nullptr && *home != '\0') {
     configFolder = std::filesystem::path(home) / ".config";
   } else {
-    return executableFolder / TSettingsStore::kFileName;
+    // No home to keep them in: the settings live for the session only, in the temporary folder.
+    return std::filesystem::temp_directory_path() / "quillcraft" / TSettingsStore::kFileName;
   }
   return configFolder / "quillcraft" / TSettingsStore::kFileName;
 }

@@ -63,6 +63,12 @@ private:
   bool m_readOnly = false;
 };
 
-// Where the settings file lives: the executable's folder when files can be created in it, otherwise
-// the user's configuration folder ($XDG_CONFIG_HOME/quillcraft, else $HOME/.config/quillcraft).
+// A file beside the program that makes its folder a portable one, which keeps the settings beside it.
+inline constexpr const char *kPortableMarker = "quillcraft-portable";
+// A portable folder: one holding the marker file, or a build folder (CMakeCache.txt).
+bool IsPortableFolder(const std::filesystem::path &folder);
+
+// Where the settings file lives: beside the program in a portable folder where files can be
+// created, otherwise the user's configuration folder ($XDG_CONFIG_HOME/quillcraft, else
+// $HOME/.config/quillcraft), so that an installed program never writes into a system folder.
 std::filesystem::path SettingsFilePath(const std::filesystem::path &executableFolder);

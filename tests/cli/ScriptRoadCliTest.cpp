@@ -5,6 +5,8 @@
 
 #include <sched.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -165,6 +167,33 @@ TEST(ScriptRoad, AScriptsResultsAreTheSameOnAnyNumberOfCores) {
       }
     }
   }
+}
+
+// render of a script's entry writes what libass draws as a 32-bit BMP that keeps its transparency.
+TEST(ScriptRoad, RenderOfAScriptsEntryKeepsItsTransparency) {
+  qctest::TScratchDir dir;
+  const fs::path script = dir.Path() / "styled.ass";
+  fs::copy_file(qctest::DataDir() / "ass" / "styled.ass", script);
+  const fs::path out = dir.Path() / "entry.bmp";
+  const qctest::TRunResult run = qctest::RunCli({"render", script.string(), "--entry", "1", "--out", out.string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string bmp = qctest::ReadBytes(out);
+  ASSERT_GT(bmp.size(), 30u);
+  EXPECT_EQ(static_cast<unsigned char>(bmp[28]), 32u); // bits a pixel
+  const QImage read(QString::fromStdString(out.string()));
+  ASSERT_FALSE(read.isNull());
+  EXPECT_TRUE(read.hasAlphaChannel());
+  int clear = 0;
+  int opaque = 0;
+  for (int y = 0; y < read.height(); ++y) {
+    for (int x = 0; x < read.width(); ++x) {
+      const int alpha = qAlpha(read.pixel(x, y));
+      clear += alpha == 0 ? 1 : 0;
+      opaque += alpha == 255 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(clear, 100);
+  EXPECT_GT(opaque, 100);
 }
 
 } // namespace

@@ -237,7 +237,14 @@ void TSettingsStoreTest::PlacementNeedsTheSamePixelDensity() {
 
 void TSettingsStoreTest::FallsBackToTheConfigurationFolder() {
   TScratchDir exeDir;
+  // A writable folder of an installed program (a bin folder root can write to) is no place for
+  // them; a portable folder (marked, or a build folder) is.
+  QVERIFY(SettingsFilePath(exeDir.Path()) != exeDir.Path() / "Quillcraft_Settings.ini");
+  exeDir.Write("quillcraft-portable", "");
   QCOMPARE(SettingsFilePath(exeDir.Path()), exeDir.Path() / "Quillcraft_Settings.ini");
+  TScratchDir buildDir;
+  buildDir.Write("CMakeCache.txt", "");
+  QCOMPARE(SettingsFilePath(buildDir.Path()), buildDir.Path() / "Quillcraft_Settings.ini");
   // No file can be created under /proc, not even by the superuser.
   TScratchDir config;
   const char *oldXdg = std::getenv("XDG_CONFIG_HOME");

@@ -132,3 +132,56 @@ void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mo
     WriteFileAtomically(path, EncodeBmp8(indexed));
   }
 }
+
+std::string EncodeBmp32(const QImage &picture) {
+  const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+  const std::uint32_t width = static_cast<std::uint32_t>(argb.width());
+  const std::uint32_t height = static_cast<std::uint32_t>(argb.height());
+  constexpr std::uint32_t kFileHeader = 14;
+  constexpr std::uint32_t kInfoHeader = 108;
+  const std::uint32_t pixels = width * height * 4;
+  std::string bmp;
+  bmp.reserve(kFileHeader + kInfoHeader + pixels);
+  const auto put16 = [&bmp](std::uint32_t value) {
+    bmp += static_cast<char>(value & 0xFF);
+    bmp += static_cast<char>((value >> 8) & 0xFF);
+  };
+  const auto put32 = [&put16](std::uint32_t value) {
+    put16(value & 0xFFFF);
+    put16(value >> 16);
+  };
+  bmp += "BM";
+  put32(kFileHeader + kInfoHeader + pixels); // file size
+  put32(0);                                  // reserved
+  put32(kFileHeader + kInfoHeader);          // offset of the pixels
+  put32(kInfoHeader);
+  put32(width);
+  put32(height); // positive: rows bottom-up
+  put16(1);      // planes
+  put16(32);     // bits a pixel
+  put32(3);      // BI_BITFIELDS
+  put32(pixels);
+  put32(3780); // 96 dpi, in pixels a metre
+  put32(3780);
+  put32(0); // colours used
+  put32(0); // colours important
+  put32(0x00FF0000);
+  put32(0x0000FF00);
+  put32(0x000000FF);
+  put32(0xFF000000);
+  put32(0x73524742); // "sRGB" colour space
+  for (int i = 0; i < 12; ++i) {
+    put32(0); // end points and gamma, unused with sRGB
+  }
+  for (int y = argb.height() - 1; y >= 0; --y) {
+    const QRgb *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+    for (int x = 0; x < argb.width(); ++x) {
+      const QRgb pixel = row[x];
+      bmp += static_cast<char>(qBlue(pixel));
+      bmp += static_cast<char>(qGreen(pixel));
+      bmp += static_cast<char>(qRed(pixel));
+      bmp += static_cast<char>(qAlpha(pixel));
+    }
+  }
+  return bmp;
+}

@@ -28,6 +28,12 @@ QImage ConvertToKeyIndexed(const QImage &picture);
 // for the subtitle pictures).
 std::string EncodeBmp8(const QImage &indexed);
 
+// The picture as a 32-bit BMP that keeps its transparency: the 14-byte file header, a 108-byte
+// version 4 info header (positive height, 1 plane, 32 bits, BI_BITFIELDS with the masks red
+// 00FF0000, green 0000FF00, blue 000000FF, alpha FF000000, sRGB), then the rows bottom-up as
+// blue, green, red, alpha (not premultiplied).
+std::string EncodeBmp32(const QImage &picture);
+
 // Writes EncodeBmp8 to path (by default through a temporary file renamed into place);
 // TFileError naming the file and the reason when it cannot be written.
 void WriteBmp8(const QImage &indexed, const std::string &path, TFileWriteMode mode = TFileWriteMode::Atomic);
