@@ -15,6 +15,8 @@ start_xvfb_session 141 190 xdotool xwininfo
 
 mkdir -p "$work/app" "$work/film"
 cp "$app" "$work/app/quillcraft"
+# A portable copy: it keeps its settings beside it.
+touch "$work/app/quillcraft-portable"
 settings=$work/app/Quillcraft_Settings.ini
 cp "$film_source" "$work/film/film.srt"
 export XDG_CONFIG_HOME=$work/config HOME=$work

@@ -10,6 +10,8 @@ start_xvfb_session 90 140 xdotool
 # The program keeps its settings beside itself where it can write: a copy of its own here.
 mkdir -p "$work/app"
 cp "$app" "$work/app/quillcraft"
+# A portable copy: it keeps its settings beside it.
+touch "$work/app/quillcraft-portable"
 app=$work/app/quillcraft
 settings=$work/app/Quillcraft_Settings.ini
 export XDG_CONFIG_HOME=$work/config HOME=$work
