@@ -216,23 +216,27 @@ std::vector<std::string> ExpandFolders(const std::vector<std::string> &given, bo
 }
 
 // No two inputs may give results of the same name; checked before any work starts. Results named
-// after their inputs compare by name; the default Converted.* pairs by the folder their inputs
+// after their inputs compare by name, blind to letter case (a USB stick's file system takes
+// Film.idx and film.idx for one file); the default Converted.* pairs by the folder their inputs
 // lie in, as the file system resolves it.
 void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &target) {
-  std::map<std::string, std::string> byResult;
+  std::map<std::string, std::pair<std::string, std::string>> byResult; // key: (input, result)
   for (const std::string &input : inputs) {
     const std::string result = target.namedAfterInput
                                    ? JobResultBase(target, input)
                                    : fs::weakly_canonical(fs::absolute(input)).parent_path().string();
-    const auto [it, added] = byResult.emplace(result, input);
+    const auto [it, added] =
+        byResult.emplace(target.namedAfterInput ? AsciiLower(result) : result, std::make_pair(input, result));
     if (added) {
       continue;
     }
     if (target.namedAfterInput) {
-      throw TUsageError(it->second + " and " + input + " would both be converted to " + result +
-                        ".*; rename one of them or convert them one at a time");
+      const bool sameName = it->second.second == result;
+      throw TUsageError(it->second.first + " and " + input + " would both be converted to " + result + ".*" +
+                        (sameName ? "" : " and " + it->second.second + ".*, one file where letter case does not count") +
+                        "; rename one of them or convert them one at a time");
     }
-    throw TUsageError(it->second + " and " + input + " lie in the same folder " + result +
+    throw TUsageError(it->second.first + " and " + input + " lie in the same folder " + result +
                       ", where both would be converted to Converted.*; give --name-after-input to name each result "
                       "after its file, or --out-dir DIR to put them there");
   }
@@ -473,15 +477,38 @@ int CliConvert(const CliArgs &args) {
   }
   TCliQt qt;
   std::vector<std::string> refused;
+  // A stop ends the whole run; a batch says first how far it came and what is left.
+  const auto sayWhereItStopped = [&](std::size_t index) {
+    if (inputs.size() <= 1) {
+      return;
+    }
+    const std::size_t converted = index - refused.size();
+    std::string line = "convert: stopped after " + std::to_string(converted) + " of " + std::to_string(inputs.size()) +
+                       " files converted; not converted: " + inputs[index];
+    if (index + 1 < inputs.size()) {
+      line += " and the " + std::to_string(inputs.size() - index - 1) + " after it";
+    }
+    if (!refused.empty()) {
+      line += ", and the " + std::to_string(refused.size()) + " refused before";
+    }
+    CliReport().Error("", line);
+  };
+  // In a batch a signal between two files is taken at the next file's start, so that the run can
+  // say how far it came.
+  std::optional<TStopDeferral> betweenFiles;
+  if (inputs.size() > 1) {
+    betweenFiles.emplace();
+  }
   for (std::size_t index = 0; index < inputs.size(); ++index) {
     const std::string &input = inputs[index];
-    ThrowIfStopRequested();
     const std::string label =
         inputs.size() > 1 ? "(" + std::to_string(index + 1) + " of " + std::to_string(inputs.size()) + ") " : "";
     int status = kExitRefused;
     try {
+      ThrowIfStopRequested();
       status = ConvertOne(input, render, lang, colours, target, extraTracks, label);
     } catch (const TStopRequested &) {
+      sayWhereItStopped(index);
       throw; // a signal ends the whole run
     } catch (const std::exception &error) {
       // One input's failure does not stop the others.

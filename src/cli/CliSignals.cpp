@@ -27,8 +27,3 @@ void InstallStopHandlers() {
     ::sigaction(signalNumber, &action, nullptr);
   }
 }
-
-int StopExitStatus() {
-  const int signalNumber = StopSignal();
-  return signalNumber != 0 ? 128 + signalNumber : 0;
-}

@@ -7,5 +7,3 @@
 // process ends at once with that status.
 void InstallStopHandlers();
 
-// 128 + the signal of a stop asked for, or 0 when none was.
-int StopExitStatus();

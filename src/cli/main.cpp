@@ -111,8 +111,14 @@ int main(int argc, char **argv) {
                   << (error != 0 ? std::strerror(error) : "the output was closed") << "\n";
         return kExitRefused;
       }
-      // A stop that came too late to cut the work short still ends the run as stopped.
-      return EndRun(StopExitStatus() != 0 ? StopExitStatus() : status);
+      // A stop that came too late to cut the work short: the work is done and its results are in
+      // place, so the run ends as done, and says so.
+      if (const int stopped = StopSignal(); stopped != 0) {
+        std::cerr << "quillcraft-cli " << command << ": "
+                  << (stopped == SIGINT ? "SIGINT" : stopped == SIGHUP ? "SIGHUP" : "SIGTERM")
+                  << " came after the results were written; they are complete\n";
+      }
+      return EndRun(status);
     } catch (const TStopRequested &error) {
       const int signalNumber = error.SignalNumber();
       std::cerr << "quillcraft-cli " << command << ": stopped by "

@@ -86,6 +86,8 @@ TEST(ConvertFolder, RefusesInputsWhoseResultsWouldShareANameBeforeAnyWork) {
   qctest::TScratchDir dir;
   const fs::path subRip = dir.Write("film.srt", kEntry);
   const fs::path microDvd = dir.Write("film.sub", "{25}{50}Hello\n");
+  fs::create_directories(dir.Path() / "other");
+  const fs::path upper = dir.Write("other/Film.srt", kEntry);
   const struct {
     std::vector<std::string> args;
     int exitCode;
@@ -95,6 +97,10 @@ TEST(ConvertFolder, RefusesInputsWhoseResultsWouldShareANameBeforeAnyWork) {
       {{"--out-dir", (dir.Path() / "out").string(), subRip.string(), microDvd.string()},
        2,
        "would both be converted to"},
+      // Film.* and film.* are one file on a file system blind to letter case (a USB stick).
+      {{"--out-dir", (dir.Path() / "out").string(), subRip.string(), upper.string()},
+       2,
+       "one file where letter case does not count"},
       {{"--out-dir", "x", "--out", (dir.Path() / "y").string(), subRip.string()}, 2, "give one or the other"},
       {{(dir.Path() / "empty").string()}, 1, "no subtitle file in this folder"},
   };
@@ -106,7 +112,7 @@ TEST(ConvertFolder, RefusesInputsWhoseResultsWouldShareANameBeforeAnyWork) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.message << ": " << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
   }
-  EXPECT_EQ(qctest::NamesIn(dir.Path()), (std::set<std::string>{"empty", "film.srt", "film.sub"}));
+  EXPECT_EQ(qctest::NamesIn(dir.Path()), (std::set<std::string>{"empty", "film.srt", "film.sub", "other"}));
 }
 
 } // namespace

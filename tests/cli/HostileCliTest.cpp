@@ -273,4 +273,30 @@ TEST(HostileRound4, DeepCodesAndTimesPastTheClocksAreSound) {
   }
 }
 
+// A batch stopped part of the way says how far it came and what is left, whatever file the
+// signal meets.
+TEST(HostileRound4, AStoppedBatchSaysHowFarItCame) {
+  qctest::TScratchDir dir;
+  const std::string film = qctest::LongSubRip(3000);
+  std::vector<std::string> args = {"convert", "--out-dir", (dir.Path() / "out").string()};
+  constexpr int kFiles = 12;
+  for (int i = 0; i < kFiles; ++i) {
+    args.push_back(dir.Write("film" + std::to_string(i) + ".srt", film).string());
+  }
+  qctest::TRunningProgram run(qctest::CliPath(), args);
+  // Once the first result is in place.
+  for (int wait = 0; wait < 6000 && !fs::exists(dir.Path() / "out" / "film0.sub"); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.Signal(SIGINT);
+  const qctest::TRunResult result = run.Wait();
+  if (result.exitCode == 0) {
+    GTEST_SKIP() << "the batch was done before the signal";
+  }
+  EXPECT_EQ(result.exitCode, 128 + SIGINT) << result.err;
+  EXPECT_NE(result.err.find("convert: stopped after "), std::string::npos) << result.err;
+  EXPECT_NE(result.err.find(" of " + std::to_string(kFiles) + " files converted; not converted: "), std::string::npos)
+      << result.err;
+}
+
 } // namespace
