@@ -53,7 +53,8 @@ TVerifyOptions VerifyOptionsOf(const TCliOptions &options) {
   if (options.Has("--profile")) {
     verify.profile = ProfileNamed(options.Checked("--profile"));
   }
-  verify.dynamicRange = options.Checked("--dynamic-range") == "hdr" ? TDynamicRange::Hdr : TDynamicRange::Sdr;
+  const std::string range = options.Checked("--dynamic-range");
+  verify.dynamicRange = range == "pq" ? TDynamicRange::Pq : range == "hlg" ? TDynamicRange::Hlg : TDynamicRange::Sdr;
   verify.minGapFrames = options.CheckedNumber("--min-gap");
   if (options.Has("--fps")) {
     verify.fpsThousandths = options.CheckedNumber("--fps");

@@ -249,7 +249,7 @@ TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
     std::string message;
   } usage[] = {
       {{"--format", "png"}, "option --format takes one of"},
-      {{"--format", "sup", "--resolution", "1000"}, "option --resolution takes one of 1080, 720, 576, 480"},
+      {{"--format", "sup", "--resolution", "1000"}, "option --resolution takes one of 2160, 1080, 720, 576, 480"},
       {{"--resolution", "720"}, "option --resolution is for --format sup and bdn only"},
   };
   for (const auto &u : usage) {
@@ -285,6 +285,78 @@ TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
   for (const auto &entry : fs::directory_iterator(dir.Path())) {
     EXPECT_TRUE(entry.path().extension() == ".srt") << entry.path();
   }
+}
+
+// The brightest opaque palette entry of a stream's palettes (its white text), and its frame.
+struct TStreamLevels {
+  int brightestY = 0;
+  int width = 0;
+  int height = 0;
+};
+TStreamLevels StreamLevels(const std::string &stream) {
+  TStreamLevels levels;
+  for (std::size_t at = 0; at + 13 <= stream.size(); at += 13 + Be16(stream, at + 11)) {
+    const int type = static_cast<unsigned char>(stream[at + 10]);
+    const std::string payload = stream.substr(at + 13, Be16(stream, at + 11));
+    if (type == 0x16 && payload.size() >= 4) {
+      levels.width = static_cast<int>(Be16(payload, 0));
+      levels.height = static_cast<int>(Be16(payload, 2));
+    }
+    if (type == 0x14) {
+      for (std::size_t entry = 2; entry + 5 <= payload.size(); entry += 5) {
+        if (static_cast<unsigned char>(payload[entry + 4]) == 255) {
+          levels.brightestY = std::max(levels.brightestY, static_cast<int>(static_cast<unsigned char>(payload[entry + 1])));
+        }
+      }
+    }
+  }
+  return levels;
+}
+
+// HDR streams: white at the PQ level of 203 nits (or of --white-nits), HLG's reference white at
+// three quarters of the signal, standard range at the top of the video range; UHD's frame.
+TEST(SupCli, HdrStreamsPutWhiteAtTheLevelAsked) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  const struct {
+    std::vector<std::string> options;
+    int y;
+    int height;
+  } cases[] = {
+      {{}, 235, 1080},
+      {{"--dynamic-range", "pq"}, 143, 1080},
+      {{"--dynamic-range", "pq", "--white-nits", "100"}, 127, 1080},
+      {{"--dynamic-range", "hlg", "--resolution", "2160"}, 180, 2160},
+  };
+  for (const auto &c : cases) {
+    std::vector<std::string> args = {"convert", input.string(), "--format", "sup", "--out",
+                                     (dir.Path() / "hdr").string()};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const qctest::TRunResult run = qctest::RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const TStreamLevels levels = StreamLevels(qctest::ReadBytes(dir.Path() / "hdr.sup"));
+    EXPECT_NEAR(levels.brightestY, c.y, 1) << (c.options.empty() ? "sdr" : c.options[1]);
+    EXPECT_EQ(levels.height, c.height);
+  }
+  // A BDN script's pictures carry the same signal as RGB: white at the PQ level of 203 nits.
+  const qctest::TRunResult bdn = qctest::RunCli({"convert", input.string(), "--format", "bdn", "--fps", "25000",
+                                                 "--dynamic-range", "pq", "--out", (dir.Path() / "hdr").string()});
+  ASSERT_EQ(bdn.exitCode, 0) << bdn.err;
+  const QImage picture(QString::fromStdString((dir.Path() / "hdr-pngs" / "0001.png").string()));
+  ASSERT_FALSE(picture.isNull());
+  int brightest = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = picture.pixel(x, y);
+      if (qAlpha(pixel) == 255) {
+        brightest = std::max(brightest, qRed(pixel));
+      }
+    }
+  }
+  EXPECT_NEAR(brightest, 148, 1); // 0.5806 of 255
+  const qctest::TRunResult usage = qctest::RunCli({"convert", input.string(), "--format", "sup", "--white-nits", "300"});
+  EXPECT_EQ(usage.exitCode, 2) << usage.err;
+  EXPECT_NE(usage.err.find("give --dynamic-range pq or hlg"), std::string::npos) << usage.err;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <unordered_map>
 
 #include "core/colour/ColourModel.h"
 #include "core/common/Errors.h"
@@ -61,6 +62,9 @@ std::string BdnVideoFormat(int lines, const TFrameRate &rate) {
   if (lines == 1080) {
     return rate.Thousandths() == 25000 || rate.Thousandths() == 29970 ? "1080i" : "1080p";
   }
+  if (lines == 2160) {
+    return "2160p";
+  }
   if (lines == 720) {
     return "720p";
   }
@@ -98,6 +102,41 @@ std::string BdnFolderNameRefusal(const std::string &folderPath) {
 std::string BdnDoneMessage(const std::string &xmlPath, const std::string &pictureFolder) {
   return "All Done!\rThe generated BDN script :\r" + xmlPath + "\r" + pictureFolder;
 }
+
+namespace {
+
+// A picture's colours as the HDR standard codes them (the colour table of an indexed picture, or
+// each pixel, its alpha kept).
+QImage InStandard(QImage picture, const TColourStandard &standard) {
+  const auto coded = [&standard](QRgb pixel) {
+    const TColor colour = ColourInStandard(ColorFromRGB(qRed(pixel), qGreen(pixel), qBlue(pixel)), standard);
+    const RGBBytes rgb = ColorToRGBBytes(colour);
+    return qRgba(rgb.R, rgb.G, rgb.B, qAlpha(pixel));
+  };
+  if (picture.format() == QImage::Format_Indexed8) {
+    QList<QRgb> table = picture.colorTable();
+    for (QRgb &entry : table) {
+      entry = coded(entry);
+    }
+    picture.setColorTable(table);
+    return picture;
+  }
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  std::unordered_map<QRgb, QRgb> known;
+  for (int y = 0; y < picture.height(); ++y) {
+    QRgb *row = reinterpret_cast<QRgb *>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) {
+      const auto [at, added] = known.emplace(row[x], 0);
+      if (added) {
+        at->second = coded(row[x]);
+      }
+      row[x] = at->second;
+    }
+  }
+  return picture;
+}
+
+} // namespace
 
 std::unique_ptr<TPendingSpumux> WriteBdnOfTimeline(TTimeline &timeline, const IColourChoice &colours,
                                                    const TLookColours &looks, const TBdnOptions &options,
@@ -144,6 +183,9 @@ std::unique_ptr<TPendingSpumux> WriteBdnOfTimeline(TTimeline &timeline, const IC
           }
           if (options.truecolour) {
             picture = picture.convertToFormat(QImage::Format_ARGB32);
+          }
+          if (options.standard.IsHdr()) {
+            picture = InStandard(std::move(picture), options.standard);
           }
           QBuffer buffer(&graphic.png);
           buffer.open(QIODevice::WriteOnly);

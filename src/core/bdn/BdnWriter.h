@@ -10,6 +10,7 @@
 #include "core/timeline/WriterInputs.h"
 #include "core/timeline/Timeline.h"
 #include "core/spumux/SpumuxWriter.h"
+#include "core/sup/PgsPalette.h"
 
 class IColourChoice;
 
@@ -33,6 +34,8 @@ std::string BdnFolderNameRefusal(const std::string &folderPath);
 struct TBdnOptions {
   TFrameRate frameRate; // the video's: one BdnFrameRateText knows
   int frameHeight = 1080;
+  // The pictures' colours: as chosen for standard range, their BT.2020 PQ or HLG signal for HDR.
+  TColourStandard standard = TColourStandard::Bt709;
   TSupLook look = TSupLook::Smooth;
   bool truecolour = false; // 32-bit PNG pictures with alpha instead of 8-bit indexed ones
   bool dropFrame = false;

@@ -69,7 +69,12 @@ TJobOutcome Refusal(std::string text, TMessageDetail detail = {}) {
 // profile (its format's default when none); nothing when it passes. The pending result, dropped,
 // takes its files with it.
 std::optional<TJobOutcome> SelfCheckRefusal(const TJobRequest &request, const TWrittenResult &written) {
-  const TVerifyReport report = VerifyWrittenResult(written, request.verifyProfile, request.frameRate.Thousandths());
+  // A frame larger than a Blu-ray player's is made for UHD players: checked by their rules.
+  std::optional<TVerifyProfile> profile = request.verifyProfile;
+  if (!profile && IsBluRayFormat(request.format) && TargetFrameOf(request).height > 1080) {
+    profile = TVerifyProfile::Uhd;
+  }
+  const TVerifyReport report = VerifyWrittenResult(written, profile, request.frameRate.Thousandths());
   if (report.Clean()) {
     return std::nullopt;
   }
@@ -298,9 +303,10 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
     break;
   }
   case TOutputFormat::Sup: {
-    std::unique_ptr<TOutputFile> stream = WriteSupOfTimeline(*timelines.front(), request.colours, request.looks,
-                                                             request.supLook, frame, results.front(), sink,
-                                                             outcome.messages);
+    std::unique_ptr<TOutputFile> stream =
+        WriteSupOfTimeline(*timelines.front(), request.colours, request.looks, request.supLook, frame,
+                           StreamColourStandard(frame.height, request.dynamicRange, request.whiteNits), results.front(),
+                           sink, outcome.messages);
     if (showsNothing()) {
       return NothingToShowRefusal(request, std::move(outcome.messages));
     }
@@ -325,6 +331,7 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
     TBdnOptions options;
     options.frameRate = request.frameRate;
     options.frameHeight = frame.height;
+    options.standard = StreamColourStandard(frame.height, request.dynamicRange, request.whiteNits);
     options.look = request.supLook;
     options.truecolour = request.bdnTruecolour;
     options.dropFrame = request.bdnDropFrame;

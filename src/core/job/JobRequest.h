@@ -11,6 +11,7 @@
 #include "core/common/MessageSink.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/FrameTime.h"
+#include "core/sup/PgsPalette.h"
 #include "core/timeline/WriterInputs.h"
 #include "core/verify/VerifyProfiles.h"
 
@@ -65,6 +66,9 @@ struct TJobRequest {
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame;                  // Sup and Bdn
   TSupLook supLook = TSupLook::Smooth; // Sup and Bdn
+  // Sup and Bdn: the range the colours are made for, and the level of white for HDR.
+  TDynamicRange dynamicRange = TDynamicRange::Sdr;
+  int whiteNits = 203;
   bool bdnTruecolour = false;          // Bdn: 32-bit PNG pictures with alpha instead of 8-bit ones
   bool bdnDropFrame = false;           // Bdn at 29.97 fps: drop-frame timecodes
   // The results' path without extension; "Converted" beside track 0's file when empty.

@@ -100,6 +100,19 @@ TJobTarget ReadJobTarget(const TCommandOptions &options, std::size_t inputCount)
     }
     target.supLook = options.Checked("--colours") == "4" ? TSupLook::FourColours : TSupLook::Smooth;
   }
+  if (options.Has("--dynamic-range")) {
+    if (!IsBluRayFormat(target.format)) {
+      throw TUsageError("option --dynamic-range is for --format sup and bdn only");
+    }
+    const std::string range = options.Checked("--dynamic-range");
+    target.dynamicRange = range == "pq" ? TDynamicRange::Pq : range == "hlg" ? TDynamicRange::Hlg : TDynamicRange::Sdr;
+  }
+  if (options.Has("--white-nits")) {
+    if (target.dynamicRange == TDynamicRange::Sdr) {
+      throw TUsageError("option --white-nits sets the white of an HDR stream: give --dynamic-range pq or hlg");
+    }
+    target.whiteNits = options.CheckedNumber("--white-nits");
+  }
   for (const char *bdnOnly : {"--png", "--drop-frame"}) {
     if (options.Has(bdnOnly) && target.format != TOutputFormat::Bdn) {
       throw TUsageError(std::string("option ") + bdnOnly + " is for --format bdn only");
@@ -222,6 +235,8 @@ void ApplyJobOptions(const TRenderOptions &render, const TJobTarget &target, con
   request.supFrame = target.supFrame;
   request.supLook = target.supLook;
   request.bdnTruecolour = target.bdnTruecolour;
+  request.dynamicRange = target.dynamicRange;
+  request.whiteNits = target.whiteNits;
   request.bdnDropFrame = target.bdnDropFrame;
   request.outputBase = target.outBase.empty() && !target.namedAfterInput ? std::string() : JobResultBase(target, input);
   request.forced = target.forced;

@@ -33,6 +33,8 @@ struct TJobTarget {
   TOutputFormat format = TOutputFormat::VobSub;
   TSupFrame supFrame{1920, 1080};
   TSupLook supLook = TSupLook::Smooth;
+  TDynamicRange dynamicRange = TDynamicRange::Sdr; // --dynamic-range
+  int whiteNits = 203;                             // --white-nits
   bool bdnTruecolour = false;
   bool bdnDropFrame = false;
   std::string outBase;          // --out BASE as given; empty: "Converted" beside the input

@@ -19,7 +19,7 @@ constexpr std::size_t kWriteChunk = 1 << 20;
 } // namespace
 
 std::span<const TSupFrame> SupFrames() {
-  static constexpr TSupFrame kFrames[] = {{1920, 1080}, {1280, 720}, {720, 576}, {720, 480}};
+  static constexpr TSupFrame kFrames[] = {{3840, 2160}, {1920, 1080}, {1280, 720}, {720, 576}, {720, 480}};
   return kFrames;
 }
 
@@ -121,9 +121,8 @@ TBoxMode BoxOfInks(const TPictureInks &inks) {
 
 std::unique_ptr<TOutputFile> WriteSupOfTimeline(TTimeline &timeline, const IColourChoice &colours,
                                                 const TLookColours &looks, TSupLook look, const TSupFrame &frame,
-                                                const std::string &supPath, IJobSink &sink,
-                                                std::vector<TJobMessage> &warnings) {
-  const TColourStandard standard = ColourStandardForHeight(frame.height);
+                                                const TColourStandard &standard, const std::string &supPath,
+                                                IJobSink &sink, std::vector<TJobMessage> &warnings) {
   const TSmoothInks inks = SmoothInksOf(colours, looks);
   const std::uint8_t boxAlpha = static_cast<std::uint8_t>((std::clamp(looks.boxOpacity, 0, 100) * 255 + 50) / 100);
   // The fixed palettes of pictures drawn in shades or in the four keys (one per box mode).

@@ -16,7 +16,8 @@
 
 class IColourChoice;
 
-// The frames a stream may have, largest first: 1920 x 1080, 1280 x 720, 720 x 576, 720 x 480.
+// The frames a stream may have, largest first: 3840 x 2160 (UHD), 1920 x 1080, 1280 x 720,
+// 720 x 576, 720 x 480.
 std::span<const TSupFrame> SupFrames();
 // The frame of a resolution given by its line count (1080, 720, 576, 480); nothing for any other.
 std::optional<TSupFrame> SupFrameOfLines(int lines);
@@ -61,15 +62,15 @@ TBoxMode BoxOfInks(const TPictureInks &inks);
 
 // Draws and run-length codes the timeline's pictures on every core and writes the stream to
 // supPath under a private name, returned uncommitted. Each picture's colours are reduced by its
-// kind: shades and the four keys in fixed palettes of the three colours (BT.709 above 576 lines,
-// BT.601 below), full-colour pictures in a palette of their own quantised from their colours. A
+// kind: shades and the four keys in fixed palettes of the three colours (in the standard: BT.709
+// above 576 lines and BT.601 below for standard range, BT.2020 PQ or HLG for HDR), full-colour pictures in a palette of their own quantised from their colours. A
 // picture still on screen when the next starts is replaced by it. Pictures a player could not
 // decode in time are shown late, with one warning added to `warnings`; TFormatError when one
 // could not be shown at all.
 std::unique_ptr<TOutputFile> WriteSupOfTimeline(TTimeline &timeline, const IColourChoice &colours,
                                                 const TLookColours &looks, TSupLook look, const TSupFrame &frame,
-                                                const std::string &supPath, IJobSink &sink,
-                                                std::vector<TJobMessage> &warnings);
+                                                const TColourStandard &standard, const std::string &supPath,
+                                                IJobSink &sink, std::vector<TJobMessage> &warnings);
 
 // "All Done!\rThe generated Blu-ray subtitle file :\r" + supPath.
 std::string SupDoneMessage(const std::string &supPath);

@@ -212,7 +212,7 @@ public:
            0,
            {}});
     }
-    if (Holds(TProfileRule::PaletteRange) && m_options.dynamicRange == TDynamicRange::Hdr) {
+    if (Holds(TProfileRule::PaletteRange) && m_options.dynamicRange != TDynamicRange::Sdr) {
       m_report.notes.push_back({RuleName(TProfileRule::PaletteRange),
                                 "",
                                 "the palettes are checked for the video range only, not for BT.2020 colours",

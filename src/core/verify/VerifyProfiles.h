@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "core/sup/PgsPalette.h"
+
 // The kinds of file verify reads.
 enum class TVerifiedKind { Sup, VobSub, Bdn };
 
@@ -13,12 +15,10 @@ enum class TVerifiedKind { Sup, VobSub, Bdn };
 // (and the replicator after it), a standalone DVD player, or a software player.
 enum class TVerifyProfile { Bluray, Uhd, Authoring, DvdPlayer, Player };
 
-// The dynamic range the uhd profile expects of a stream's palette.
-enum class TDynamicRange { Sdr, Hdr };
 
 struct TVerifyOptions {
   std::optional<TVerifyProfile> profile; // none: the default profile of the file's kind
-  TDynamicRange dynamicRange = TDynamicRange::Sdr;
+  TDynamicRange dynamicRange = TDynamicRange::Sdr; // the range the uhd profile expects of the palettes
   int minGapFrames = 3; // authoring: the fewest frames between two events that do not meet
   // authoring: the project's frame rate in thousandths that a .sup's times fall on; none: any one
   // of the Blu-ray rates

@@ -2,6 +2,8 @@
 // colours, display sets, time stamps and the scaling of the settings.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 
 #include <algorithm>
@@ -256,6 +258,45 @@ TEST(PgsObject, DataIsSplitAtTheSegmentSizeLimit) {
     }
     EXPECT_EQ(data, object.rle) << c.rleSize;
   }
+}
+
+// HDR palettes, against values worked out here from the standards' own numbers: white of 203
+// nits in PQ (ST 2084: the signal of 203/10000 is 0.5806) and of 100 nits (0.5081), HLG's
+// reference white at 75 % of the signal, greys with neutral chroma, the primaries in BT.2020's
+// matrix (Kr 0.2627, Kb 0.0593) after BT.2087's conversion of BT.709 primaries.
+TEST(PgsPalette, HdrPalettesHoldPqAndHlgLevelsInBt2020) {
+  const auto pq = [](double nits) {
+    const double y = std::pow(nits / 10000.0, 0.1593017578125);
+    return std::pow((0.8359375 + 18.8515625 * y) / (1 + 18.6875 * y), 78.84375);
+  };
+  const auto studioY = [](double signal) { return static_cast<int>(std::lround(16 + 219 * signal)); };
+  const TColourStandard pq203{TColourStandard::TKind::Bt2020Pq, 203};
+  const TColourStandard pq100{TColourStandard::TKind::Bt2020Pq, 100};
+  const TColourStandard hlg{TColourStandard::TKind::Bt2020Hlg, 203};
+  const TColor white = ColorFromRGB(255, 255, 255);
+  EXPECT_EQ(PgsPaletteEntry(1, white, 255, pq203).y, studioY(pq(203)));
+  EXPECT_NEAR(PgsPaletteEntry(1, white, 255, pq203).y, 143, 1);
+  EXPECT_EQ(PgsPaletteEntry(1, white, 255, pq100).y, studioY(pq(100)));
+  EXPECT_NEAR(PgsPaletteEntry(1, white, 255, pq100).y, 127, 1);
+  EXPECT_EQ(PgsPaletteEntry(1, white, 255, hlg).y, studioY(0.75));
+  for (const TColourStandard &standard : {pq203, hlg}) {
+    for (const int level : {0, 64, 128, 255}) {
+      const TPgsPaletteEntry grey = PgsPaletteEntry(1, ColorFromRGB(level, level, level), 255, standard);
+      EXPECT_EQ(grey.cb, 128) << level;
+      EXPECT_EQ(grey.cr, 128) << level;
+    }
+  }
+  // Pure red of BT.709 in BT.2020 linear light is (0.6274, 0.0691, 0.0164) of white.
+  const double r = pq(0.6274 * 203);
+  const double g = pq(0.0691 * 203);
+  const double b = pq(0.0164 * 203);
+  const double y = 0.2627 * r + 0.6780 * g + 0.0593 * b;
+  const TPgsPaletteEntry red = PgsPaletteEntry(1, ColorFromRGB(255, 0, 0), 255, pq203);
+  EXPECT_NEAR(red.y, 16 + 219 * y, 1);
+  EXPECT_NEAR(red.cb, 128 + 224 * (b - y) / 1.8814, 1);
+  EXPECT_NEAR(red.cr, 128 + 224 * (r - y) / 1.4746, 1);
+  EXPECT_EQ(StreamColourStandard(2160, TDynamicRange::Pq, 203), pq203);
+  EXPECT_EQ(StreamColourStandard(1080, TDynamicRange::Sdr, 203), TColourStandard::Bt709);
 }
 
 TEST(PgsPalette, StudioRangeYCbCrOfBothStandards) {
