@@ -239,7 +239,24 @@ TEST(Verify, EachRuleOfABrokenFileFires) {
       {"a missing picture", replaced(bdn, "good-pngs/0001.png", "good-pngs/0009.png"), "cannot be opened"},
       {"a picture outside the folder", replaced(bdn, "good-pngs/0001.png", "../0001.png"),
        "not a file name inside the script's folder"},
+      // X + Width past 32 bits, and sizes no picture has.
+      {"a picture far off the frame", replaced(bdn, "X=\"", "X=\"2147483000"), "is not inside the 1920x1080 frame"},
+      {"a picture cut short", replaced(bdn, "good-pngs/0001.png", "cut.png"), "cut short or damaged"},
+      {"a picture of damaged data", replaced(bdn, "good-pngs/0001.png", "damaged.png"), "cut short or damaged"},
+      {"a picture claiming a huge size", replaced(bdn, "good-pngs/0001.png", "huge.png"), "larger than any"},
   };
+  // A picture copied to a full disk (its first 40 bytes), one with garbage after its header, one
+  // whose header claims 2147483647 x 2147483647.
+  const std::string png = qctest::ReadBytes(dir.Path() / "good-pngs" / "0001.png");
+  WriteBytes(dir.Path() / "cut.png", png.substr(0, 40));
+  std::string damaged = png;
+  for (std::size_t i = 40; i < damaged.size(); ++i) {
+    damaged[i] = static_cast<char>(0x5A ^ i);
+  }
+  WriteBytes(dir.Path() / "damaged.png", damaged);
+  std::string huge = png;
+  huge.replace(16, 8, "\x7F\xFF\xFF\xFF\x7F\xFF\xFF\xFF");
+  WriteBytes(dir.Path() / "huge.png", huge);
   for (const auto &c : scripts) {
     SCOPED_TRACE(c.name);
     WriteBytes(dir.Path() / "broken.xml", c.script);

@@ -1,6 +1,7 @@
 // The BDN script checker: the XML read with Qt's stream reader, the pictures by their PNG headers.
 #include "core/verify/BdnVerifier.h"
 
+#include <QImage>
 #include <QXmlStreamReader>
 
 #include <fcntl.h>
@@ -39,11 +40,12 @@ struct TRate {
 constexpr TRate kRates[] = {{"23.976", 24, false, 23976}, {"24", 24, false, 24000}, {"25", 25, false, 25000},
                             {"29.97", 30, true, 29970},   {"50", 50, false, 50000}, {"59.94", 60, true, 59940}};
 
+// In 64 bits: a script may state any number, and X + Width must not wrap.
 struct TRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
   bool Overlaps(const TRect &o) const {
     return x < o.x + o.width && o.x < x + width && y < o.y + o.height && o.y < y + height;
   }
@@ -76,13 +78,18 @@ std::optional<std::int64_t> TimecodeLabel(const QString &text, int base, bool dr
 
 // What a PNG file's header says of the picture.
 struct TPngHeader {
-  int width = 0;
-  int height = 0;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
   int bitDepth = 0;
   int colourType = 0; // 3: indexed
 };
 
-// The header of a PNG file, or why it has none.
+// The most bytes a subtitle picture's PNG holds: a 3840 x 2160 picture of 4 bytes a pixel stored
+// uncompressed, and room for its chunks.
+constexpr std::size_t kMostPngBytes = std::size_t{3840} * 2160 * 4 + (std::size_t{4} << 20);
+
+// The header of a PNG file whose whole data decode, or why it has none: a file cut short (a copy
+// to a full disk) or with damaged data is no picture, whatever its header says.
 std::optional<TPngHeader> PngHeader(const std::string &path, std::string &problem) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) {
@@ -90,13 +97,33 @@ std::optional<TPngHeader> PngHeader(const std::string &path, std::string &proble
     return std::nullopt;
   }
   struct stat info {};
-  unsigned char header[26]; // signature, IHDR length and name, width, height, bit depth, colour type
   const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  const ssize_t got = regular ? ::read(fd, header, sizeof header) : -1;
+  std::string bytes;
+  if (regular && static_cast<std::uint64_t>(info.st_size) <= kMostPngBytes) {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) {
+        break;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+  }
   ::close(fd);
   if (!regular) {
     problem = "it is not a regular file";
     return std::nullopt;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMostPngBytes) {
+    problem = "it is " + std::to_string(info.st_size) + " bytes long, more than a subtitle picture's PNG can be";
+    return std::nullopt;
+  }
+  unsigned char header[26]; // signature, IHDR length and name, width, height, bit depth, colour type
+  const ssize_t got = bytes.size() >= sizeof header ? static_cast<ssize_t>(sizeof header) : -1;
+  if (got > 0) {
+    std::memcpy(header, bytes.data(), sizeof header);
   }
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (got != static_cast<ssize_t>(sizeof header) || std::memcmp(header, kSignature, 8) != 0 ||
@@ -105,10 +132,22 @@ std::optional<TPngHeader> PngHeader(const std::string &path, std::string &proble
     return std::nullopt;
   }
   const auto be32 = [&](int at) {
-    return static_cast<int>(static_cast<std::uint32_t>(header[at]) << 24 | header[at + 1] << 16 | header[at + 2] << 8 |
-                            header[at + 3]);
+    return static_cast<std::int64_t>(static_cast<std::uint32_t>(header[at]) << 24 | header[at + 1] << 16 |
+                                     header[at + 2] << 8 | header[at + 3]);
   };
-  return TPngHeader{be32(16), be32(20), header[24], header[25]};
+  const TPngHeader read{be32(16), be32(20), header[24], header[25]};
+  if (read.width > 3840 * 4 || read.height > 2160 * 4) {
+    problem = "its header says " + std::to_string(read.width) + "x" + std::to_string(read.height) +
+              ", larger than any subtitle picture";
+    return std::nullopt;
+  }
+  QImage decoded;
+  if (!decoded.loadFromData(reinterpret_cast<const uchar *>(bytes.data()), static_cast<int>(bytes.size()), "PNG") ||
+      decoded.width() != read.width || decoded.height() != read.height) {
+    problem = "its PNG data do not decode into the picture its header describes (the file is cut short or damaged)";
+    return std::nullopt;
+  }
+  return read;
 }
 
 // A picture name authoring suites take: letters, digits, '-', '_' and '.', in at most one folder,
@@ -295,13 +334,13 @@ private:
     }
     const auto number = [&](const char *field) {
       bool ok = false;
-      const int value = a.value(QLatin1String(field)).toInt(&ok);
+      const std::int64_t value = a.value(QLatin1String(field)).toLongLong(&ok);
       if (!ok || value < 0) {
         Error("pictures", Where(),
               std::string("its picture's ") + field + " \"" + a.value(QLatin1String(field)).toString().toStdString() +
                   "\" is not a whole number");
       }
-      return ok ? value : 0;
+      return ok ? value : std::int64_t{0};
     };
     const std::string name = file.toStdString();
     // Width and Height may be left out, the picture's own size then taken; authoring suites want them.
