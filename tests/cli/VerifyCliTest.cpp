@@ -47,7 +47,10 @@ TEST(Verify, EveryStreamWeWriteAndTheirRewritesFollowTheRules) {
     const qctest::TRunResult run = qctest::RunCli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
   }
-  for (const char *result : {"pair.idx", "hd.sup", "hd720.sup", "ntsc.idx", "bdn.xml", "bdn-df.xml"}) {
+  // A pair named in capitals, as some tools name it, is found as one.
+  fs::copy_file(dir.Path() / "pair.idx", dir.Path() / "PAIR.IDX");
+  fs::copy_file(dir.Path() / "pair.sub", dir.Path() / "PAIR.SUB");
+  for (const char *result : {"pair.idx", "PAIR.IDX", "hd.sup", "hd720.sup", "ntsc.idx", "bdn.xml", "bdn-df.xml"}) {
     const qctest::TRunResult run = Verify(dir.Path() / result);
     EXPECT_EQ(run.exitCode, 0) << result << ": " << run.out << run.err;
     EXPECT_NE(run.out.find("follows the format's rules"), std::string::npos) << run.out;

@@ -18,6 +18,7 @@
 #include "core/common/OrderedWork.h"
 #include "core/sup/PgsSegments.h"
 #include "core/verify/BdnVerifier.h"
+#include "core/vobsub/FileLookup.h"
 #include "core/vobsub/SonToVobSub.h"
 
 namespace {
@@ -1152,7 +1153,8 @@ TVerifyReport VerifySubtitleFile(const std::string &path, const TVerifyOptions &
   if (AsciiLower(path.size() >= 4 ? std::string_view(path).substr(path.size() - 4) : std::string_view()) == ".idx") {
     resolved.profile = ProfileFor(options, TVerifiedKind::VobSub, path);
     const std::string idx = ReadRegularFile(path, kMostIndexBytes, "VobSub index");
-    const std::string subPath = SubPathForIdx(path);
+    // FILM.IDX goes with FILM.SUB, film.idx with film.sub: the stream found whatever its letter case.
+    const std::string subPath = FindFileIgnoringCase(SubPathForIdx(path)).string();
     return VerifyVobSubPair(idx, ReadRegularFile(subPath, kMostStreamBytes, "VobSub picture stream"), resolved);
   }
   const std::string bytes = ReadRegularFile(path, kMostStreamBytes, "subtitle stream");
