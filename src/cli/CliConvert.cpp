@@ -30,7 +30,9 @@
 #include "core/job/GenerationJob.h"
 #include "core/job/JobPlan.h"
 #include "core/job/JobRequest.h"
+#include "core/job/MatroskaMux.h"
 #include "core/job/RequestOptions.h"
+#include "core/job/VideoProbe.h"
 #include "core/render/FitCheck.h"
 #include "core/render/RenderSettings.h"
 #include "core/subtitle/LanguageCodes.h"
@@ -322,11 +324,61 @@ std::string ResultsText(const std::vector<std::string> &results) {
 
 // 1532 as "1,532".
 std::string CountText(int count) {
-  std::string digits = std::to_string(count);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) {
-    digits.insert(static_cast<std::size_t>(at), ",");
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && digits[at - 1] != '-' && (digits.size() - at) % 3 == 0) {
+      text += ',';
+    }
+    text += digits[at];
   }
-  return digits;
+  return text;
+}
+
+// The film an input is converted for, and what is done with it.
+struct TCliVideo {
+  TVideoFacts facts;
+  bool placeInPicture = false;         // --place picture
+  std::string muxInto;                 // --mux-into: the Matroska file to write; empty: none
+  bool defaultTrack = false;           // --default-track
+  std::vector<std::string> trackNames; // --track-name, in stream order
+};
+
+// Muxes the results into the video's copy, reporting it; whether it was done.
+bool MuxResults(const std::string &input, const TCliVideo &video, const TJobRequest &request,
+                const std::vector<std::string> &results) {
+  TMuxRequest mux;
+  mux.video = video.facts.file;
+  mux.out = video.muxInto;
+  for (const std::string &result : results) {
+    const std::string extension = fs::path(result).extension().string();
+    if (extension == ".idx" || extension == ".sup") {
+      mux.subtitles = result;
+    }
+  }
+  for (std::size_t at = 0; at < request.tracks.size(); ++at) {
+    mux.tracks.push_back({request.tracks[at].lang, at < video.trackNames.size() ? video.trackNames[at] : "",
+                          request.forced, video.defaultTrack && at == 0});
+  }
+  try {
+    for (const std::string &warning : MuxIntoMatroska(mux)) {
+      CliReport().Warning(input, 0, "", "mkvmerge: " + warning);
+    }
+  } catch (const std::exception &error) {
+    CliReport().Error(input, input + ": " + CliErrorText(error));
+    return false;
+  }
+  const std::string out = fs::absolute(video.muxInto).lexically_normal().string();
+  CliReport().Result("muxed " + ResultsText({out}) + " (the video " + video.facts.file + " with " +
+                         std::to_string(mux.tracks.size()) +
+                         (mux.tracks.size() == 1 ? " subtitle track)" : " subtitle tracks)"),
+                     TJsonObject()
+                         .Add("event", "muxed")
+                         .Add("file", input)
+                         .Add("video", video.facts.file)
+                         .Add("result", out)
+                         .Add("tracks", mux.tracks.size()));
+  return true;
 }
 
 // Loads, checks and converts one input. Returns the exit code. lang: the input's language, empty
@@ -334,7 +386,7 @@ std::string CountText(int count) {
 // input's own (--track), each fitted on its own; progressLabel: before the input on the bar.
 int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderGiven, const std::string &lang,
                const TFixedColourChoice &colours, const TCliTarget &target, const std::vector<TCliTrack> &extraTracks,
-               const std::string &progressLabel) {
+               const std::string &progressLabel, const TCliVideo *video) {
   // The whole path, so the results are named in full in every message.
   const std::string input = fs::absolute(inputAsGiven).lexically_normal().string();
   CliReport().FileStarted(input);
@@ -377,6 +429,13 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
   }
   ApplyJobOptions(render, target, input, request);
   request.colours = colours;
+  if (video != nullptr && video->placeInPicture) {
+    const TPictureArea area = DetectPictureArea(video->facts);
+    CliReport().Note(input, "the picture of " + video->facts.file + " is " + std::to_string(area.width) + "x" +
+                                std::to_string(area.height) + " at " + std::to_string(area.x) + "," +
+                                std::to_string(area.y) + "; the margins are measured from its edges");
+    PlaceInPicture(area, video->facts, request);
+  }
 
   TProgressBar progress(progressLabel + input);
   TCliJobSink sink(progress);
@@ -417,6 +476,9 @@ int ConvertOne(const std::string &inputAsGiven, const TCliRenderOptions &renderG
                          .Add("pictures", pictures)
                          .Add("languages", languages));
   std::cout.flush();
+  if (video != nullptr && !video->muxInto.empty() && !MuxResults(input, *video, request, outcome.results)) {
+    return kExitRefused;
+  }
   return kExitOk;
 }
 
@@ -425,6 +487,134 @@ bool FitAndReportLoad(const std::string &file, const TSubtitle &document, const 
   PrintTooWideEntries(file, document, render, tooWide);
   PrintLoadWarnings(file, document, render);
   return tooWide.empty();
+}
+
+// The options about the film, checked against each other before any work starts.
+struct TCliVideoOptions {
+  std::string video;    // --video
+  std::string videoDir; // --video-dir
+  bool placeInPicture = false;
+  std::string muxInto;
+  bool muxIntoFolder = false; // --mux-into names a folder: each film muxed into it under its own name
+  bool defaultTrack = false;
+  std::vector<std::string> trackNames;
+  bool Any() const { return !video.empty() || !videoDir.empty(); }
+};
+
+TCliVideoOptions VideoOptions(const TCliOptions &options, const TCliTarget &target, std::size_t inputCount,
+                              std::size_t trackCount) {
+  TCliVideoOptions video;
+  video.video = options.Value("--video", "");
+  video.videoDir = options.Value("--video-dir", "");
+  if ((options.Has("--video") && video.video.empty()) || (options.Has("--video-dir") && video.videoDir.empty())) {
+    throw TUsageError("options --video and --video-dir take a file and a folder");
+  }
+  if (!video.video.empty() && !video.videoDir.empty()) {
+    throw TUsageError("option --video names the film of one FILE, --video-dir the films of many: give one of them");
+  }
+  if (!video.videoDir.empty() && !target.namedAfterInput) {
+    throw TUsageError("option --video-dir pairs each FILE with its film by name; give --out-dir or "
+                      "--name-after-input with it so that each result is named after its FILE");
+  }
+  std::error_code error;
+  if (!video.videoDir.empty() && !fs::is_directory(video.videoDir, error)) {
+    throw TFileError("Cannot read the folder " + video.videoDir + ": " +
+                     (fs::exists(video.videoDir, error) ? "it is not a folder" : "there is no such folder"));
+  }
+  if (!video.video.empty() && inputCount > 1) {
+    throw TUsageError("option --video names the film of one FILE; for several, give --video-dir");
+  }
+  for (const char *needsVideo : {"--place", "--mux-into"}) {
+    if (options.Has(needsVideo) && !video.Any()) {
+      throw TUsageError(std::string("option ") + needsVideo + " works on the film; give --video or --video-dir");
+    }
+  }
+  for (const char *needsMux : {"--default-track", "--track-name"}) {
+    if (options.Has(needsMux) && !options.Has("--mux-into")) {
+      throw TUsageError(std::string("option ") + needsMux + " labels a track of the Matroska file; give --mux-into");
+    }
+  }
+  video.placeInPicture = options.Checked("--place") == "picture";
+  video.muxInto = options.Value("--mux-into", "");
+  if (options.Has("--mux-into")) {
+    if (video.muxInto.empty()) {
+      throw TUsageError("option --mux-into takes the Matroska file to write");
+    }
+    if (target.format != TOutputFormat::VobSub && target.format != TOutputFormat::Sup) {
+      throw TUsageError("option --mux-into puts a VobSub pair or a Blu-ray stream into the film; --format " +
+                        options.Value("--format", "vobsub") + " writes neither");
+    }
+    video.muxIntoFolder = fs::is_directory(video.muxInto, error);
+    if (!video.videoDir.empty() && !video.muxIntoFolder) {
+      throw TUsageError("with --video-dir, option --mux-into names the folder the films are muxed into; " +
+                        video.muxInto + " is no folder");
+    }
+    if (video.videoDir.empty() && video.muxIntoFolder) {
+      throw TUsageError("option --mux-into names the Matroska file to write; " + video.muxInto + " is a folder");
+    }
+  }
+  video.defaultTrack = options.Has("--default-track");
+  video.trackNames = options.Values("--track-name");
+  if (video.trackNames.size() > trackCount) {
+    throw TUsageError("option --track-name is given " + std::to_string(video.trackNames.size()) + " times for " +
+                      std::to_string(trackCount) + (trackCount == 1 ? " track" : " tracks"));
+  }
+  return video;
+}
+
+// The film of one input: probed, its values said and turned into the input's own options.
+struct TInputOptions {
+  TCliRenderOptions render;
+  TCliTarget target;
+  std::optional<TCliVideo> video;
+};
+
+TInputOptions OptionsForVideo(const std::string &input, const std::string &videoFile, const CliArgs &args,
+                              const TCliOptions &options, const TCliTarget &given, const TCliVideoOptions &videoOptions,
+                              std::size_t inputCount) {
+  TCliVideo video;
+  video.facts = ProbeVideo(videoFile);
+  video.facts.file = fs::absolute(videoFile).lexically_normal().string();
+  const TVideoChoice choice = VideoOptionWords(video.facts, options);
+  const std::string inputPath = fs::absolute(input).lexically_normal().string();
+  if (CliReport().Json()) {
+    CliReport().Emit(TJsonObject()
+                         .Add("event", "video")
+                         .Add("file", inputPath)
+                         .Add("video", video.facts.file)
+                         .Add("width", video.facts.width)
+                         .Add("height", video.facts.height)
+                         .Add("rate", video.facts.RateText())
+                         .Add("aspect", video.facts.AspectText())
+                         .Add("taken", choice.words)
+                         .Add("text", choice.taken));
+  } else {
+    CliReport().Note(inputPath, choice.taken);
+  }
+  for (const std::string &warning : choice.warnings) {
+    CliReport().Warning(inputPath, 0, "", warning);
+  }
+  CliArgs words = args;
+  words.insert(words.end(), choice.words.begin(), choice.words.end());
+  const TCliOptions withVideo(TOptionCommand::Convert, words);
+  TInputOptions result{ParseRenderOptions(withVideo), ReadJobTarget(withVideo, inputCount), std::nullopt};
+  result.target.namedAfterInput = given.namedAfterInput;
+  if (choice.dvdFramePal) {
+    result.render.settings.isPal = *choice.dvdFramePal;
+  }
+  if (!options.Has("--fps")) {
+    result.render.fpsGiven = true;
+    result.render.fpsGivenBy = "the video " + video.facts.file + ",";
+  }
+  video.placeInPicture = videoOptions.placeInPicture;
+  video.muxInto = videoOptions.muxInto;
+  if (videoOptions.muxIntoFolder) {
+    video.muxInto = (fs::path(videoOptions.muxInto) / fs::path(videoFile).stem()).string() + ".mkv";
+  }
+  video.defaultTrack = videoOptions.defaultTrack;
+  video.trackNames = videoOptions.trackNames;
+  result.video = std::move(video);
+  return result;
 }
 
 } // namespace
@@ -475,6 +665,7 @@ int CliConvert(const CliArgs &args) {
                        (error ? error.message() : std::string("it is not a folder")));
     }
   }
+  const TCliVideoOptions videoOptions = VideoOptions(options, target, inputs.size(), 1 + extraTracks.size());
   TCliQt qt;
   std::vector<std::string> refused;
   // A stop ends the whole run; a batch says first how far it came and what is left.
@@ -499,6 +690,7 @@ int CliConvert(const CliArgs &args) {
   if (inputs.size() > 1) {
     betweenFiles.emplace();
   }
+  std::vector<std::string> withoutVideo;
   for (std::size_t index = 0; index < inputs.size(); ++index) {
     const std::string &input = inputs[index];
     const std::string label =
@@ -506,7 +698,18 @@ int CliConvert(const CliArgs &args) {
     int status = kExitRefused;
     try {
       ThrowIfStopRequested();
-      status = ConvertOne(input, render, lang, colours, target, extraTracks, label);
+      const std::string videoFile =
+          videoOptions.videoDir.empty() ? videoOptions.video : PairedVideo(input, videoOptions.videoDir);
+      if (videoOptions.Any() && videoFile.empty()) {
+        const std::string path = fs::absolute(input).lexically_normal().string();
+        CliReport().Error(path, path + ": no video of the same name in " + videoOptions.videoDir);
+        withoutVideo.push_back(path);
+      } else if (videoOptions.Any()) {
+        const TInputOptions own = OptionsForVideo(input, videoFile, args, options, target, videoOptions, inputs.size());
+        status = ConvertOne(input, own.render, lang, colours, own.target, extraTracks, label, &*own.video);
+      } else {
+        status = ConvertOne(input, render, lang, colours, target, extraTracks, label, nullptr);
+      }
     } catch (const TStopRequested &) {
       sayWhereItStopped(index);
       throw; // a signal ends the whole run
@@ -527,13 +730,15 @@ int CliConvert(const CliArgs &args) {
                          .Add("event", "summary")
                          .Add("files", inputs.size())
                          .Add("converted", converted)
-                         .Add("refused", [&refused] {
-                           std::vector<std::string> files;
-                           for (const std::string &input : refused) {
-                             files.push_back(fs::absolute(input).lexically_normal().string());
-                           }
-                           return files;
-                         }()));
+                         .Add("refused",
+                              [&refused] {
+                                std::vector<std::string> files;
+                                for (const std::string &input : refused) {
+                                  files.push_back(fs::absolute(input).lexically_normal().string());
+                                }
+                                return files;
+                              }())
+                         .Add("withoutVideo", withoutVideo));
   } else if (inputs.size() > 1) {
     std::string line =
         "convert: " + std::to_string(converted) + " of " + std::to_string(inputs.size()) + " files converted";
@@ -541,6 +746,12 @@ int CliConvert(const CliArgs &args) {
       line += "; not converted:";
       for (const std::string &input : refused) {
         line += " " + input;
+      }
+      if (!withoutVideo.empty()) {
+        line += "; without a video:";
+        for (const std::string &input : withoutVideo) {
+          line += " " + input;
+        }
       }
       std::cerr << EscapeControlCharacters(line) << "\n";
     } else {

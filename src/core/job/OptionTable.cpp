@@ -520,6 +520,53 @@ std::vector<TOptionDeclaration> BuildTable() {
        .onlyWith = "--format",
        .onlyWithValues = {"vobsub", "sup", "bdn"}},
 
+      {.name = "--video",
+       .placeholder = "FILE",
+       .values = TOptionValues::Text,
+       .defaultNote = "none: the options say what the film is",
+       .commands = kConvert,
+       .help = "the film the subtitles are for (any file FFmpeg reads, read by ffprobe): its first video stream "
+               "gives the frame rate (--fps; a variable rate is refused unless --fps is given), the frame "
+               "(--resolution, or the PAL or NTSC frame) and the display aspect (--aspect 16:9 for an anamorphic "
+               "DVD); an option given as well wins, with a warning when it differs"},
+      {.name = "--video-dir",
+       .placeholder = "DIR",
+       .values = TOptionValues::Text,
+       .defaultNote = "none",
+       .commands = kConvert,
+       .help = "with --out-dir or --name-after-input, each FILE's video is the one in DIR of the same base name, "
+               "its language code left aside (film.en.srt goes with film.mkv); with --mux-into DIR each is muxed "
+               "into DIR/film.mkv"},
+      {.name = "--place",
+       .values = TOptionValues::List,
+       .allowed = {"frame", "picture"},
+       .defaultValue = "frame",
+       .commands = kConvert,
+       .help = "with --video, picture finds the film's black bars (FFmpeg's cropdetect on frames sampled across "
+               "it) and measures the margins from the picture's edges; frame measures them from the frame's",
+       .onlyWith = "--video"},
+      {.name = "--mux-into",
+       .placeholder = "OUT.mkv",
+       .values = TOptionValues::Text,
+       .defaultNote = "none: the results only",
+       .commands = kConvert,
+       .help = "with --video, also write OUT.mkv holding every track of the video and the results as subtitle "
+               "tracks (through mkvmerge, of MKVToolNix), labelled with their language and forced flag; the video "
+               "is never changed; with --video-dir a folder, each film muxed into it under its own name",
+       .onlyWith = "--video"},
+      {.name = "--default-track",
+       .defaultNote = "off",
+       .commands = kConvert,
+       .help = "with --mux-into, the first subtitle track is marked as the default one",
+       .onlyWith = "--mux-into"},
+      {.name = "--track-name",
+       .placeholder = "NAME",
+       .values = TOptionValues::Text,
+       .defaultNote = "none",
+       .commands = kConvert,
+       .help = "with --mux-into, the name of a subtitle track, once per track in stream order",
+       .onlyWith = "--mux-into"},
+
       // son2vobsub: the encoder alone, every option required.
       {.name = "--palette",
        .placeholder = "SPF",
