@@ -14,14 +14,17 @@ build_packages=(
   libuchardet-dev
   # ASS/SSA drawn by libass, full-colour pictures quantised to palettes
   libass-dev libimagequant-dev
+  # the film's frame rate, frame and black bars (ffprobe, ffmpeg) and muxing into it (mkvmerge),
+  # run by the programs themselves for --video, --place picture and --mux-into
+  ffmpeg mkvtoolnix
   # fonts used by the renderer, and fonts for the world's scripts (CJK in a small fallback face)
   fonts-liberation2 fonts-dejavu-core fontconfig libfontconfig-dev fonts-noto-core fonts-droid-fallback
 )
 test_packages=(
   # the tests and benchmarks themselves
   libgtest-dev libgmock-dev libbenchmark-dev
-  # independent decoders that check our output
-  ffmpeg dvdauthor mkvtoolnix
+  # independent decoders that check our output (FFmpeg and MKVToolNix come with the build set)
+  dvdauthor
   # real players that show the converted pair in the player test
   mpv mplayer
   # window tests and screenshots

@@ -726,19 +726,18 @@ int CliConvert(const CliArgs &args) {
   }
   const std::size_t converted = inputs.size() - refused.size();
   if (CliReport().Json()) {
-    CliReport().Emit(TJsonObject()
-                         .Add("event", "summary")
-                         .Add("files", inputs.size())
-                         .Add("converted", converted)
-                         .Add("refused",
-                              [&refused] {
-                                std::vector<std::string> files;
-                                for (const std::string &input : refused) {
-                                  files.push_back(fs::absolute(input).lexically_normal().string());
-                                }
-                                return files;
-                              }())
-                         .Add("withoutVideo", withoutVideo));
+    TJsonObject summary;
+    summary.Add("event", "summary").Add("files", inputs.size()).Add("converted", converted).Add("refused", [&refused] {
+      std::vector<std::string> files;
+      for (const std::string &input : refused) {
+        files.push_back(fs::absolute(input).lexically_normal().string());
+      }
+      return files;
+    }());
+    if (!videoOptions.videoDir.empty()) {
+      summary.Add("withoutVideo", withoutVideo);
+    }
+    CliReport().Emit(summary);
   } else if (inputs.size() > 1) {
     std::string line =
         "convert: " + std::to_string(converted) + " of " + std::to_string(inputs.size()) + " files converted";

@@ -190,4 +190,33 @@ TEST(QuietAndHelpJson, QuietPrintsNothingOnACleanRunAndTheHelpJsonHoldsTheTable)
   EXPECT_TRUE(described["exitStatuses"].toObject().contains("128+N"));
 }
 
+// --video and --mux-into: the film's values and the Matroska file as events of their own.
+TEST(JsonLines, ConvertForAVideoSaysWhatWasTakenAndMuxed) {
+  if (!qctest::HaveProgram("ffmpeg") || !qctest::HaveProgram("ffprobe") || !qctest::HaveProgram("mkvmerge")) {
+    GTEST_SKIP() << "FFmpeg or MKVToolNix is not installed (scripts/install-deps.sh)";
+  }
+  qctest::TScratchDir dir;
+  const fs::path srt = dir.Write("film.en.srt", kClean);
+  const fs::path video = dir.Path() / "film.mkv";
+  ASSERT_EQ(
+      qctest::RunProgram("ffmpeg", {"-v", "error", "-nostdin", "-f", "lavfi", "-i", "color=c=gray:s=720x576:r=25:d=5",
+                                    "-c:v", "libx264", "-preset", "ultrafast", video.string()})
+          .exitCode,
+      0);
+  const qctest::TRunResult run =
+      qctest::RunCli({"convert", "--json", srt.string(), "--video", video.string(), "--name-after-input", "--mux-into",
+                      (dir.Path() / "subbed.mkv").string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::vector<QJsonObject> lines = JsonLines(run.out);
+  const std::vector<QJsonObject> taken = Events(lines, "video");
+  ASSERT_EQ(taken.size(), 1u) << run.out;
+  EXPECT_EQ(taken[0]["rate"].toString(), "25/1");
+  EXPECT_EQ(taken[0]["height"].toInt(), 576);
+  EXPECT_EQ(taken[0]["taken"].toArray(), QJsonArray({"--fps", "25000"}));
+  const std::vector<QJsonObject> muxed = Events(lines, "muxed");
+  ASSERT_EQ(muxed.size(), 1u) << run.out;
+  EXPECT_EQ(muxed[0]["result"].toString().toStdString(), (dir.Path() / "subbed.mkv").string());
+  ExpectSchemaHolds(dir, run.out);
+}
+
 } // namespace
