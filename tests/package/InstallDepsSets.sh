@@ -28,7 +28,8 @@ libuchardet-dev yes yes
 fonts-liberation2 yes yes
 libgtest-dev no yes
 libbenchmark-dev no yes
-ffmpeg no yes
+ffmpeg yes yes
+mkvtoolnix yes yes
 mpv no yes
 openbox no yes
 clang no yes
