@@ -594,8 +594,9 @@ TInputOptions OptionsForVideo(const std::string &input, const std::string &video
   for (const std::string &warning : choice.warnings) {
     CliReport().Warning(inputPath, 0, "", warning);
   }
-  CliArgs words = args;
-  words.insert(words.end(), choice.words.begin(), choice.words.end());
+  // Before the user's words, which may end their options with "--"; none of them is given there.
+  CliArgs words = choice.words;
+  words.insert(words.end(), args.begin(), args.end());
   const TCliOptions withVideo(TOptionCommand::Convert, words);
   TInputOptions result{ParseRenderOptions(withVideo), ReadJobTarget(withVideo, inputCount), std::nullopt};
   result.target.namedAfterInput = given.namedAfterInput;

@@ -28,6 +28,11 @@ constexpr std::string_view kSetElsewhere[] = {"--fps",
                                               "--out-dir",
                                               "--recursive"};
 
+// The film's options (convert --video and what works on the film): the window's job reads no
+// video, so it does not offer them.
+constexpr std::string_view kFilmOptions[] = {"--video",    "--video-dir",     "--place",
+                                             "--mux-into", "--default-track", "--track-name"};
+
 const TOptionDeclaration *OfferedOption(const std::string &name) {
   if (IsSetElsewhereInTheWindow(name)) {
     return nullptr;
@@ -41,6 +46,7 @@ bool IsSetElsewhereInTheWindow(const std::string &name) {
   // How the command line reports (--quiet, --json) is nothing the window offers.
   const TOptionDeclaration *option = FindOption(TOptionCommand::Convert, name);
   return std::find(std::begin(kSetElsewhere), std::end(kSetElsewhere), name) != std::end(kSetElsewhere) ||
+         std::find(std::begin(kFilmOptions), std::end(kFilmOptions), name) != std::end(kFilmOptions) ||
          (option != nullptr && option->group == TOptionGroup::Output);
 }
 

@@ -13,7 +13,8 @@
 // Convert's options that the main window sets with controls of its own (frame rate, font, size,
 // charset, style, outline, offsets, language, colours), that the options window sets with a row
 // of its own (the result's name, the extra tracks), or that only name results of several inputs
-// (a batch names each result after its input).
+// (a batch names each result after its input), and the film's options (--video, --mux-into...),
+// which the window's job does not read.
 bool IsSetElsewhereInTheWindow(const std::string &name);
 
 class TOptionChoices {

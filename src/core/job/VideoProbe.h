@@ -46,8 +46,8 @@ struct TPictureArea {
 // smallest area holding every sample's picture; the whole frame when the samples find no bars.
 TPictureArea DetectPictureArea(const TVideoFacts &video);
 
-// What the video gives to a conversion: the option words it stands for, appended after the user's
-// own, and what was said about them.
+// What the video gives to a conversion: the option words it stands for, none of them given by the
+// user, and what was said about them.
 struct TVideoChoice {
   std::vector<std::string> words;    // "--fps 23976", "--resolution 1080", "--aspect 16:9"
   std::optional<bool> dvdFramePal;   // the DVD frame the video's size names, when it names one
