@@ -12,7 +12,9 @@
 #include "core/common/Errors.h"
 #include "core/common/FileReading.h"
 #include "core/common/MessageSink.h"
+#include "core/render/CharsetDecoding.h"
 #include "core/render/NameTables.h"
+#include "core/subtitle/FrameTime.h"
 #include "core/subtitle/Subtitle.h"
 
 namespace {
@@ -42,11 +44,20 @@ void AppendEscaped(std::string &out, std::string_view text) {
   out += EscapeControlCharacters(plain);
 }
 
+// A field's text in UTF-8: a file in a code page is decoded by the encoding its reading decided.
+std::string Utf8Field(const TSubtitle &document, std::string_view field) {
+  const std::string &encoding = document.Encoding().textEncoding;
+  if (encoding.empty() || encoding == "UTF-8") {
+    return std::string(field);
+  }
+  return DecodeSubtitleText(std::string(field), CharsetFromName("DEFAULT"), nullptr, encoding).toUtf8().toStdString();
+}
+
 // Each entry as a JSON line: its number, frames and three text lines as read.
 void AppendJsonEntry(std::string &out, const TSubtitle &document, std::size_t i) {
   std::vector<std::string> lines;
   for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
-    lines.emplace_back(document.Lines.Field(i, field));
+    lines.push_back(Utf8Field(document, document.Lines.Field(i, field)));
   }
   out += TJsonObject()
              .Add("event", "entry")
@@ -81,7 +92,7 @@ void PrintEntries(const TSubtitle &document) {
     out += std::to_string(document.Lines.EndFrame(i));
     for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
       out += '\t';
-      AppendEscaped(out, document.Lines.Field(i, field));
+      AppendEscaped(out, Utf8Field(document, document.Lines.Field(i, field)));
     }
     out += '\n';
     if (out.size() >= kFlushSize) {
@@ -116,6 +127,12 @@ int CliDump(const CliArgs &args) {
     throw;
   }
   PrintEntries(document);
+  // What the reading left out or read otherwise, as check tells it.
+  for (const TReadWarning &warning : document.ReadWarnings()) {
+    const SubtitleLine entry = document.GetLine(warning.entry);
+    CliReport().Warning(options.Positional().front(), warning.entry,
+                        warning.entry > 0 ? EntryTimesText(entry.StartFrame, entry.EndFrame, fps) : "", warning.text);
+  }
   CliReport().Emit(TJsonObject()
                        .Add("event", "summary")
                        .Add("file", options.Positional().front())

@@ -21,11 +21,11 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
        "1\t1\t1\tHello\t\t\n2\t38\t12\tOne\tTwo\t\n"},
       {"23.976 fps", "a.srt", "1\n00:01:00,000 --> 00:01:00,000\nA\n", {"--fps", "23976"}, "1\t1439\t1439\tA\t\t\n"},
       {"29.97 fps", "a.srt", "1\n01:00:00,000 --> 01:00:00,000\nA\n", {"--fps", "29970"}, "1\t107892\t107892\tA\t\t\n"},
-      {"backslash and TAB escaped, other bytes as read",
+      {"backslash and TAB escaped, other text in UTF-8",
        "a.sub",
        "{1}{2}a\\b\tc|\xE9\xFF|x|y\r\n",
        {},
-       "1\t1\t2\ta\\\\b\\tc\t\xE9\xFF\tx|y\n"},
+       "1\t1\t2\ta\\\\b\\tc\t\xC3\xA9\xC3\xBF\tx|y\n"},
       {"a byte order mark before a frame-based file", "a.sub", "\xEF\xBB\xBF{1}{2}A\n", {}, "1\t1\t2\tA\t\t\n"},
       {"SubRip in a .txt file", "a.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {}, "1\t25\t50\tA\t\t\n"},
   };
@@ -38,6 +38,21 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
   }
+}
+
+// A file in a code page is printed in UTF-8 as the renderer reads it, and what the reading left
+// out is told on stderr, as check tells it.
+TEST(DumpCli, PrintsUtf8AndTellsWhatItLeftOut) {
+  qctest::TScratchDir dir;
+  // Czech in Windows-1250: "\x9eluou\xe8k\xfd k\xf9\xf2" is "žluoučký kůň".
+  const std::string file =
+      dir.Write("czech.srt", "1\n00:00:01,000 --> 00:00:02,000\n\x9eluou\xe8k\xfd k\xf9\xf2 \x9a" "est\xed\n\n"
+                             "2\n00:0x:03,000 --> 00:00:04,000\nBroken\n")
+          .string();
+  const qctest::TRunResult run = qctest::RunCli({"dump", file});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "1\t25\t50\t\xc5\xbeluou\xc4\x8dk\xc3\xbd k\xc5\xaf\xc5\x88 \xc5\xa1" "est\xc3\xad\t\t\n");
+  EXPECT_NE(run.err.find(file + ": warning: lines 5 to 7 after entry 1 are neither"), std::string::npos) << run.err;
 }
 
 TEST(DumpCli, PrintsTheSampleFileOfTheDemo) {
