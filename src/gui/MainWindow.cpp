@@ -64,6 +64,7 @@ TMainWindow::TMainWindow(TMainWindowSetup setup, QWidget *parent)
   connect(m_optionsWindow, &TOptionsWindow::ChoicesChanged, this, [this] { Guarded([this] { OnOptionsChanged(); }); });
   connect(m_optionsWindow, &TOptionsWindow::BatchRequested, this,
           [this](const std::vector<std::string> &files) { Guarded([this, &files] { ConvertFiles(files); }); });
+  connect(&m_optionsWindow->Queue(), &TQueueView::RemoveRequested, this, [this](int row) { TakeOffQueue(row); });
   if (m_setup.settings != nullptr) {
     m_recentFiles = m_setup.settings->RecentFiles();
   }

@@ -197,9 +197,11 @@ private:
   void JobEnded(const TJobRun &run);
   struct TBatchRun;
   void BatchEnded(const TBatchRun &run);
-  void WaitForJobToEnd(); // the window goes: a job still running ends first
-  void StopJob();         // asks the job to stop at its next entry
-  void StopJobAndWait();  // the same, and waits until it has removed its files
+  std::shared_ptr<TBatchRun> m_batchRun; // the queue running, if any
+  void TakeOffQueue(int row);            // a waiting file skipped when its turn comes
+  void WaitForJobToEnd();                // the window goes: a job still running ends first
+  void StopJob();                        // asks the job to stop at its next entry
+  void StopJobAndWait();                 // the same, and waits until it has removed its files
   bool FitsForJob(const TJobRequest &request);
   bool AddExtraTracks(TJobRequest &request); // false: refused, and said why
   void SetJobControlsEnabled(bool enabled);

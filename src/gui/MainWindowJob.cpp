@@ -12,9 +12,14 @@
 #include <QSlider>
 #include <QThread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <map>
@@ -351,6 +356,11 @@ struct TMainWindow::TBatchRun {
   std::vector<std::string> notConverted;
   std::size_t started = 0;
   bool stopped = false;
+  // Each file's turn: kWaiting until the queue starts it (kStarted) or the user takes it off the
+  // queue first (kRemoved: skipped, counted nowhere).
+  static constexpr int kWaiting = 0, kStarted = 1, kRemoved = 2;
+  std::unique_ptr<std::atomic<int>[]> turns;
+  std::atomic<std::size_t> removedCount = 0;
 };
 
 namespace {
@@ -358,22 +368,46 @@ namespace {
 // A refusal in one line, where it points and why: "film.srt: entry 3 (times): text: reason".
 std::string RefusalState(const TJobOutcome &outcome) {
   if (outcome.messages.empty()) {
-    return "refused";
+    return {};
   }
   const TJobMessage &message = outcome.messages.front();
   std::string text =
       PlacedText(message.detail.place, message.detail.shortText.empty() ? message.text : message.detail.shortText,
                  message.detail.reason);
   std::replace(text.begin(), text.end(), '\r', ' ');
-  return "refused: " + text;
+  return text;
 }
 
 std::string DoneState(const TJobOutcome &outcome) {
-  std::string state = "done:";
+  std::string state;
   for (const std::string &result : outcome.results) {
-    state += " " + std::filesystem::path(result).filename().string();
+    state += (state.empty() ? "" : " ") + std::filesystem::path(result).filename().string();
   }
   return state;
+}
+
+// Why no result can be written in folder, or nothing when one can: a scratch file of our own is
+// made there and removed again, which finds a read-only disk, a folder of another user and an
+// access list alike. A folder still to be made is judged by the nearest one that is there.
+std::optional<std::string> FolderWriteProblem(const std::string &folder) {
+  namespace fs = std::filesystem;
+  fs::path there = folder;
+  std::error_code error;
+  while (!there.empty() && !fs::exists(fs::symlink_status(there, error)) && there.has_parent_path() &&
+         there.parent_path() != there) {
+    there = there.parent_path();
+  }
+  if (!fs::is_directory(there, error)) {
+    return there.string() + " is not a folder";
+  }
+  const fs::path probe = there / (".quillcraft-write-check-" + std::to_string(::getpid()));
+  const int file = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (file < 0) {
+    return "no file can be made in " + there.string() + ": " + std::strerror(errno);
+  }
+  ::close(file);
+  ::unlink(probe.c_str());
+  return std::nullopt;
 }
 
 } // namespace
@@ -415,22 +449,52 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
       return;
     }
   }
+  // A folder the results cannot go into is said before any file is started.
+  std::vector<std::string> folders;
+  if (!m_optionsWindow->BatchFolder().empty()) {
+    folders.push_back(m_optionsWindow->BatchFolder());
+  } else {
+    for (const std::string &file : files) {
+      const std::string folder = std::filesystem::path(file).parent_path().string();
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+        folders.push_back(folder.empty() ? "." : folder);
+      }
+    }
+  }
+  for (const std::string &folder : folders) {
+    if (const std::optional<std::string> problem = FolderWriteProblem(folder)) {
+      Messages().ShowMessage("The results cannot be written in " + folder + ": " + *problem +
+                             ".\rNo file was converted. Choose another folder with \"Results in...\" in More "
+                             "options, or make this one writable, and start again.");
+      return;
+    }
+  }
   TJobRequest frameOf;
   ApplyJobOptions(run->render, run->target, files.front(), frameOf);
   m_jobFrame = TargetFrameOf(frameOf);
-  m_optionsWindow->ShowBatch(files);
+  run->turns = std::make_unique<std::atomic<int>[]>(files.size());
+  m_batchRun = run;
+  TQueueView &queue = m_optionsWindow->Queue();
+  queue.Show(files, m_optionsWindow->BatchFolder());
+  m_optionsWindow->ShowQueuePage();
   m_optionsWindow->BringToFront();
   SetJobControlsEnabled(false);
   m_jobThread = QThread::create([this, run] {
     TWindowJobSink sink(this);
-    const auto show = [this](int row, std::string state) {
+    const auto show = [this](int row, TQueueState state, std::string details, std::vector<std::string> results = {}) {
       QMetaObject::invokeMethod(
-          this, [this, row, state] { m_optionsWindow->ShowBatchState(row, state); }, Qt::QueuedConnection);
+          this,
+          [this, row, state, details, results] { m_optionsWindow->Queue().SetState(row, state, details, results); },
+          Qt::QueuedConnection);
     };
     for (; run->started < run->files.size() && !run->stopped; ++run->started) {
       const std::string &file = run->files[run->started];
       const int row = static_cast<int>(run->started);
-      show(row, "converting");
+      int waiting = TBatchRun::kWaiting;
+      if (!run->turns[row].compare_exchange_strong(waiting, TBatchRun::kStarted)) {
+        continue;
+      }
+      show(row, TQueueState::Converting, {});
       std::string lang = run->lang;
       if (const std::optional<TNamedLanguage> named =
               LanguageOfFileName(std::filesystem::path(file).filename().string())) {
@@ -439,39 +503,54 @@ void TMainWindow::ConvertFiles(const std::vector<std::string> &files) {
       try {
         ThrowIfStopRequested();
         const TJobOutcome outcome = ConvertSubtitleFile(file, run->render, run->target, lang, run->colours, sink);
-        show(row, outcome.IsDone() ? DoneState(outcome) : RefusalState(outcome));
-        if (!outcome.IsDone()) {
+        if (outcome.IsDone()) {
+          show(row, TQueueState::Done, DoneState(outcome), outcome.results);
+        } else {
+          show(row, TQueueState::Refused, RefusalState(outcome));
           run->notConverted.push_back(file);
         }
       } catch (const TStopRequested &) {
         run->stopped = true;
-        show(row, "stopped; what it had written was removed");
+        show(row, TQueueState::Stopped, "what it had written was removed");
         run->notConverted.push_back(file);
       } catch (const std::exception &error) {
         std::string text = error.what();
         std::replace(text.begin(), text.end(), '\r', ' ');
-        show(row, "refused: " + text);
+        show(row, TQueueState::Refused, text);
         run->notConverted.push_back(file);
       }
     }
     for (std::size_t later = run->started; later < run->files.size(); ++later) {
-      show(static_cast<int>(later), "stopped before it started");
-      run->notConverted.push_back(run->files[later]);
+      if (run->turns[later] != TBatchRun::kRemoved) {
+        show(static_cast<int>(later), TQueueState::Stopped, "before it started");
+        run->notConverted.push_back(run->files[later]);
+      }
     }
   });
   connect(m_jobThread, &QThread::finished, this, [this, run] { BatchEnded(*run); });
   m_jobThread->start();
 }
 
+void TMainWindow::TakeOffQueue(int row) {
+  int waiting = TBatchRun::kWaiting;
+  if (m_batchRun && row >= 0 && static_cast<std::size_t>(row) < m_batchRun->files.size() &&
+      m_batchRun->turns[row].compare_exchange_strong(waiting, TBatchRun::kRemoved)) {
+    ++m_batchRun->removedCount;
+    m_optionsWindow->Queue().SetState(row, TQueueState::Removed, {});
+  }
+}
+
 void TMainWindow::BatchEnded(const TBatchRun &run) {
   m_jobThread->deleteLater();
   m_jobThread = nullptr;
+  m_batchRun.reset();
   ClearStopRequest();
   SetJobControlsEnabled(true);
   m_progressBar->setValue(0);
-  const std::size_t converted = run.files.size() - run.notConverted.size();
-  std::string summary = (run.stopped ? "Stopped. " : "") + std::to_string(converted) + " of " +
-                        std::to_string(run.files.size()) + " files converted.";
+  const std::size_t queued = run.files.size() - run.removedCount;
+  const std::size_t converted = queued - run.notConverted.size();
+  std::string summary = (run.stopped ? "Stopped. " : "") + std::to_string(converted) + " of " + std::to_string(queued) +
+                        " files converted.";
   if (!run.notConverted.empty()) {
     summary += "\rNot converted:";
     for (const std::string &file : run.notConverted) {
@@ -509,11 +588,14 @@ void TMainWindow::ShowChosenFormat() {
   }
   const std::string format = m_optionChoices.Value("--format");
   m_languageLabel->setText(format == "sup" || format == "bdn" ? QStringLiteral("&Blu-ray Lang ")
-                           : format == "spumux"              ? QStringLiteral("&DVD Lang ")
-                                                             : QStringLiteral("&VobSub Lang "));
+                           : format == "spumux"               ? QStringLiteral("&DVD Lang ")
+                                                              : QStringLiteral("&VobSub Lang "));
 }
 
 void TMainWindow::SetJobControlsEnabled(bool enabled) {
+  if (!enabled) {
+    m_progressBar->setValue(0); // the job before's bar goes as this one starts
+  }
   // While a job runs, Generate is the button that stops it.
   m_generateButton->setText(enabled ? GenerateCaption() : QStringLiteral("&Stop"));
   m_generateButton->setToolTip(enabled ? QString()
@@ -542,6 +624,9 @@ const IColourChoice &TMainWindow::ColourChoice() const {
 void TMainWindow::ShowJobProgress(int done, int total) {
   m_progressBar->setRange(0, total);
   m_progressBar->setValue(done);
+  if (m_batchRun) {
+    m_optionsWindow->Queue().SetProgress(done, total);
+  }
 }
 
 // While the job draws, each subtitle shows on the all-white frame (a Blu-ray one scaled into it).

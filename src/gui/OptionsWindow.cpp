@@ -1,9 +1,10 @@
-// The "More options" window: rows made from the option table, the result's name and the tracks.
+// The "More options" dialog: tabs of rows in the user's words, the result's name, the tracks, the queue.
 #include "gui/OptionsWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -12,12 +13,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -26,10 +28,11 @@
 
 #include "core/subtitle/LanguageCodes.h"
 #include "gui/OpenDialog.h"
+#include "gui/OptionWords.h"
 
 namespace {
 
-// What the command line calls the option, for the label's tip and the help line.
+// What the command line calls the option, for scripts: the label's tip.
 QString CommandLineNote(const TOptionDeclaration &option) {
   return QStringLiteral("quillcraft-cli convert ") + QString::fromStdString(OptionSynopsis(option));
 }
@@ -46,77 +49,170 @@ std::string ResultFilter(const std::string &format) {
 }
 
 constexpr const char *kDefaultTrackLanguage = "el";
+constexpr const char *kSubtitleFilter = ".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt *.vtt *.ass *.ssa)";
+
+// A help text under its control: plain text, as written (a "<i>" in it is shown, not obeyed).
+QLabel *HelpLabel(const std::string &text) {
+  auto *help = new QLabel(QString::fromStdString(text));
+  help->setTextFormat(Qt::PlainText);
+  help->setWordWrap(true);
+  help->setForegroundRole(QPalette::PlaceholderText);
+  return help;
+}
+
+// A page of rows that scrolls when the screen is too small for it.
+QScrollArea *ScrollingPage(QWidget *rows) {
+  auto *scroll = new QScrollArea;
+  scroll->setWidget(rows);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  return scroll;
+}
 
 } // namespace
 
-std::string OptionTitle(const TOptionDeclaration &option) {
-  std::string title = option.name.substr(option.name.find_first_not_of('-'));
-  for (char &c : title) {
-    if (c == '-') {
-      c = ' ';
-    }
-  }
-  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') {
-    title[0] = static_cast<char>(title[0] - 'a' + 'A');
-  }
-  return title;
-}
-
 TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWidget *parent)
-    : TToolWindow(parent), m_choices(choices), m_files(files) {
+    : QDialog(parent), m_choices(choices), m_files(files) {
   setObjectName(QStringLiteral("optionsWindow"));
   setWindowTitle(QStringLiteral("More options"));
+  setModal(false);
+  setSizeGripEnabled(true);
 
-  // The options of the result first, then those of the drawing, each in the table's order.
-  auto *rows = new QWidget;
-  m_rows = rows;
-  auto *rowsColumn = new QVBoxLayout(rows);
-  auto *resultBox = new QGroupBox(QStringLiteral("Result"));
-  auto *drawingBox = new QGroupBox(QStringLiteral("Drawing"));
-  auto *resultForm = new QFormLayout(resultBox);
-  auto *drawingForm = new QFormLayout(drawingBox);
-  rowsColumn->addWidget(resultBox);
-  rowsColumn->addWidget(drawingBox);
-  rowsColumn->addStretch(1);
-  for (const TOptionDeclaration *option : TOptionChoices::Offered()) {
-    QFormLayout *form = option->group == TOptionGroup::Render ? drawingForm : resultForm;
+  // One form per page, the rows in the order the user reads them: top to bottom is tab order.
+  constexpr TOptionPage kPages[] = {TOptionPage::Result, TOptionPage::Text, TOptionPage::ShadowAndBox,
+                                    TOptionPage::Languages};
+  std::map<TOptionPage, QFormLayout *> forms;
+  std::map<TOptionPage, QWidget *> pageRows;
+  std::map<TOptionPage, std::vector<QWidget *>> tabOrder;
+  for (const TOptionPage page : kPages) {
+    auto *rows = new QWidget;
+    auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setLabelAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *column = new QVBoxLayout(rows);
+    if (page == TOptionPage::Languages) {
+      column->addWidget(MakeTracksBox());
+      tabOrder[page] = {m_tracksTable, m_addTracksButton, m_removeTrackButton};
+      auto *second = new QGroupBox(QStringLiteral("A second language in the same pictures"));
+      second->setLayout(form);
+      column->addWidget(second);
+    } else {
+      column->addLayout(form);
+    }
+    column->addStretch(1);
+    forms[page] = form;
+    pageRows[page] = rows;
+  }
+
+  // The result's name first: a save dialog, or Converted beside the subtitle file.
+  auto *outputCell = new QWidget;
+  auto *outputColumn = new QVBoxLayout(outputCell);
+  outputColumn->setContentsMargins(0, 0, 0, 4);
+  outputColumn->setSpacing(1);
+  auto *outputRow = new QHBoxLayout;
+  m_outputEdit = new QLineEdit;
+  m_outputEdit->setObjectName(QStringLiteral("outputEdit"));
+  m_outputEdit->setReadOnly(true);
+  m_outputEdit->setPlaceholderText(QStringLiteral("Converted, beside the subtitle file"));
+  m_chooseOutputButton = new QPushButton(QStringLiteral("Save &as..."));
+  m_besideInputButton = new QPushButton(QStringLiteral("&Beside the input"));
+  outputRow->addWidget(m_outputEdit, 1);
+  outputRow->addWidget(m_chooseOutputButton);
+  outputRow->addWidget(m_besideInputButton);
+  outputColumn->addLayout(outputRow);
+  forms[TOptionPage::Result]->addRow(QStringLiteral("Name"), outputCell);
+  m_choiceControls = {m_chooseOutputButton, m_besideInputButton};
+  tabOrder[TOptionPage::Result] = {m_chooseOutputButton, m_besideInputButton};
+
+  for (const TOptionDeclaration *option : TOptionChoices::Offered()) {
+    const TOptionWords words = WordsOf(*option);
     QWidget *control = MakeControl(*option);
-    auto *help = new QLabel(QString::fromStdString(OptionDescription(*option) + " " + OptionDefaultText(*option)));
-    help->setWordWrap(true);
-    help->setForegroundRole(QPalette::PlaceholderText);
-    help->setToolTip(CommandLineNote(*option));
+    QLabel *help = HelpLabel(words.help);
     auto *cell = new QWidget;
     auto *stack = new QVBoxLayout(cell);
     stack->setContentsMargins(0, 0, 0, 4);
     stack->setSpacing(1);
     stack->addWidget(control);
     stack->addWidget(help);
-    auto *label = new QLabel(QString::fromStdString(OptionTitle(*option)));
+    auto *label = new QLabel(QString::fromStdString(words.label));
     label->setBuddy(control);
     label->setToolTip(CommandLineNote(*option));
-    form->addRow(label, cell);
+    forms[words.page]->addRow(label, cell);
     m_controls[option->name] = control;
     m_labels[option->name] = label;
+    m_helps[option->name] = help;
+    m_pageOf[option->name] = static_cast<int>(words.page);
+    m_choiceControls.push_back(control);
+    tabOrder[words.page].push_back(control);
   }
-  // The result's name: a save dialog, or Converted beside the subtitle file.
-  auto *outputRow = new QHBoxLayout;
-  m_outputEdit = new QLineEdit;
-  m_outputEdit->setObjectName(QStringLiteral("outputEdit"));
-  m_outputEdit->setReadOnly(true);
-  m_outputEdit->setPlaceholderText(QStringLiteral("Converted beside the subtitle file"));
-  m_outputEdit->setToolTip(QStringLiteral("quillcraft-cli convert --out BASE"));
-  m_chooseOutputButton = new QPushButton(QStringLiteral("Save &as..."));
-  m_besideInputButton = new QPushButton(QStringLiteral("&Beside the input"));
-  outputRow->addWidget(m_outputEdit, 1);
-  outputRow->addWidget(m_chooseOutputButton);
-  outputRow->addWidget(m_besideInputButton);
-  resultForm->insertRow(0, QStringLiteral("Name"), outputRow);
-  auto *scroll = new QScrollArea;
-  scroll->setWidget(rows);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
 
+  m_pages = new QTabWidget;
+  m_pages->setObjectName(QStringLiteral("optionPages"));
+  for (const TOptionPage page : kPages) {
+    m_pages->addTab(ScrollingPage(pageRows[page]), QString::fromStdString(PageTitle(page)));
+  }
+  m_queuePage = m_pages->addTab(ScrollingPage(MakeQueuePage()), QStringLiteral("Several &files"));
+
+  auto *note = new QLabel(QStringLiteral("Every choice here is an option of quillcraft-cli convert, for scripts: "
+                                         "hover over a name to read its option."));
+  note->setWordWrap(true);
+  note->setForegroundRole(QPalette::PlaceholderText);
+  auto *buttons = new QDialogButtonBox;
+  m_closeButton = buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+  m_closeButton->setObjectName(QStringLiteral("closeButton"));
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  // Enter in a text box finishes its entry; it presses no button.
+  for (QPushButton *button : findChildren<QPushButton *>()) {
+    button->setAutoDefault(false);
+  }
+
+  auto *column = new QVBoxLayout(this);
+  column->addWidget(m_pages, 1);
+  column->addWidget(note);
+  column->addWidget(buttons);
+
+  // Tab order: the tabs, then each page's controls from top to bottom, then Close.
+  QWidget *previous = m_pages->tabBar();
+  std::vector<QWidget *> chain;
+  for (const TOptionPage page : kPages) {
+    chain.insert(chain.end(), tabOrder[page].begin(), tabOrder[page].end());
+  }
+  chain.insert(chain.end(),
+               std::initializer_list<QWidget *>{m_convertSeveralButton, m_batchFolderButton, m_batchBesideButton,
+                                                m_queue->m_table, m_queue->m_detailsBox, m_queue->m_openFolderButton,
+                                                m_queue->m_removeButton, m_queue->m_retryButton, m_closeButton});
+  for (QWidget *control : chain) {
+    setTabOrder(previous, control);
+    previous = control;
+  }
+
+  // As large as the rows want, within the screen: a smaller screen scrolls each page.
+  const QScreen *screen =
+      parent != nullptr && parent->screen() != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+  const QSize wanted(720, 600);
+  const QRect room = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
+  // A title bar and the frame are assumed around the window.
+  resize(std::min(wanted.width(), room.width() - 16), std::min(wanted.height(), room.height() - 48));
+
+  connect(m_chooseOutputButton, &QPushButton::clicked, this, [this] { OnChooseOutputClicked(); });
+  connect(m_besideInputButton, &QPushButton::clicked, this, [this] { SetOutputBase({}); });
+  SetBatchFolder({});
+  ShowChoices();
+}
+
+void TOptionsWindow::ShowQueuePage() {
+  m_pages->setCurrentIndex(m_queuePage);
+}
+
+void TOptionsWindow::BringToFront() {
+  show();
+  raise();
+  activateWindow();
+}
+
+QWidget *TOptionsWindow::MakeTracksBox() {
   auto *tracks = new QGroupBox(QStringLiteral("Further languages in the VobSub pair"));
   m_tracksGroup = tracks;
   auto *tracksColumn = new QVBoxLayout(tracks);
@@ -127,62 +223,47 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
   m_tracksTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   m_tracksTable->verticalHeader()->hide();
   m_tracksTable->setSelectionBehavior(QAbstractItemView::SelectRows);
-  m_tracksTable->setFixedHeight(96);
-  m_tracksTable->setToolTip(
-      QStringLiteral("Each file becomes one more stream of the pair, after the loaded file's (quillcraft-cli convert "
-                     "--track CODE=FILE); double-click a language code to change it"));
+  m_tracksTable->setMinimumHeight(m_tracksTable->horizontalHeader()->sizeHint().height() +
+                                  3 * m_tracksTable->verticalHeader()->defaultSectionSize() + 4);
+  m_tracksTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto *trackButtons = new QHBoxLayout;
-  m_addTracksButton = new QPushButton(QStringLiteral("Add &tracks..."));
-  m_removeTrackButton = new QPushButton(QStringLiteral("&Remove"));
+  m_addTracksButton = new QPushButton(QStringLiteral("&Add tracks..."));
+  m_removeTrackButton = new QPushButton(QStringLiteral("Re&move"));
   trackButtons->addWidget(m_addTracksButton);
   trackButtons->addWidget(m_removeTrackButton);
   trackButtons->addStretch(1);
+  tracksColumn->addWidget(HelpLabel("Each file becomes one more stream of the pair, after the loaded file's. "
+                                    "Double-click a language code to change it."));
   tracksColumn->addWidget(m_tracksTable);
   tracksColumn->addLayout(trackButtons);
+  connect(m_addTracksButton, &QPushButton::clicked, this, [this] { OnAddTracksClicked(); });
+  connect(m_removeTrackButton, &QPushButton::clicked, this, [this] { OnRemoveTrackClicked(); });
+  return tracks;
+}
 
-  auto *batch = new QGroupBox(QStringLiteral("Several files at once"));
-  auto *batchColumn = new QVBoxLayout(batch);
+QWidget *TOptionsWindow::MakeQueuePage() {
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  column->addWidget(HelpLabel("Each file is converted in turn with the choices now made, its results named after "
+                              "it. Files dropped together on the main window are queued too; Stop in the main "
+                              "window ends the queue after the current file."));
   m_convertSeveralButton = new QPushButton(QStringLiteral("Convert &several files..."));
-  m_convertSeveralButton->setToolTip(
-      QStringLiteral("Each file is converted in turn with the choices now made, its results named after it beside it "
-                     "(quillcraft-cli convert --name-after-input FILE...); files dropped together on the main window "
-                     "do the same. Generate, then Stop, ends the queue after the current file's clean-up."));
-  m_batchList = new QListWidget;
-  m_batchList->setObjectName(QStringLiteral("batchList"));
-  m_batchList->setFixedHeight(80);
   m_batchFolderButton = new QPushButton(QStringLiteral("Results &in..."));
-  m_batchFolderButton->setToolTip(
-      QStringLiteral("One folder for the results of every file, each named after its file (quillcraft-cli convert "
-                     "--out-dir DIR FILE...)"));
+  m_batchFolderButton->setToolTip(QStringLiteral("One folder for the results of every file"));
   m_batchBesideButton = new QPushButton(QStringLiteral("Beside &each file"));
   m_batchFolderLabel = new QLabel;
   m_batchFolderLabel->setObjectName(QStringLiteral("batchFolderLabel"));
-  auto *batchButtons = new QHBoxLayout;
-  batchButtons->addWidget(m_convertSeveralButton);
-  batchButtons->addWidget(m_batchFolderButton);
-  batchButtons->addWidget(m_batchBesideButton);
-  batchButtons->addStretch(1);
-  batchColumn->addLayout(batchButtons);
-  batchColumn->addWidget(m_batchFolderLabel);
-  batchColumn->addWidget(m_batchList);
-
-  auto *note = new QLabel(QStringLiteral("Every choice here is an option of quillcraft-cli convert, for scripts and "
-                                         "folders of films: quillcraft-cli convert --help"));
-  note->setWordWrap(true);
-
-  auto *column = new QVBoxLayout(this);
-  column->addWidget(scroll, 1);
-  column->addWidget(tracks);
-  column->addWidget(batch);
-  column->addWidget(note);
-  // As tall as the rows want, within the screen; the rows scroll on a smaller one.
-  const QScreen *screen = QGuiApplication::primaryScreen();
-  resize(600, screen != nullptr ? std::min(780, screen->availableGeometry().height() - 80) : 780);
-
-  connect(m_chooseOutputButton, &QPushButton::clicked, this, [this] { OnChooseOutputClicked(); });
-  connect(m_besideInputButton, &QPushButton::clicked, this, [this] { SetOutputBase({}); });
-  connect(m_addTracksButton, &QPushButton::clicked, this, [this] { OnAddTracksClicked(); });
-  connect(m_removeTrackButton, &QPushButton::clicked, this, [this] { OnRemoveTrackClicked(); });
+  m_batchFolderLabel->setTextFormat(Qt::PlainText);
+  m_batchFolderLabel->setWordWrap(true);
+  auto *buttons = new QHBoxLayout;
+  buttons->addWidget(m_convertSeveralButton);
+  buttons->addWidget(m_batchFolderButton);
+  buttons->addWidget(m_batchBesideButton);
+  buttons->addStretch(1);
+  column->addLayout(buttons);
+  column->addWidget(m_batchFolderLabel);
+  m_queue = new TQueueView;
+  column->addWidget(m_queue, 1);
   connect(m_convertSeveralButton, &QPushButton::clicked, this, [this] { OnConvertSeveralClicked(); });
   connect(m_batchFolderButton, &QPushButton::clicked, this, [this] {
     if (const std::optional<std::string> folder = m_files.PickFolder("Results of several files in", m_batchFolder)) {
@@ -190,52 +271,53 @@ TOptionsWindow::TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWid
     }
   });
   connect(m_batchBesideButton, &QPushButton::clicked, this, [this] { SetBatchFolder({}); });
-  SetBatchFolder({});
-  ShowChoices();
+  connect(m_queue, &TQueueView::RetryRequested, this, &TOptionsWindow::BatchRequested);
+  return page;
 }
 
 QWidget *TOptionsWindow::MakeControl(const TOptionDeclaration &option) {
   const std::string name = option.name;
+  const TOptionWords words = WordsOf(option);
   QWidget *control = nullptr;
-  switch (option.values) {
-  case TOptionValues::None: {
-    auto *box = new QCheckBox(QStringLiteral("On"));
-    connect(box, &QCheckBox::clicked, this, [this, name](bool checked) { Choose(name, checked ? "1" : ""); });
-    control = box;
-    break;
-  }
-  case TOptionValues::List: {
+  if (!words.values.empty()) {
+    // A list, or a range that reads better as one (the nine places of the keypad).
     auto *list = new QComboBox;
-    if (option.defaultValue.empty()) {
-      // Without a default the option is absent until a value is chosen.
-      list->addItem(QString::fromStdString(option.defaultNote.empty() ? "none" : option.defaultNote), QString());
+    for (const TValueWords &value : words.values) {
+      list->addItem(QString::fromStdString(value.text), QString::fromStdString(value.value));
     }
-    for (const std::string &value : option.allowed) {
-      list->addItem(QString::fromStdString(value), QString::fromStdString(value));
-    }
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(list, &QComboBox::activated, this,
             [this, name, list](int index) { Choose(name, list->itemData(index).toString().toStdString()); });
     control = list;
-    break;
-  }
-  case TOptionValues::Range: {
-    auto *spin = new QSpinBox;
-    spin->setRange(option.min, option.max);
-    connect(spin, &QSpinBox::valueChanged, this, [this, name](int value) { Choose(name, std::to_string(value)); });
-    control = spin;
-    break;
-  }
-  case TOptionValues::Text: {
-    auto *edit = new QLineEdit;
-    edit->setPlaceholderText(QString::fromStdString(option.defaultNote));
-    connect(edit, &QLineEdit::editingFinished, this,
-            [this, name, edit] { Choose(name, edit->text().trimmed().toStdString()); });
-    control = edit;
-    break;
-  }
+  } else {
+    switch (option.values) {
+    case TOptionValues::None: {
+      auto *box = new QCheckBox(QStringLiteral("On"));
+      connect(box, &QCheckBox::clicked, this, [this, name](bool checked) { Choose(name, checked ? "1" : ""); });
+      control = box;
+      break;
+    }
+    case TOptionValues::List:
+    case TOptionValues::Range: {
+      auto *spin = new QSpinBox;
+      spin->setRange(option.min, option.max);
+      spin->setSuffix(QString::fromStdString(words.suffix));
+      spin->setSpecialValueText(QString::fromStdString(words.zeroText));
+      connect(spin, &QSpinBox::valueChanged, this, [this, name](int value) { Choose(name, std::to_string(value)); });
+      control = spin;
+      break;
+    }
+    case TOptionValues::Text: {
+      auto *edit = new QLineEdit;
+      edit->setPlaceholderText(QString::fromStdString(option.defaultNote));
+      connect(edit, &QLineEdit::editingFinished, this,
+              [this, name, edit] { Choose(name, edit->text().trimmed().toStdString()); });
+      control = edit;
+      break;
+    }
+    }
   }
   control->setObjectName(QString::fromStdString("option-" + TOptionChoices::SettingsKey(option)));
-  control->setToolTip(CommandLineNote(option));
   if (qobject_cast<QComboBox *>(control) != nullptr || qobject_cast<QSpinBox *>(control) != nullptr) {
     // The wheel scrolls the rows it passes over: a list or number box takes it only once the
     // user has clicked or tabbed into it.
@@ -254,7 +336,7 @@ bool TOptionsWindow::eventFilter(QObject *watched, QEvent *event) {
       return true;
     }
   }
-  return TToolWindow::eventFilter(watched, event);
+  return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsWindow::Choose(const std::string &name, const std::string &value) {
@@ -295,7 +377,13 @@ void TOptionsWindow::EnableApplying() {
 }
 
 void TOptionsWindow::SetChoicesEnabled(bool enabled) {
-  m_rows->setEnabled(enabled);
+  for (QWidget *control : m_choiceControls) {
+    control->setEnabled(enabled);
+  }
+  if (enabled) {
+    EnableApplying();
+  }
+  m_queue->SetRunning(!enabled);
   m_convertSeveralButton->setEnabled(enabled);
   m_batchFolderButton->setEnabled(enabled);
   m_batchBesideButton->setEnabled(enabled && !m_batchFolder.empty());
@@ -305,6 +393,21 @@ void TOptionsWindow::SetChoicesEnabled(bool enabled) {
 QWidget *TOptionsWindow::Control(const std::string &name) const {
   const auto it = m_controls.find(name);
   return it == m_controls.end() ? nullptr : it->second;
+}
+
+QLabel *TOptionsWindow::Label(const std::string &name) const {
+  const auto it = m_labels.find(name);
+  return it == m_labels.end() ? nullptr : it->second;
+}
+
+QLabel *TOptionsWindow::Help(const std::string &name) const {
+  const auto it = m_helps.find(name);
+  return it == m_helps.end() ? nullptr : it->second;
+}
+
+int TOptionsWindow::PageOf(const std::string &name) const {
+  const auto it = m_pageOf.find(name);
+  return it == m_pageOf.end() ? -1 : it->second;
 }
 
 void TOptionsWindow::SetOutputBase(const std::string &base) {
@@ -363,8 +466,7 @@ void TOptionsWindow::AddExtraTracks(const std::vector<std::string> &files) {
 }
 
 void TOptionsWindow::OnAddTracksClicked() {
-  AddExtraTracks(m_files.PickFilesToOpen("Add subtitle files as further languages",
-                                         ".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt *.vtt *.ass *.ssa)"));
+  AddExtraTracks(m_files.PickFilesToOpen("Add subtitle files as further languages", kSubtitleFilter));
 }
 
 void TOptionsWindow::OnRemoveTrackClicked() {
@@ -375,9 +477,7 @@ void TOptionsWindow::OnRemoveTrackClicked() {
 }
 
 void TOptionsWindow::OnConvertSeveralClicked() {
-  const std::vector<std::string> files =
-      m_files.PickFilesToOpen("Convert several subtitle files", ".srt;.sub;.txt;.vtt;.ass;.ssa (*.srt *.sub *.txt "
-                                                                "*.vtt *.ass *.ssa)");
+  const std::vector<std::string> files = m_files.PickFilesToOpen("Convert several subtitle files", kSubtitleFilter);
   if (!files.empty()) {
     emit BatchRequested(files);
   }
@@ -389,21 +489,4 @@ void TOptionsWindow::SetBatchFolder(std::string folder) {
                                   ? QStringLiteral("Results beside each file")
                                   : QStringLiteral("Results in ") + QFile::decodeName(m_batchFolder.c_str()));
   m_batchBesideButton->setEnabled(!m_batchFolder.empty() && m_convertSeveralButton->isEnabled());
-}
-
-void TOptionsWindow::ShowBatch(const std::vector<std::string> &files) {
-  m_batchList->clear();
-  for (const std::string &file : files) {
-    auto *row = new QListWidgetItem(QFile::decodeName(file.c_str()) + QStringLiteral(": waiting"));
-    row->setData(Qt::UserRole, QFile::decodeName(file.c_str()));
-    m_batchList->addItem(row);
-  }
-}
-
-void TOptionsWindow::ShowBatchState(int row, const std::string &state) {
-  if (QListWidgetItem *item = m_batchList->item(row)) {
-    item->setText(item->data(Qt::UserRole).toString() + QStringLiteral(": ") + QString::fromStdString(state));
-    item->setToolTip(item->text());
-    m_batchList->scrollToItem(item);
-  }
 }

@@ -1,19 +1,21 @@
-// The "More options" window: every convert option that the main window's own controls do not
-// set, one row each as the option table declares it, the result's name, and the extra tracks.
+// The "More options" dialog: every convert option that the main window's own controls do not
+// set, one row each in the user's words on tabs, the result's name, the extra tracks and the queue.
 #pragma once
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include <QDialog>
+
 #include "gui/OptionChoices.h"
-#include "gui/ToolWindow.h"
+#include "gui/QueueView.h"
 
 class IFilePicker;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
+class QTabWidget;
 class QTableWidget;
 
 // One further stream of the VobSub pair: its file and two-letter language code.
@@ -22,11 +24,21 @@ struct TExtraTrack {
   std::string lang;
 };
 
-class TOptionsWindow : public TToolWindow {
+// A dialog without modality: the main window stays usable while it is open, and it stays above
+// the main window (not above every other window), so that its own dialogs come on top of it.
+class TOptionsWindow : public QDialog {
   Q_OBJECT
 public:
   // The window edits choices, which the main window owns; files answers its dialogs.
   TOptionsWindow(TOptionChoices &choices, IFilePicker &files, QWidget *parent = nullptr);
+
+  // Shows the dialog (or brings it to the front when already shown).
+  void BringToFront();
+  // The label of an option's row ("F&ormat") and its help.
+  QLabel *Label(const std::string &name) const;
+  QLabel *Help(const std::string &name) const;
+  // The tab holding an option's row.
+  int PageOf(const std::string &name) const;
 
   // Every control shows the choices again (after the settings were restored or reset).
   void ShowChoices();
@@ -56,14 +68,15 @@ public:
   QPushButton *m_chooseOutputButton = nullptr;
   QPushButton *m_besideInputButton = nullptr;
   QWidget *m_tracksGroup = nullptr; // offered with a VobSub pair only
-  QWidget *m_rows = nullptr;        // the options' rows and the result's name
+  QTabWidget *m_pages = nullptr;    // the options' rows, the result's name, the tracks, the queue
+  QPushButton *m_closeButton = nullptr;
   QTableWidget *m_tracksTable = nullptr;
   QPushButton *m_addTracksButton = nullptr;
   QPushButton *m_removeTrackButton = nullptr;
 
   // The queue of several files converted one after the other: a row per file with its state.
-  void ShowBatch(const std::vector<std::string> &files);
-  void ShowBatchState(int row, const std::string &state);
+  TQueueView &Queue() { return *m_queue; }
+  void ShowQueuePage();
   void OnConvertSeveralClicked();
   // Where the queue's results go: a folder chosen for them all, or beside each file (empty).
   const std::string &BatchFolder() const { return m_batchFolder; }
@@ -72,7 +85,8 @@ public:
   QPushButton *m_batchFolderButton = nullptr;
   QPushButton *m_batchBesideButton = nullptr;
   QLabel *m_batchFolderLabel = nullptr;
-  QListWidget *m_batchList = nullptr;
+  TQueueView *m_queue = nullptr;
+  int m_queuePage = -1;
 
 signals:
   // A choice changed: the preview and the fit check follow it.
@@ -85,6 +99,8 @@ protected:
 
 private:
   QWidget *MakeControl(const TOptionDeclaration &option);
+  QWidget *MakeQueuePage();
+  QWidget *MakeTracksBox();
   void Choose(const std::string &name, const std::string &value);
   void EnableApplying();
 
@@ -92,10 +108,10 @@ private:
   IFilePicker &m_files;
   std::map<std::string, QWidget *> m_controls;
   std::map<std::string, QLabel *> m_labels;
+  std::map<std::string, QLabel *> m_helps;
+  std::map<std::string, int> m_pageOf;
+  std::vector<QWidget *> m_choiceControls; // what a running job greys
   std::string m_outputBase;
   std::string m_inputFile;
   std::string m_batchFolder;
 };
-
-// "Keep job folder" of "--keep-job-folder": the option's name as a window's label.
-std::string OptionTitle(const TOptionDeclaration &option);

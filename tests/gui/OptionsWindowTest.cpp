@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -19,6 +21,7 @@
 #include "MainWindowSupport.h"
 #include "core/job/OptionTable.h"
 #include "gui/DialogParent.h"
+#include "gui/OptionWords.h"
 #include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
 
@@ -130,9 +133,13 @@ void TOptionsWindowTest::EveryConvertOptionHasARowWithItsDefault() {
       continue;
     }
     ++offered;
+    const TOptionWords words = WordsOf(*option);
     if (auto *list = qobject_cast<QComboBox *>(control)) {
       QCOMPARE(list->currentData().toString().toStdString(), option->defaultValue);
-      QCOMPARE(list->count(), int(option->allowed.size()) + (option->defaultValue.empty() ? 1 : 0));
+      QCOMPARE(list->count(), int(words.values.size()));
+      if (option->values == TOptionValues::List) {
+        QCOMPARE(list->count(), int(option->allowed.size()) + (option->defaultValue.empty() ? 1 : 0));
+      }
     } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
       QVERIFY(!box->isChecked());
     } else if (auto *spin = qobject_cast<QSpinBox *>(control)) {
@@ -140,12 +147,12 @@ void TOptionsWindowTest::EveryConvertOptionHasARowWithItsDefault() {
       QCOMPARE(spin->minimum(), option->min);
       QCOMPARE(spin->maximum(), option->max);
     }
-    // The help the command line prints stands beside the control.
-    bool helpShown = false;
-    for (const QLabel *label : control->parentWidget()->findChildren<QLabel *>()) {
-      helpShown = helpShown || label->text().toStdString().find(OptionDescription(*option)) == 0;
-    }
-    QVERIFY2(helpShown, option->name.c_str());
+    // Its help stands under the control, as plain text in the user's words: no option names.
+    const QLabel *help = options.Help(option->name);
+    QVERIFY2(help != nullptr && help->text().toStdString() == words.help, option->name.c_str());
+    QCOMPARE(help->textFormat(), Qt::PlainText);
+    QVERIFY2(!help->text().contains(QStringLiteral("--")), qPrintable(help->text()));
+    QVERIFY2(!options.Label(option->name)->text().contains(QStringLiteral("--")), option->name.c_str());
   }
   QVERIFY(offered >= 10);
   QVERIFY(window.Form().JobWords(true) ==
@@ -398,14 +405,33 @@ void TOptionsWindowTest::DroppedFilesAreConvertedInTurn() {
     QCOMPARE(window.m_sink.m_messages,
              std::vector<std::string>{"2 of 3 files converted.\rNot converted:\r" + films[2].string() +
                                       "\rMore options lists each file's state."});
-    const QListWidget *states = form.OptionsWindow().m_batchList;
-    QCOMPARE(states->count(), 3);
-    QCOMPARE(states->item(0)->text(), QString::fromStdString(films[0].string() + ": done: a.sup"));
-    QCOMPARE(states->item(1)->text(), QString::fromStdString(films[1].string() + ": done: b.en.sup"));
-    const std::string refused = states->item(2)->text().toStdString();
-    QVERIFY2(refused.find(films[2].string() + ": refused: " + films[2].string() + ": entry 1 (") == 0 &&
-                 refused.find("680") != std::string::npos,
+    const TQueueView &queue = form.OptionsWindow().Queue();
+    QCOMPARE(queue.RowCount(), 3);
+    QCOMPARE(queue.State(0), TQueueState::Done);
+    QCOMPARE(queue.Details(0), std::string("a.sup"));
+    QCOMPARE(queue.Details(1), std::string("b.en.sup"));
+    QCOMPARE(queue.State(2), TQueueState::Refused);
+    const std::string refused = queue.Details(2);
+    QVERIFY2(refused.find(films[2].string() + ": entry 1 (") == 0 && refused.find("680") != std::string::npos,
              refused.c_str());
+    // The table names each file and says its state; the whole reason is in its tip and in the
+    // details box of the selected row.
+    QCOMPARE(queue.m_table->item(2, TQueueView::kFileColumn)->text(), QStringLiteral("c.srt"));
+    QCOMPARE(queue.m_table->item(2, TQueueView::kFileColumn)->toolTip(), QString::fromStdString(films[2].string()));
+    QCOMPARE(queue.m_table->item(2, TQueueView::kStateColumn)->text(), QStringLiteral("refused"));
+    QVERIFY(queue.m_table->item(2, TQueueView::kDetailsColumn)
+                ->toolTip()
+                .contains(QString::fromStdString(refused).toHtmlEscaped()));
+    QCOMPARE(queue.m_table->item(0, TQueueView::kProgressColumn)->text(), QStringLiteral("100 %"));
+    QCOMPARE(queue.m_overallBar->value(), queue.m_overallBar->maximum());
+    queue.m_table->setCurrentCell(2, 0);
+    QVERIFY(queue.m_detailsBox->toPlainText().contains(QString::fromStdString(refused)));
+    // Open results folder opens the folder of the selected row's results.
+    std::vector<std::string> opened;
+    form.OptionsWindow().Queue().m_openFolder = [&opened](const std::string &folder) { opened.push_back(folder); };
+    queue.m_table->setCurrentCell(0, 0);
+    queue.m_openFolderButton->click();
+    QCOMPARE(opened, std::vector<std::string>{dir.Path().string()});
   }
   const std::map<std::string, std::string> fromWindow = FilesIn(dir.Path(), inputs);
   QCOMPARE(fromWindow.size(), std::size_t(2));
@@ -440,9 +466,11 @@ void TOptionsWindowTest::StopEndsTheQueueAfterTheCurrentFile() {
   QCOMPARE(NamesIn(dir.Path()), (std::set<std::string>{"a.srt", "b.srt", "c.srt"}));
   QCOMPARE(window.m_sink.m_messages.size(), std::size_t(1));
   QVERIFY(window.m_sink.m_messages.front().find("Stopped. 0 of 3 files converted.") == 0);
-  const QListWidget *states = form.OptionsWindow().m_batchList;
-  QVERIFY(states->item(0)->text().endsWith(QStringLiteral(": stopped; what it had written was removed")));
-  QVERIFY(states->item(2)->text().endsWith(QStringLiteral(": stopped before it started")));
+  const TQueueView &queue = form.OptionsWindow().Queue();
+  QCOMPARE(queue.State(0), TQueueState::Stopped);
+  QCOMPARE(queue.Details(0), std::string("what it had written was removed"));
+  QCOMPARE(queue.State(2), TQueueState::Stopped);
+  QCOMPARE(queue.Details(2), std::string("before it started"));
   QCOMPARE(form.m_generateButton->text(), QStringLiteral("&Generate VobSub"));
   QVERIFY(form.OptionsWindow().Control("--format")->isEnabled());
 }
@@ -536,7 +564,7 @@ void TOptionsWindowTest::ChoicesAreKeptAndTodaysFilesStillLoad() {
   QCOMPARE(window.Form().OptionChoices().Words(),
            (std::vector<std::string>{"--wrap", "--markup", "honour", "--format", "sup", "--resolution", "576"}));
   QCOMPARE(qobject_cast<QComboBox *>(window.Form().OptionsWindow().Control("--format"))->currentText(),
-           QStringLiteral("sup"));
+           QStringLiteral("Blu-ray stream (.sup)"));
   window.Form().close();
   // Values no option takes are left aside, each option keeping what it had.
   std::string garbled = ReadBytes(ini);
