@@ -28,3 +28,12 @@ add_test(NAME options_window_clicks
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/OptionsWindowClicks.sh $<TARGET_FILE:quillcraft> $<TARGET_FILE:quillcraft-cli>
           $<TARGET_FILE:main_window_screenshot> ${CMAKE_SOURCE_DIR}/examples/sample.srt)
 set_tests_properties(options_window_clicks PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+
+# The More options dialog, on the test's screen and again on 1366 x 768 at a scale of 1.25.
+qc_add_qtest(options_dialog_test OptionsDialogTest.cpp ${qc_main_window_support})
+target_include_directories(options_dialog_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+add_test(NAME options_dialog_small_screen
+  COMMAND options_dialog_test -platform offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/small-screen.json
+          EveryRowShowsOnTheScreen TabWalksTheRowsInOrder
+  WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+set_tests_properties(options_dialog_small_screen PROPERTIES ENVIRONMENT "${QC_TEST_ENV};QT_SCALE_FACTOR=1.25" TIMEOUT 300)
