@@ -87,14 +87,19 @@ void TMainWindow::ShowBluRayPicture(const std::string &line1, const std::string 
   ShowPictureOfFrame(drawn.picture, place, frame);
 }
 
+// The other frame is shown at its own proportions, as large as the preview's frame holds it and
+// centred there: a 16:9 one in a band across the middle, its text as wide as on a 16:9 screen.
 void TMainWindow::ShowPictureOfFrame(const QImage &picture, const TDisplayRect &place, const TSupFrame &frame) {
-  const double across = static_cast<double>(kFrameWidth) / frame.width;
-  const double down = static_cast<double>(FrameHeight(m_isPal)) / frame.height;
+  const int previewHeight = FrameHeight(m_isPal);
+  const double scale =
+      std::min(static_cast<double>(kFrameWidth) / frame.width, static_cast<double>(previewHeight) / frame.height);
+  const double left = (kFrameWidth - frame.width * scale) / 2;
+  const double top = (previewHeight - frame.height * scale) / 2;
   m_subtitlePicture =
       picture.convertToFormat(QImage::Format_ARGB32)
-          .scaled(std::max(1, qRound(picture.width() * across)), std::max(1, qRound(picture.height() * down)),
+          .scaled(std::max(1, qRound(picture.width() * scale)), std::max(1, qRound(picture.height() * scale)),
                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  m_subtitlePlace = QPoint(qRound(place.left * across), qRound(place.top * down));
+  m_subtitlePlace = QPoint(qRound(left + place.left * scale), qRound(top + place.top * scale));
   LayoutPreview();
 }
 

@@ -19,7 +19,12 @@
 #include <map>
 
 #include "MainWindowSupport.h"
+#include "core/common/FrameSize.h"
+#include "core/job/JobPlan.h"
 #include "core/job/OptionTable.h"
+#include "core/render/NameTables.h"
+#include "core/render/SubtitleRenderer.h"
+#include "core/sup/SupWriter.h"
 #include "gui/DialogParent.h"
 #include "gui/OptionWords.h"
 #include "gui/OptionsWindow.h"
@@ -605,21 +610,29 @@ void TOptionsWindowTest::PreviewDrawsWhatTheOptionsWillWrite() {
                           .arg(plain.height())));
   Choose(form.OptionsWindow(), "--shadow", "0");
   QCOMPARE(form.m_subtitlePreview->geometry(), plain);
-  // A Blu-ray frame of 1920 x 1080 shown in the 720 x 576 one: the text as high, 0.7 as wide.
-  for (const char *lines : {"1080", "720"}) {
+  // A Blu-ray frame of 1920 x 1080 (or 1280 x 720) is shown at its own proportions, as wide as
+  // the preview's frame: the stream's picture at that one scale, its text as wide as on a 16:9
+  // screen and not squeezed.
+  for (const int lines : {1080, 720}) {
     Choose(form.OptionsWindow(), "--format", "sup");
-    Choose(form.OptionsWindow(), "--resolution", lines);
+    Choose(form.OptionsWindow(), "--resolution", std::to_string(lines));
+    const TSupFrame frame = SupFrameOfLines(lines).value();
+    const TSubtitlePicture stream =
+        DrawSubtitlePicture(kSampleLine1, kSampleLine2, ScaledRenderSettings(form.CurrentRenderSettings(), lines));
+    const double scale = double(kFrameWidth) / frame.width;
     const QRect bluRay = form.m_subtitlePreview->geometry();
-    QVERIFY2(std::abs(bluRay.height() - plain.height()) <= 4 && bluRay.width() > plain.width() * 0.62 &&
-                 bluRay.width() < plain.width() * 0.78 && std::abs(bluRay.bottom() - plain.bottom()) <= 4,
-             qPrintable(QStringLiteral("%1 lines: %2x%3 at %4 for %5x%6 at %7")
+    const double wide = stream.picture.width() * scale;
+    const double high = stream.picture.height() * scale;
+    QVERIFY2(std::abs(bluRay.width() - wide) <= wide * 0.02 && std::abs(bluRay.height() - high) <= high * 0.02 + 1,
+             qPrintable(QStringLiteral("%1 lines: %2x%3 for %4x%5")
                             .arg(lines)
                             .arg(bluRay.width())
                             .arg(bluRay.height())
-                            .arg(bluRay.bottom())
-                            .arg(plain.width())
-                            .arg(plain.height())
-                            .arg(plain.bottom())));
+                            .arg(wide)
+                            .arg(high)));
+    // Inside the band that the 16:9 frame takes in the middle of the preview's.
+    const int band = qRound(frame.height * scale);
+    QVERIFY(bluRay.bottom() <= plain.bottom() && bluRay.bottom() >= plain.bottom() - (576 - band));
   }
 }
 
