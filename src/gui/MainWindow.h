@@ -107,6 +107,8 @@ public:
   // The render settings as the controls show them now. A list without a selection (a stored
   // index beyond its end) stands for the default of its setting.
   TRenderSettings CurrentRenderSettings() const override;
+  // Wrap, while it is off: it breaks a line too wide in two.
+  std::string TooWideAdvice() const override;
   std::string FpsText() const;
   // The Colors window's choice; before that window exists, the start choice.
   const IColourChoice &ColourChoice() const;

@@ -297,7 +297,11 @@ bool TMainWindow::FitsForJob(const TJobRequest &request) {
   const TTooWideMessage message =
       TooWideEntryMessage(*m_loadedSubtitle, first, request.render,
                           TErrorPlace::Entry(m_openDialogSub.FileName(), first.entry), TooLongSmallerFontMessage);
-  Messages().ShowPlacedMessage(message.text, message.detail);
+  TMessageDetail detail = message.detail;
+  if (const std::string advice = TooWideAdvice(); !advice.empty()) {
+    detail.reason += "; " + advice;
+  }
+  Messages().ShowPlacedMessage(message.text, detail);
   return false;
 }
 

@@ -103,6 +103,12 @@ void TMainWindow::ShowPictureOfFrame(const QImage &picture, const TDisplayRect &
   LayoutPreview();
 }
 
+std::string TMainWindow::TooWideAdvice() const {
+  return WrapChosen() ? std::string()
+                      : "or turn on \"Wrap long lines\" in More options (Text), which breaks such a line in two at "
+                        "its spaces";
+}
+
 void TMainWindow::PreviewSample() {
   PreviewLines(kSampleLine1, kSampleLine2);
 }

@@ -532,6 +532,8 @@ void TMainWindowLoadTest::GenerationRefusesWhatTheLastCheckRefused() {
     const std::string designed = TooLongSmallerFontMessage(refused.Text1, refused.Text2);
     QVERIFY(HasFacts(window.m_sink.m_messages.back(), designed, tooLong.string() + ": entry 2 (", {"pixels wide"}));
     const std::string message = window.m_sink.m_messages.back();
+    // With Wrap off, the box tells of it as the other way out.
+    QVERIFY2(message.find("\"Wrap long lines\" in More options") != std::string::npos, message.c_str());
     window.m_sink.m_messages.clear();
     QTest::mouseClick(form.m_generateButton, Qt::LeftButton);
     const bool started = form.JobRunning();

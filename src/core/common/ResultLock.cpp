@@ -41,19 +41,22 @@ TResultLock::TResultLock(const std::string &result) : m_lockPath(ResultLockPath(
   for (int attempt = 0; attempt < 100; ++attempt) {
     const int file = ::open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file < 0) {
-      throw TFileError("Cannot lock " + result + ": cannot create " + m_lockPath + ": " + std::strerror(errno));
+      throw TFileError("Cannot write " + result + ": no file can be made in its folder (" + m_lockPath + ": " +
+                       std::strerror(errno) + ")");
     }
     struct stat opened {};
     if (::fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode)) {
       ::close(file);
-      throw TFileError("Cannot lock " + result + ": " + m_lockPath + " is not a regular file");
+      throw TFileError("Cannot write " + result + ": " + m_lockPath +
+                       ", which marks a result being written, is not a regular file; remove it");
     }
     if (::flock(file, LOCK_EX | LOCK_NB) != 0) {
       ::close(file);
       if (errno == EWOULDBLOCK) {
         return; // another run holds it
       }
-      throw TFileError("Cannot lock " + result + ": " + std::strerror(errno));
+      throw TFileError("Cannot write " + result + ": cannot mark it as being written (" + m_lockPath + ": " +
+                       std::strerror(errno) + ")");
     }
     struct stat named {};
     if (::lstat(m_lockPath.c_str(), &named) == 0 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
@@ -62,7 +65,8 @@ TResultLock::TResultLock(const std::string &result) : m_lockPath(ResultLockPath(
     }
     ::close(file);
   }
-  throw TFileError("Cannot lock " + result + ": its lock file " + m_lockPath + " keeps changing");
+  throw TFileError("Cannot write " + result + ": other conversions keep starting and ending on it (" + m_lockPath +
+                   ")");
 }
 
 TResultLock::~TResultLock() {

@@ -193,7 +193,7 @@ TJobOutcome RunGenerationJob(const TJobRequest &request, IJobSink &jobSink) {
   const TResultLock lock(results.front());
   if (!lock.Held()) {
     TMessageDetail detail;
-    detail.reason = "another conversion holds its lock " + lock.LockPath();
+    detail.reason = "another conversion is writing it now (it holds " + lock.LockPath() + ")";
     return Refusal(ResultBusyMessage(results.front()), detail);
   }
   if (request.format == TOutputFormat::Spumux || request.format == TOutputFormat::Bdn) {

@@ -115,8 +115,12 @@ void CheckLineWidth(IFitCheckHost &host, const std::string &line1, const std::st
     host.EmptyEntryList();
     messageOf = TooLongReloadMessage;
   }
+  std::string reason = TooWideReason(widths);
+  if (const std::string advice = host.TooWideAdvice(); !advice.empty()) {
+    reason += "; " + advice;
+  }
   const TTooWideMessage message =
-      LinesMessage(messageOf, line1, line2, settings, TErrorPlace::Entry({}, entry), TooWideReason(widths));
+      LinesMessage(messageOf, line1, line2, settings, TErrorPlace::Entry({}, entry), std::move(reason));
   host.Messages().ShowPlacedMessage(message.text, message.detail);
 }
 

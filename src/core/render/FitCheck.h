@@ -30,6 +30,9 @@ public:
   virtual IMessageSink &Messages() = 0;
   // The render settings as the controls show them now; read anew for every entry.
   virtual TRenderSettings CurrentRenderSettings() const = 0;
+  // What else the user can do about an entry too wide, added to the refusal's reason; empty:
+  // nothing more.
+  virtual std::string TooWideAdvice() const { return {}; }
 };
 
 // Measures both lines; when either is 680 pixels or wider: StyleFits false, and (SubtitleReady
