@@ -16,6 +16,11 @@ void OnStopSignal(int signalNumber) {
   RequestStop(signalNumber);
 }
 
+// A reader that stops early (`dump | head`) closes the pipe: the write then fails, and the run ends
+// with status 1 like any other lost output instead of being killed by SIGPIPE. A handler, not
+// SIG_IGN, so the programs we start (ffprobe, mkvmerge) get the default back at exec.
+void OnClosedPipe(int) {}
+
 } // namespace
 
 void InstallStopHandlers() {
@@ -26,4 +31,9 @@ void InstallStopHandlers() {
   for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
     ::sigaction(signalNumber, &action, nullptr);
   }
+  struct sigaction pipeAction {};
+  pipeAction.sa_handler = OnClosedPipe;
+  sigemptyset(&pipeAction.sa_mask);
+  pipeAction.sa_flags = SA_RESTART;
+  ::sigaction(SIGPIPE, &pipeAction, nullptr);
 }

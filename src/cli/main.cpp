@@ -108,7 +108,7 @@ int main(int argc, char **argv) {
       if (!StandardOutputWritten()) {
         const int error = errno;
         std::cerr << "quillcraft-cli " << command << ": cannot write to standard output: "
-                  << (error != 0 ? std::strerror(error) : "the output was closed") << "\n";
+                  << (error != 0 ? std::strerror(error) : "it was closed or is full") << "\n";
         return kExitRefused;
       }
       // A stop that came too late to cut the work short: the work is done and its results are in

@@ -233,6 +233,36 @@ TEST(CliMessageDiscipline, StreamsAndExitStatus) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "output lost to a full disk is a failure";
   }
+
+  // A reader that stops after the first line (`dump | head -1`): the run fails with 1, it is not
+  // killed by SIGPIPE.
+  std::string many;
+  for (int i = 1; i <= 5000; ++i) {
+    many += std::to_string(i) + "\n00:00:0" + std::to_string(i % 10) + ",000 --> 00:00:0" + std::to_string(i % 10) +
+            ",500\nLine " + std::to_string(i) + "\n\n";
+  }
+  const std::string longFile = dir.Write("long.srt", many).string();
+  int ends[2] = {-1, -1};
+  ASSERT_EQ(::pipe(ends), 0);
+  const pid_t reader = fork();
+  if (reader == 0) {
+    ::dup2(ends[1], STDOUT_FILENO);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDERR_FILENO);
+    const std::string cli = qctest::CliPath();
+    ::execl(cli.c_str(), cli.c_str(), "dump", longFile.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  ::close(ends[1]);
+  char first[16] = {};
+  EXPECT_GT(::read(ends[0], first, sizeof first), 0);
+  ::close(ends[0]);
+  int readerStatus = 0;
+  waitpid(reader, &readerStatus, 0);
+  ASSERT_TRUE(WIFEXITED(readerStatus)) << "killed by signal " << WTERMSIG(readerStatus);
+  EXPECT_EQ(WEXITSTATUS(readerStatus), 1) << "output lost to a closed pipe is a failure";
 }
 
 // A fourth hostile round: nested transforms that once overflowed the stack, and times past the
