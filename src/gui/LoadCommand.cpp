@@ -337,6 +337,10 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
     throw;
   }
   m_heldMessages = nullptr;
+  // The entry the load selected is on the preview at once, before any click.
+  if (m_subtitleReady) {
+    PreviewSelectedEntry();
+  }
   caption.reset();
   if (held.Loaded()) {
     // What the pictures would not show goes before the success, in the same box.

@@ -700,19 +700,23 @@ void TMainWindowLoadTest::ClosingDuringAJobAsksThenStopsIt() {
 void TMainWindowLoadTest::EveryClickOnTheListPreviewsTheClickedEntry() {
   TWindowUnderTest window;
   TMainWindow &form = window.Form();
-  QVERIFY(ShowAndLoad(window, AppData("three_entries.srt")));
-  QCOMPARE(form.m_entryList->currentRow(), 0);
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
   const QImage sample = ShownPicture(form.m_subtitlePreview);
-  // The load selects the first entry without drawing it; a click on it draws it.
-  const QImage first = ClickEntry(form, 0);
+  Load(window, AppData("three_entries.srt"));
+  QCOMPARE(form.m_entryList->currentRow(), 0);
+  // The load selects the first entry and draws it; a click on it draws the same.
+  const QImage first = ShownPicture(form.m_subtitlePreview);
   QVERIFY(first != sample);
+  QCOMPARE(ClickEntry(form, 0), first);
   const QImage second = ClickEntry(form, 1);
   QVERIFY(second != first);
   QCOMPARE(ClickEntry(form, 0), first);
-  // A click on the entry already selected draws it again, here after the sample replaced it.
+  // Another frame rate reads the file again: the first entry is selected and drawn once more.
+  ClickEntry(form, 1);
   Pick(form.m_frameRateList, QStringLiteral("24000"));
-  QCOMPARE(ShownPicture(form.m_subtitlePreview), sample);
   QCOMPARE(form.m_entryList->currentRow(), 0);
+  QCOMPARE(ShownPicture(form.m_subtitlePreview), first);
   QCOMPARE(ClickEntry(form, 0), first);
   // The keyboard still moves through the entries.
   QTest::keyClick(form.m_entryList, Qt::Key_Down);
