@@ -60,8 +60,9 @@ int CliCheck(const CliArgs &args) {
       .Add("encoding", encoding.fileEncoding);
   if (tooWide > 0) {
     // The refusals are errors: said even with --quiet.
-    std::cerr << EscapeControlCharacters(file + ": " + std::to_string(tooWide) + " of " + std::to_string(entries) +
-                                         (tooWide == 1 ? " entry does" : " entries do") + " not fit the frame")
+    std::cerr << EscapeControlCharacters(FileNamePrefix(file) + std::to_string(tooWide) + " of " +
+                                         std::to_string(entries) + (tooWide == 1 ? " entry does" : " entries do") +
+                                         " not fit the frame")
               << "\n";
     CliReport().Emit(summary);
     return kExitRefused;
@@ -69,6 +70,6 @@ int CliCheck(const CliArgs &args) {
   const std::string fits = entries == 0   ? "it holds no entries"
                            : entries == 1 ? "its one entry fits"
                                           : "all " + std::to_string(entries) + " entries fit";
-  CliReport().Result(file + ": " + fits, summary);
+  CliReport().Result(FileNamePrefix(file) + fits, summary);
   return kExitOk;
 }

@@ -37,22 +37,14 @@ std::string CliErrorText(const std::exception &error) {
   return ConsoleText(ErrorBoxText(error.what()));
 }
 
-namespace {
-
-std::string FilePrefix(const std::string &file) {
-  return file.empty() ? std::string() : file + ": ";
-}
-
-} // namespace
-
 void TReportSink::ShowMessage(const std::string &text) {
   ++m_count;
-  CliReport().Error(m_file, ConsoleText(FilePrefix(m_file) + text));
+  CliReport().Error(m_file, ConsoleText(FileNamePrefix(m_file) + text));
 }
 
 void TReportSink::ShowError(const std::string &caption, const std::string &text) {
   ++m_count;
-  CliReport().Error(m_file, ConsoleText(FilePrefix(m_file) + caption + ": " + text));
+  CliReport().Error(m_file, ConsoleText(FileNamePrefix(m_file) + caption + ": " + text));
 }
 
 void TReportSink::ShowPlacedMessage(const std::string &text, const TMessageDetail &detail) {

@@ -39,7 +39,7 @@ void TCliReport::Note(const std::string &file, const std::string &text) {
   if (m_json) {
     Emit(TJsonObject().Add("event", "note").AddTextOrNull("file", file).Add("text", text));
   } else if (!m_quiet) {
-    std::cerr << EscapeControlCharacters(file.empty() ? text : file + ": " + text) << "\n";
+    std::cerr << EscapeControlCharacters(FileNamePrefix(file) + text) << "\n";
   }
 }
 
@@ -56,7 +56,7 @@ void TCliReport::Warning(const std::string &file, int entry, const std::string &
   if (m_quiet) {
     return;
   }
-  std::string line = (file.empty() ? "" : file + ": ") + "warning: ";
+  std::string line = FileNamePrefix(file) + "warning: ";
   if (entry > 0) {
     line += "entry " + std::to_string(entry) + (when.empty() ? "" : " (" + when + ")") + " ";
   }

@@ -44,7 +44,7 @@ TJsonObject JsonSummary(const std::string &file, const TVerifyReport &report) {
 std::string FindingText(const std::string &file, const TVerifyReport &report, const TVerifyFinding &finding,
                         const char *lead) {
   const std::string rule = finding.rule.empty() ? "" : " (" + finding.rule + ", " + ProfileName(report.profile) + ")";
-  return EscapeControlCharacters(file + ": " + lead + (finding.where.empty() ? "" : finding.where + ": ") +
+  return EscapeControlCharacters(FileNamePrefix(file) + lead + (finding.where.empty() ? "" : finding.where + ": ") +
                                  finding.text + rule);
 }
 
@@ -111,8 +111,8 @@ int CliVerify(const CliArgs &args) {
       CliReport().Emit(JsonSummary(file, report));
     } else if (!CliReport().Quiet()) {
       const std::string profile = std::string(" (profile ") + ProfileName(report.profile) + ")";
-      std::cout << EscapeControlCharacters(file + ": " + report.kind + " of " + std::to_string(report.items) + " " +
-                                           report.itemsName + ": " +
+      std::cout << EscapeControlCharacters(FileNamePrefix(file) + report.kind + " of " + std::to_string(report.items) +
+                                           " " + report.itemsName + ": " +
                                            (report.Clean()
                                                 ? "follows the format's rules" + profile
                                                 : std::to_string(report.errors.size()) + " findings" + profile))

@@ -127,6 +127,23 @@ TEST(CliMessagesToTheTerminal, ControlCharactersAreShownEscaped) {
     }
     EXPECT_NE((run.out + run.err).find("\\x1b"), std::string::npos) << run.out << run.err;
   }
+  // A line break in a file's name is shown as "\n": a name cannot forge a line of the output.
+  const fs::path forging = dir.Write("film\nforged: all entries fit.srt",
+                                     "1\n00:00:01,000 --> 00:00:01,000\nNever shown\n\n"
+                                     "2\n00:00:02,000 --> 00:00:03,000\nShown\n\n");
+  const std::string missing = (dir.Path() / "gone\nforged.sup").string();
+  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
+           {"check", forging.string()},
+           {"convert", forging.string(), "--out", (dir.Path() / "forged").string()},
+           {"convert", named.string()},
+           {"verify", missing}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    const qctest::TRunResult run = qctest::RunCli(args);
+    const std::string both = run.out + "\n" + run.err;
+    EXPECT_EQ(both.find("\nforged"), std::string::npos) << both;
+    EXPECT_EQ(both.find("\nbreak"), std::string::npos) << both;
+    EXPECT_TRUE(both.find("\\nforged") != std::string::npos || both.find("\\nbreak") != std::string::npos) << both;
+  }
 }
 
 // Names a format's files cannot hold are refused before any work; a result named with its own

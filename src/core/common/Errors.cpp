@@ -99,11 +99,24 @@ std::string EscapeControlCharacters(std::string_view text) {
   return out;
 }
 
-std::string PlacedText(const TErrorPlace &place, const std::string &text, const std::string &reason) {
-  std::string result;
-  if (!place.file.empty()) {
-    result += place.file + ": ";
+std::string EscapeFileName(std::string_view name) {
+  std::string out;
+  for (const char c : EscapeControlCharacters(name)) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
   }
+  return out;
+}
+
+std::string FileNamePrefix(const std::string &file) {
+  return file.empty() ? std::string() : EscapeFileName(file) + ": ";
+}
+
+std::string PlacedText(const TErrorPlace &place, const std::string &text, const std::string &reason) {
+  std::string result = FileNamePrefix(place.file);
   if (place.line > 0) {
     result += "line " + std::to_string(place.line) + ": ";
   } else if (place.entry > 0) {

@@ -90,6 +90,11 @@ std::string CutForMessage(const std::string &text, std::size_t maxBytes = 60);
 // every other C0 character and DEL "\xNN", a C1 character (U+0080 to U+009F) "\u00NN", and a
 // byte 0x80 to 0x9F that is no part of a UTF-8 sequence "\xNN". Everything else passes as it is.
 std::string EscapeControlCharacters(std::string_view text);
+// A file's name as messages show it: EscapeControlCharacters with LF as "\n" too, since a name
+// holds no line break of a message's own, and a name with one could forge a line of output.
+std::string EscapeFileName(std::string_view name);
+// "NAME: " of a message about the file, nothing for no file.
+std::string FileNamePrefix(const std::string &file);
 
 // The command line's form of a placed message: "FILE: line N: text: reason" (or "entry N"),
 // each part left out when it is not known.
