@@ -53,23 +53,32 @@ std::string Utf8Field(const TSubtitle &document, std::string_view field) {
   return DecodeSubtitleText(std::string(field), CharsetFromName("DEFAULT"), nullptr, encoding).toUtf8().toStdString();
 }
 
-// Each entry as a JSON line: its number, frames and three text lines as read.
-void AppendJsonEntry(std::string &out, const TSubtitle &document, std::size_t i) {
+// The entries' times are printed beside their frames when fps is set.
+struct TDumpTimes {
+  bool shown = false;
+  double fps = 0;
+};
+
+// Each entry as a JSON line: its number, frames (and times) and three text lines as read.
+void AppendJsonEntry(std::string &out, const TSubtitle &document, std::size_t i, const TDumpTimes &times) {
   std::vector<std::string> lines;
   for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
     lines.push_back(Utf8Field(document, document.Lines.Field(i, field)));
   }
-  out += TJsonObject()
-             .Add("event", "entry")
-             .Add("entry", static_cast<long long>(i + 1))
-             .Add("startFrame", static_cast<long long>(document.Lines.StartFrame(i)))
-             .Add("endFrame", static_cast<long long>(document.Lines.EndFrame(i)))
-             .Add("lines", lines)
-             .Text();
+  TJsonObject entry;
+  entry.Add("event", "entry")
+      .Add("entry", static_cast<long long>(i + 1))
+      .Add("startFrame", static_cast<long long>(document.Lines.StartFrame(i)))
+      .Add("endFrame", static_cast<long long>(document.Lines.EndFrame(i)));
+  if (times.shown) {
+    entry.Add("startTime", FrameTimeText(document.Lines.StartFrame(i), times.fps))
+        .Add("endTime", FrameTimeText(document.Lines.EndFrame(i), times.fps));
+  }
+  out += entry.Add("lines", lines).Text();
   out += '\n';
 }
 
-void PrintEntries(const TSubtitle &document) {
+void PrintEntries(const TSubtitle &document, const TDumpTimes &times) {
   if (CliReport().Quiet() && !CliReport().Json()) {
     return;
   }
@@ -78,7 +87,7 @@ void PrintEntries(const TSubtitle &document) {
   out.reserve(kFlushSize * 2);
   for (std::size_t i = 0; i < document.Lines.size(); ++i) {
     if (CliReport().Json()) {
-      AppendJsonEntry(out, document, i);
+      AppendJsonEntry(out, document, i, times);
       if (out.size() >= kFlushSize) {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
@@ -90,6 +99,12 @@ void PrintEntries(const TSubtitle &document) {
     out += std::to_string(document.Lines.StartFrame(i));
     out += '\t';
     out += std::to_string(document.Lines.EndFrame(i));
+    if (times.shown) {
+      out += '\t';
+      out += FrameTimeText(document.Lines.StartFrame(i), times.fps);
+      out += '\t';
+      out += FrameTimeText(document.Lines.EndFrame(i), times.fps);
+    }
     for (auto field : {TSubtitleLines::kText1, TSubtitleLines::kText2, TSubtitleLines::kText3}) {
       out += '\t';
       AppendEscaped(out, Utf8Field(document, document.Lines.Field(i, field)));
@@ -113,6 +128,7 @@ int CliDump(const CliArgs &args) {
     throw TUsageError("dump takes one subtitle file");
   }
   const double fps = FrameRateOption(options) / 1000.0;
+  const TDumpTimes times{options.Has("--times"), fps};
 
   TReportSink messages;
   messages.SetFile(options.Positional().front());
@@ -123,10 +139,10 @@ int CliDump(const CliArgs &args) {
     document.LoadFromFile(options.Positional().front(), true, fps, 0);
   } catch (...) {
     // The entries read before the failing line come first; the caller prints the error.
-    PrintEntries(document);
+    PrintEntries(document, times);
     throw;
   }
-  PrintEntries(document);
+  PrintEntries(document, times);
   // What the reading left out or read otherwise, as check tells it.
   for (const TReadWarning &warning : document.ReadWarnings()) {
     const SubtitleLine entry = document.GetLine(warning.entry);

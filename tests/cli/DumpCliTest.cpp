@@ -28,6 +28,11 @@ TEST(DumpCli, PrintsOneEscapedLinePerEntry) {
        "1\t1\t2\ta\\\\b\\tc\t\xC3\xA9\xC3\xBF\tx|y\n"},
       {"a byte order mark before a frame-based file", "a.sub", "\xEF\xBB\xBF{1}{2}A\n", {}, "1\t1\t2\tA\t\t\n"},
       {"SubRip in a .txt file", "a.txt", "1\n00:00:01,000 --> 00:00:02,000\nA\n", {}, "1\t25\t50\tA\t\t\n"},
+      {"--times: the frames' times at the frame rate",
+       "a.srt",
+       "1\n00:00:01,000 --> 00:00:02,500\nA\n\n2\n01:00:00,000 --> 01:00:01,000\nB\n",
+       {"--times", "--fps", "29970"},
+       "1\t30\t75\t00:00:01,001\t00:00:02,503\tA\t\t\n2\t107892\t107922\t01:00:00,000\t01:00:01,001\tB\t\t\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

@@ -643,6 +643,13 @@ std::vector<TOptionDeclaration> BuildTable() {
         return fps;
       }(),
 
+      {.name = "--times",
+       .defaultNote = "off",
+       .commands = {TOptionCommand::Dump},
+       .group = TOptionGroup::Output,
+       .help = "also print each entry's start and end as times (HH:MM:SS,mmm at the frame rate) after its "
+               "frames; with --json as startTime and endTime"},
+
       // How every command reports: for people, quietly, or for programs.
       {.name = "--quiet",
        .shortName = 'q',
