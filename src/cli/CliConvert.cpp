@@ -107,17 +107,23 @@ private:
   int m_total = 0;
 };
 
-// One colour option: the method's default, or the given RRGGBB when the method's list has it.
-TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role) {
+// One colour option: the method's default, or the given colour. A Blu-ray stream and a BDN
+// script's pictures hold any colour; a VobSub pair and a spumux script take one of the method's
+// list, whose index the DVD palette is made from.
+TColor ColourOption(const TCliOptions &options, const std::string &name, ColourMethod method, ColourRole role,
+                    TOutputFormat format) {
   if (!options.Has(name)) {
     return DefaultColour(method, role);
   }
   const std::string text = options.Value(name, "");
   const std::optional<TColor> named = ColourFromText(text);
+  if (named && (format == TOutputFormat::Sup || format == TOutputFormat::Bdn)) {
+    return *named;
+  }
   const std::optional<TColor> colour = named ? FindColour(method, role, ColorToRGBHex(*named)) : std::nullopt;
   if (!colour) {
     throw TUsageError("option " + name + ": '" + text + "' is not offered with the method " + ColourMethodName(method) +
-                      "; choose one of " + ColourListText(method, role));
+                      "; choose one of " + ColourListText(method, role) + " (--format sup and bdn take any colour)");
   }
   return *colour;
 }
@@ -234,9 +240,10 @@ void CheckResultNames(const std::vector<std::string> &inputs, const TCliTarget &
     }
     if (target.namedAfterInput) {
       const bool sameName = it->second.second == result;
-      throw TUsageError(it->second.first + " and " + input + " would both be converted to " + result + ".*" +
-                        (sameName ? "" : " and " + it->second.second + ".*, one file where letter case does not count") +
-                        "; rename one of them or convert them one at a time");
+      throw TUsageError(
+          it->second.first + " and " + input + " would both be converted to " + result + ".*" +
+          (sameName ? "" : " and " + it->second.second + ".*, one file where letter case does not count") +
+          "; rename one of them or convert them one at a time");
     }
     throw TUsageError(it->second.first + " and " + input + " lie in the same folder " + result +
                       ", where both would be converted to Converted.*; give --name-after-input to name each result "
@@ -654,9 +661,10 @@ int CliConvert(const CliArgs &args) {
   const std::string lang = tracks.empty() ? LanguageOption(options) : tracks.front().lang;
   // The RGB palette is what every common player reads; see the README for the other methods.
   const std::optional<ColourMethod> method = ColourMethodFromName(options.Checked("--method"));
-  const TFixedColourChoice colours(*method, ColourOption(options, "--text-color", *method, ColourRole::Text),
-                                   ColourOption(options, "--antialias-color", *method, ColourRole::Antialias),
-                                   ColourOption(options, "--outline-color", *method, ColourRole::Outline));
+  const TFixedColourChoice colours(
+      *method, ColourOption(options, "--text-color", *method, ColourRole::Text, target.format),
+      ColourOption(options, "--antialias-color", *method, ColourRole::Antialias, target.format),
+      ColourOption(options, "--outline-color", *method, ColourRole::Outline, target.format));
   CheckResultNames(inputs, target);
   if (!target.outDir.empty()) {
     std::error_code error;

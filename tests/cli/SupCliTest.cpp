@@ -2,6 +2,7 @@
 // MKVToolNix muxes and extracts it.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 
 #include <algorithm>
@@ -241,6 +242,55 @@ TEST(SupCli, HonouredTopEntryIsPlacedFromTheTopEdge) {
   }
 }
 
+// A Blu-ray stream and BDN pictures hold any colour: one outside the colour method's list is
+// shown as given (through FFmpeg's decoder for the stream); a VobSub pair still takes the list.
+TEST(SupCli, AnyColourWhereTheFormatHoldsIt) {
+  qctest::TScratchDir dir;
+  const fs::path input = dir.Write("film.srt", kSubRip);
+  const std::vector<std::string> colours = {"--text-color", "3366CC", "--outline-color", "663300", "--colours", "4"};
+  const auto countNear = [](const QImage &image, int r, int g, int b) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor pixel = image.pixelColor(x, y);
+        count += std::abs(pixel.red() - r) <= 3 && std::abs(pixel.green() - g) <= 3 &&
+                 std::abs(pixel.blue() - b) <= 3 && pixel.alpha() == 255;
+      }
+    }
+    return count;
+  };
+  for (const std::string &format : std::vector<std::string>{"sup", "bdn"}) {
+    SCOPED_TRACE(format);
+    std::vector<std::string> args = {"convert", input.string(), "--format",
+                                     format,    "--out",        (dir.Path() / format).string()};
+    args.insert(args.end(), colours.begin(), colours.end());
+    const qctest::TRunResult run = qctest::RunCli(args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    QImage shown;
+    if (format == "sup") {
+      const fs::path shot = dir.Path() / "shot.png";
+      const qctest::TRunResult overlay = qctest::RunProgram(
+          "ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "color=c=0x00FF00:s=1920x1080:r=25:d=1,format=rgb24", "-i",
+                     (dir.Path() / "sup.sup").string(), "-filter_complex", "[0:v][1:s]overlay=format=rgb,format=rgb24",
+                     "-ss", "0.6", "-frames:v", "1", "-y", shot.string()});
+      ASSERT_EQ(overlay.exitCode, 0) << overlay.err;
+      shown = QImage(QString::fromStdString(shot.string())).convertToFormat(QImage::Format_ARGB32);
+    } else {
+      shown = QImage(QString::fromStdString((dir.Path() / "bdn-pngs" / "0001.png").string()))
+                  .convertToFormat(QImage::Format_ARGB32);
+    }
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GT(countNear(shown, 0x33, 0x66, 0xCC), 50) << "the text colour as given";
+    EXPECT_GT(countNear(shown, 0x66, 0x33, 0x00), 50) << "the outline colour as given";
+  }
+  std::vector<std::string> args = {"convert", input.string(), "--out", (dir.Path() / "pair").string()};
+  args.insert(args.end(), colours.begin(), colours.end() - 2);
+  const qctest::TRunResult pair = qctest::RunCli(args);
+  EXPECT_EQ(pair.exitCode, 2);
+  EXPECT_NE(pair.err.find("is not offered with the method pc; choose one of"), std::string::npos) << pair.err;
+  EXPECT_NE(pair.err.find("(--format sup and bdn take any colour)"), std::string::npos) << pair.err;
+}
+
 TEST(SupCli, OptionsAreCheckedAndAFailureLeavesNoStream) {
   qctest::TScratchDir dir;
   const fs::path input = dir.Write("film.srt", kSubRip);
@@ -305,7 +355,8 @@ TStreamLevels StreamLevels(const std::string &stream) {
     if (type == 0x14) {
       for (std::size_t entry = 2; entry + 5 <= payload.size(); entry += 5) {
         if (static_cast<unsigned char>(payload[entry + 4]) == 255) {
-          levels.brightestY = std::max(levels.brightestY, static_cast<int>(static_cast<unsigned char>(payload[entry + 1])));
+          levels.brightestY =
+              std::max(levels.brightestY, static_cast<int>(static_cast<unsigned char>(payload[entry + 1])));
         }
       }
     }
@@ -329,8 +380,8 @@ TEST(SupCli, HdrStreamsPutWhiteAtTheLevelAsked) {
       {{"--dynamic-range", "hlg", "--resolution", "2160"}, 180, 2160},
   };
   for (const auto &c : cases) {
-    std::vector<std::string> args = {"convert", input.string(), "--format", "sup", "--out",
-                                     (dir.Path() / "hdr").string()};
+    std::vector<std::string> args = {"convert", input.string(), "--format",
+                                     "sup",     "--out",        (dir.Path() / "hdr").string()};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const qctest::TRunResult run = qctest::RunCli(args);
     ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -354,7 +405,8 @@ TEST(SupCli, HdrStreamsPutWhiteAtTheLevelAsked) {
     }
   }
   EXPECT_NEAR(brightest, 148, 1); // 0.5806 of 255
-  const qctest::TRunResult usage = qctest::RunCli({"convert", input.string(), "--format", "sup", "--white-nits", "300"});
+  const qctest::TRunResult usage =
+      qctest::RunCli({"convert", input.string(), "--format", "sup", "--white-nits", "300"});
   EXPECT_EQ(usage.exitCode, 2) << usage.err;
   EXPECT_NE(usage.err.find("give --dynamic-range pq or hlg"), std::string::npos) << usage.err;
 }

@@ -119,7 +119,8 @@ TOptionDeclaration ColourOption(const char *name, ColourRole role, const char *h
           .defaultValue = ColorToRGBHex(DefaultColour(ColourMethod::PcOnly, role)),
           .defaultNote = "safe: " + ColorToRGBHex(DefaultColour(ColourMethod::SafePalette, role)),
           .commands = kConvert,
-          .help = std::string(help) + ": " + kColourForms};
+          .help = std::string(help) + ": " + kColourForms +
+                  "; any colour for --format sup and bdn, one of the method's list for VobSub and spumux"};
 }
 
 std::vector<TOptionDeclaration> BuildTable() {
@@ -436,7 +437,7 @@ std::vector<TOptionDeclaration> BuildTable() {
        .defaultValue = ColourMethodName(ColourMethod::PcOnly),
        .commands = kConvert,
        .help = "how the index palette is written; pc suits mpv, VLC, MPlayer and FFmpeg"},
-      ColourOption("--text-color", ColourRole::Text, "text colour from the method's list"),
+      ColourOption("--text-color", ColourRole::Text, "text colour"),
       ColourOption("--antialias-color", ColourRole::Antialias, "antialias colour"),
       ColourOption("--outline-color", ColourRole::Outline, "outline colour"),
       {.name = "--shadow-color",
