@@ -68,6 +68,7 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
   qctest::TScratchDir dir;
   const std::string badTime = dir.Write("time.srt", "1\n99999999:00:01,000 --> 99999999:00:02,000\nHi\n").string();
   const std::string badFrame = dir.Write("frames.sub", "{1}{2}A\n{3}{four}B\n").string();
+  const std::string lateMpl2 = dir.Write("late.mpl", "[10][20]ok\n[2147483648][2147483649]Hello\n").string();
   const std::string unknown = dir.Write("notes.doc", "Dear diary,\n00:00:01 is no time line\n").string();
   const std::string longField = dir.Write("long.sub", "{1}{2}A\n{" + std::string(100000, '7') + "x}{9}B\n").string();
   const std::string wide = dir.Write("wide.srt", "1\n00:00:01,000 --> 00:00:02,000\n" + std::string(80, 'W') +
@@ -86,6 +87,10 @@ TEST(CliMessages, RefusalsNameFilePlaceTextAndReason) {
        {"dump", badTime},
        1,
        {badTime + ": line 2: '8999999910025' is not a valid integer value: the time is too large to count in frames"}},
+      {"MPL2 time beyond the frames counted, quoted as written",
+       {"dump", lateMpl2},
+       1,
+       {lateMpl2 + ": line 2: '[2147483648]' is too large a time: an MPL2 time counts tenths of a second"}},
       {"bad frame number",
        {"check", badFrame},
        1,

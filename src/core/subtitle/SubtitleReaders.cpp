@@ -251,14 +251,20 @@ void TSubtitle::ReadMpl2(std::string_view bytes, double Fps, double FrameOffset)
       time.milliseconds = static_cast<int>(tenths % 10 * 100);
       return FrameOfTime(time, Fps, FrameOffset);
     };
-    std::int64_t start = 0;
-    std::int64_t end = 0;
-    try {
-      start = frameOf(parsed->start);
-      end = frameOf(*parsed->end);
-    } catch (const TConvertError &error) {
-      ThrowAtLine(error, lines.LineNumber(), "an MPL2 time is a whole number of tenths of a second");
-    }
+    // A time past the last frame is quoted as the file writes it, in tenths of a second.
+    const auto checkedFrameOf = [&](std::int64_t tenths) {
+      try {
+        return frameOf(tenths);
+      } catch (const TConvertError &) {
+        const std::string text = "'[" + std::to_string(tenths) + "]' is too large a time";
+        throw TConvertError(text, TErrorPlace::Line({}, static_cast<long long>(lines.LineNumber())),
+                            "an MPL2 time counts tenths of a second, and this one is past the last frame a subtitle "
+                            "can have",
+                            text);
+      }
+    };
+    const std::int64_t start = checkedFrameOf(parsed->start);
+    const std::int64_t end = checkedFrameOf(*parsed->end);
     italic.clear();
     texts.clear();
     std::string_view rest = parsed->text;
