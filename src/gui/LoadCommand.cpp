@@ -27,8 +27,8 @@
 #include "core/render/Markup.h"
 #include "core/subtitle/FrameTime.h"
 #include "core/subtitle/LanguageCodes.h"
-#include "gui/LanguageList.h"
 #include "core/subtitle/Subtitle.h"
+#include "gui/LanguageList.h"
 #include "gui/MainWindow.h"
 #include "gui/OptionsWindow.h"
 #include "gui/SettingsStore.h"
@@ -157,8 +157,7 @@ QString TMainWindow::EntryListText(const SubtitleLine &entry) const {
   QString text = line2.isEmpty() ? line1 : line1 + QLatin1Char('|') + line2;
   // A third line is drawn only in an entry re-flowed into three.
   if (WrapChosen() && !entry.Text3.empty()) {
-    text += QLatin1Char('|') +
-            ParseMarkup(EntryText(entry.Text3), QString(), TMarkupMode::Strip).line1.PlainText();
+    text += QLatin1Char('|') + ParseMarkup(EntryText(entry.Text3), QString(), TMarkupMode::Strip).line1.PlainText();
   }
   return text;
 }
@@ -267,8 +266,8 @@ void TMainWindow::ShowEntryTexts(double fps) {
     const QString text = EntryListText(entry);
     QListWidgetItem *item = m_entryList->item(row);
     item->setText(QString::fromStdString(FrameTimeText(entry.StartFrame, fps)) + QStringLiteral("  ") + text);
-    item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) +
-                     QLatin1Char('\n') + QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
+    item->setToolTip(QString::fromStdString(EntryTimesText(entry.StartFrame, entry.EndFrame, fps)) + QLatin1Char('\n') +
+                     QString(text).replace(QLatin1Char('|'), QLatin1Char('\n')));
   }
 }
 
@@ -309,6 +308,7 @@ void TMainWindow::LoadSubtitle(bool askForFile) {
     return;
   }
   TakeReadSubtitle();
+  EnableStyleControls(m_jobThread == nullptr);
   const std::shared_ptr<TSubtitle> document = m_loadedSubtitle;
   if (document->Count() > 0) {
     {

@@ -207,6 +207,9 @@ private:
   bool FitsForJob(const TJobRequest &request);
   bool AddExtraTracks(TJobRequest &request); // false: refused, and said why
   void SetJobControlsEnabled(bool enabled);
+  // The font, size, style and outline lists: off while a job runs, and for a script, whose own
+  // styles draw its text.
+  void EnableStyleControls(bool jobControlsEnabled);
   void BuildControls();   // MainWindowLayout.cpp
   void ConnectHandlers(); // MainWindowLayout.cpp
   void FillFontList();    // MainWindowLayout.cpp

@@ -611,7 +611,17 @@ void TMainWindow::SetJobControlsEnabled(bool enabled) {
            m_coloursButton, m_honourTagsBox, m_moreOptionsButton}) {
     control->setEnabled(enabled);
   }
+  EnableStyleControls(enabled);
   m_optionsWindow->SetChoicesEnabled(enabled);
+}
+
+void TMainWindow::EnableStyleControls(bool jobControlsEnabled) {
+  const bool script = m_loadedSubtitle && m_loadedSubtitle->AssScript();
+  const bool enabled = jobControlsEnabled && !script;
+  for (QComboBox *list : {m_fontNameList, m_fontSizeList, m_styleList, m_outlineWidthList}) {
+    list->setEnabled(enabled);
+    list->setToolTip(script ? QStringLiteral("The script's own styles draw its text") : QString());
+  }
 }
 
 std::string TMainWindow::FpsText() const {

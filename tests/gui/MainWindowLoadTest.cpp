@@ -185,6 +185,10 @@ void TMainWindowLoadTest::ScriptEntriesArePreviewedAsLibassDrawsThem() {
   TMainWindow &form = window.Form();
   QVERIFY(ShowAndLoad(window, (DataDir() / "ass" / "styled.ass").string()));
   QCOMPARE(form.m_entryList->count(), 5);
+  // The script's own styles draw it: the window's style lists are off while it is loaded.
+  for (const QComboBox *list : {form.m_fontNameList, form.m_fontSizeList, form.m_styleList, form.m_outlineWidthList}) {
+    QVERIFY(!list->isEnabled());
+  }
   const int frameTop = form.m_framePreview->y();
   const int frameHeight = form.m_framePreview->height();
   // At the middle of the dialogue the sign has come: the picture reaches from the top to the
@@ -205,6 +209,11 @@ void TMainWindowLoadTest::ScriptEntriesArePreviewedAsLibassDrawsThem() {
     }
   }
   QVERIFY(yellow);
+  // A text file loaded next is drawn in the window's styles again.
+  Load(window, AppData("three_entries.srt"));
+  for (const QComboBox *list : {form.m_fontNameList, form.m_fontSizeList, form.m_styleList, form.m_outlineWidthList}) {
+    QVERIFY(list->isEnabled());
+  }
   QVERIFY(window.m_unforeseenErrors.empty());
 }
 
