@@ -128,15 +128,15 @@ TEST(CliMessagesToTheTerminal, ControlCharactersAreShownEscaped) {
     EXPECT_NE((run.out + run.err).find("\\x1b"), std::string::npos) << run.out << run.err;
   }
   // A line break in a file's name is shown as "\n": a name cannot forge a line of the output.
-  const fs::path forging = dir.Write("film\nforged: all entries fit.srt",
-                                     "1\n00:00:01,000 --> 00:00:01,000\nNever shown\n\n"
-                                     "2\n00:00:02,000 --> 00:00:03,000\nShown\n\n");
+  const fs::path forging =
+      dir.Write("film\nforged: all entries fit.srt", "1\n00:00:01,000 --> 00:00:01,000\nNever shown\n\n"
+                                                     "2\n00:00:02,000 --> 00:00:03,000\nShown\n\n");
   const std::string missing = (dir.Path() / "gone\nforged.sup").string();
-  for (const std::vector<std::string> &args : std::vector<std::vector<std::string>>{
-           {"check", forging.string()},
-           {"convert", forging.string(), "--out", (dir.Path() / "forged").string()},
-           {"convert", named.string()},
-           {"verify", missing}}) {
+  for (const std::vector<std::string> &args :
+       std::vector<std::vector<std::string>>{{"check", forging.string()},
+                                             {"convert", forging.string(), "--out", (dir.Path() / "forged").string()},
+                                             {"convert", named.string()},
+                                             {"verify", missing}}) {
     SCOPED_TRACE(args[0] + " " + args[1]);
     const qctest::TRunResult run = qctest::RunCli(args);
     const std::string both = run.out + "\n" + run.err;
@@ -294,6 +294,12 @@ TEST(HostileRound4, DeepCodesAndTimesPastTheClocksAreSound) {
   }
   nested += "\\b1" + std::string(100000, ')') + "}Deep\n";
   const std::string deep = dir.Write("deep.ass", nested).string();
+  const std::string tiny = "[Script Info]\nScriptType: v4.00+\nPlayResX: 1\nPlayResY: 1\n\n[V4+ Styles]\nFormat: Name, "
+                           "Fontname, Fontsize\nStyle: Default,DejaVu Sans,1\n\n[Events]\nFormat: Layer, Start, End, "
+                           "Style, Text\n";
+  const std::string huge = dir.Write("huge.ass", tiny + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,{\\an5}W\n"
+                                                        "Dialogue: 0,0:00:03.00,0:00:04.00,Default,{\\an5\\fs40}W\n")
+                               .string();
   const struct {
     const char *what;
     std::vector<std::string> args;
@@ -301,7 +307,9 @@ TEST(HostileRound4, DeepCodesAndTimesPastTheClocksAreSound) {
     std::string err;
   } cases[] = {
       {"100,000 nested transforms", {"convert", deep, "--format", "sup"}, 0, ""},
-      {"nested transforms rendered", {"render", deep, "--entry", "1", "--out", (dir.Path() / "deep.bmp").string()}, 0,
+      {"nested transforms rendered",
+       {"render", deep, "--entry", "1", "--out", (dir.Path() / "deep.bmp").string()},
+       0,
        ""},
       {"a spumux script past the DVD's clock",
        {"convert", dir.Write("late.srt", "1\n27:00:00,000 --> 27:00:01,000\nLate\n").string(), "--format", "spumux"},
@@ -312,12 +320,29 @@ TEST(HostileRound4, DeepCodesAndTimesPastTheClocksAreSound) {
        {"convert", dir.Write("later.srt", "1\n14:00:00,000 --> 14:00:01,000\nLate\n").string(), "--format", "bdn"},
        1,
        "entry 1 (14:00:00,000 --> 14:00:01,000): No BDN script was made: it ends past the 32-bit time stamp"},
+      // A glyph tens of thousands of pixels tall took gigabytes of libass's memory (1.9 GB for \fs40).
+      {"a script's text far taller than the frame",
+       {"convert", huge, "--format", "sup"},
+       1,
+       "entry 2 (00:00:03,000 --> 00:00:04,000): Cannot draw the ASS/SSA script: its text would be drawn 43200 pixels "
+       "tall, more than 8 times the frame's height"},
+      {"the same refused by render",
+       {"render", huge, "--entry", "1", "--out", (dir.Path() / "huge.bmp").string()},
+       1,
+       "its text would be drawn 23040 pixels tall"}, // on the 576-line DVD frame
   };
   for (const auto &c : cases) {
     const qctest::TRunResult run = qctest::RunCli(c.args);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.err), std::string::npos) << c.what << "\n" << run.err;
   }
+  // A drawing scaled up is sized by its points, and \pos holds no size: neither is bounded.
+  const std::string drawing =
+      dir.Write("drawing.ass", tiny + "Dialogue: 0,0:00:01.00,0:00:02.00,Default,{\\p1\\fscx100000}m 0 0 l 1 0 1 1\n"
+                                      "Dialogue: 0,0:00:03.00,0:00:04.00,Default,{\\an5\\pos(1,1)}W\n")
+          .string();
+  const qctest::TRunResult drawn = qctest::RunCli({"convert", drawing, "--format", "sup"});
+  EXPECT_EQ(drawn.err.find("its text would be drawn"), std::string::npos) << drawn.err;
 }
 
 // A batch stopped part of the way says how far it came and what is left, whatever file the

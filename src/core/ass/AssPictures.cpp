@@ -13,6 +13,7 @@ extern "C" {
 #include "core/ass/StillEffects.h"
 #include "core/common/Errors.h"
 #include "core/common/Simd.h"
+#include "core/subtitle/FrameTime.h"
 
 namespace {
 
@@ -24,6 +25,67 @@ char *LibcCopy(const std::string &text) {
   }
   std::memcpy(copy, text.c_str(), text.size() + 1);
   return copy;
+}
+
+// The largest number after each of the override codes in an event's text (\fs20, \fscx150),
+// also inside \t; a size written relative (\fs+10) adds to the base. 0 when the code is absent.
+double LargestCodeValue(std::string_view text, std::string_view code, double base) {
+  double largest = 0;
+  for (std::size_t at = text.find(code); at != std::string_view::npos; at = text.find(code, at + 1)) {
+    std::size_t digits = at + code.size();
+    const bool relative = digits < text.size() && text[digits] == '+';
+    if (relative) {
+      ++digits;
+    }
+    double value = 0;
+    bool any = false;
+    for (; digits < text.size() && text[digits] >= '0' && text[digits] <= '9'; ++digits) {
+      value = std::min(value * 10 + (text[digits] - '0'), 1e12);
+      any = true;
+    }
+    if (any) {
+      largest = std::max(largest, relative ? base + value : value);
+    }
+  }
+  return largest;
+}
+
+// An event whose text would be drawn many times taller than the frame makes libass take
+// gigabytes for glyphs nobody can see (a PlayResY of 1 with \fs40 is a glyph 43,200 pixels
+// tall): the script is refused naming the event. Drawings (\p1) are sized by their points,
+// not by the font, and are left to libass.
+constexpr double kTallestTextInFrames = 8;
+
+void RefuseOversizedText(const ASS_Track &track, const TAssFrame &frame, const std::string &fileName) {
+  const double playResY = track.PlayResY > 0 ? track.PlayResY : 288;
+  const double toFrame = frame.height / playResY;
+  const double tallest = kTallestTextInFrames * frame.height;
+  for (int i = 0; i < track.n_events; ++i) {
+    const ASS_Event &event = track.events[i];
+    const std::string_view text = event.Text != nullptr ? std::string_view(event.Text) : std::string_view();
+    if (LargestCodeValue(text, "\\p", 0) > 0) {
+      continue; // a drawing (\p1 and up; \pos and \pbo have no number right after the p)
+    }
+    double size = 0;
+    double scale = 1;
+    if (event.Style >= 0 && event.Style < track.n_styles) {
+      size = track.styles[event.Style].FontSize;
+      scale = std::max({track.styles[event.Style].ScaleX, track.styles[event.Style].ScaleY, 0.0});
+    }
+    // \fsc is \fscx or \fscy; \fs followed by a digit or a sign is the size.
+    size = std::max(size, LargestCodeValue(text, "\\fs", size));
+    scale = std::max({scale, LargestCodeValue(text, "\\fscx", 0) / 100, LargestCodeValue(text, "\\fscy", 0) / 100});
+    const double pixels = size * scale * toFrame;
+    if (pixels > tallest) {
+      throw TFormatError(
+          "Cannot draw the ASS/SSA script",
+          TErrorPlace::Entry(fileName, i + 1, EntryTimesText(event.Start, event.Start + event.Duration, 1000.0)),
+          "its text would be drawn " + std::to_string(static_cast<long long>(pixels)) + " pixels tall, more than " +
+              std::to_string(static_cast<int>(kTallestTextInFrames)) + " times the frame's height (font size " +
+              std::to_string(static_cast<long long>(size)) + " on a script of PlayResY " +
+              std::to_string(static_cast<long long>(playResY)) + ")");
+    }
+  }
 }
 
 } // namespace
@@ -76,6 +138,7 @@ void TAssScriptPictures::Start() {
   ass_set_pixel_aspect(m_renderer, 1.0 / m_frame.pixelAspect);
   ass_set_fonts(m_renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
   ASS_Track &track = *m_track->Track();
+  RefuseOversizedText(track, m_frame, m_fileName);
   for (int i = 0; i < track.n_events; ++i) {
     ASS_Event &event = track.events[i];
     if (event.Text != nullptr) {

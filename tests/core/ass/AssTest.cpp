@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "core/ass/AssPictures.h"
-#include "core/colour/PictureQuantiser.h"
 #include "core/ass/StillEffects.h"
+#include "core/colour/PictureQuantiser.h"
 #include "core/common/Errors.h"
 #include "core/subtitle/Subtitle.h"
 #include "support/TestSupport.h"
@@ -126,12 +126,31 @@ TEST(AssScriptPictures, CutsTheTimelineWhereThePictureChangesAndShowsEffectsStil
 
 TEST(AssScriptPictures, HostileScriptsAreRefusedOrDrawnWithinTheFrame) {
   qctest::TScratchDir dir;
-  const std::string huge = "[Script Info]\nPlayResX: 10\nPlayResY: 10\n\n[V4+ Styles]\nFormat: Name, Fontsize\n"
-                           "Style: Default,100000\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n"
-                           "Dialogue: 0,0:00:00.00,0:00:01.00,Default,{\\pos(-100000,-100000)\\fscx100000}W\n"
-                           "Dialogue: 0,0:00:01.00,0:00:02.00,Default,{\\p1}m 0 0 l 100000 0 100000 100000 0 100000\n";
+  const std::string head = "[Script Info]\nPlayResX: 10\nPlayResY: 10\n\n[V4+ Styles]\nFormat: Name, Fontsize\n"
+                           "Style: Default,100000\n\n[Events]\nFormat: Layer, Start, End, Style, Text\n";
+  const std::string drawing =
+      "Dialogue: 0,0:00:01.00,0:00:02.00,Default,{\\p1}m 0 0 l 100000 0 100000 100000 0 100000\n";
+  // Text far taller than any frame is refused before libass draws it, naming the event.
+  TSubtitle tall;
+  tall.LoadFromFile(dir.Write("tall.ass", head +
+                                              "Dialogue: 0,0:00:00.00,0:00:01.00,Default,{\\pos(-100000,-100000)"
+                                              "\\fscx100000}W\n" +
+                                              drawing)
+                        .string(),
+                    true, 25, 0);
+  ASSERT_NE(tall.AssScript(), nullptr);
+  try {
+    TAssScriptPictures refused(*tall.AssScript(), "tall.ass", {720, 576, DvdPixelAspect(576, false)});
+    ADD_FAILURE() << "text 5.76 billion pixels tall was drawn";
+  } catch (const TFormatError &error) {
+    EXPECT_EQ(error.Place().file, "tall.ass");
+    EXPECT_EQ(error.Place().entry, 1);
+    EXPECT_NE(error.Reason().find("pixels tall, more than 8 times the frame's height"), std::string::npos)
+        << error.Reason();
+  }
+  // A drawing of points far outside the frame is drawn within it.
   TSubtitle document;
-  document.LoadFromFile(dir.Write("huge.ass", huge).string(), true, 25, 0);
+  document.LoadFromFile(dir.Write("huge.ass", head + drawing).string(), true, 25, 0);
   ASSERT_NE(document.AssScript(), nullptr);
   TAssScriptPictures pictures(*document.AssScript(), "huge.ass", {720, 576, DvdPixelAspect(576, false)});
   pictures.ForEachPicture([](TAssPicture &&picture, std::size_t) {
