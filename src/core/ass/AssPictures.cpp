@@ -127,6 +127,8 @@ void TAssScriptPictures::Start() {
     fail(kAssUnreadableReason);
   }
   m_events = m_track->Events();
+  // Before the renderer exists: a refusal from the constructor leaves nothing of libass behind.
+  RefuseOversizedText(*m_track->Track(), m_frame, m_fileName);
   m_renderer = ass_renderer_init(m_track->Library());
   if (m_renderer == nullptr) {
     fail("libass could not start its renderer");
@@ -138,7 +140,6 @@ void TAssScriptPictures::Start() {
   ass_set_pixel_aspect(m_renderer, 1.0 / m_frame.pixelAspect);
   ass_set_fonts(m_renderer, nullptr, "sans-serif", ASS_FONTPROVIDER_AUTODETECT, nullptr, 1);
   ASS_Track &track = *m_track->Track();
-  RefuseOversizedText(track, m_frame, m_fileName);
   for (int i = 0; i < track.n_events; ++i) {
     ASS_Event &event = track.events[i];
     if (event.Text != nullptr) {
