@@ -53,7 +53,7 @@ std::string Utf8Field(const TSubtitle &document, std::string_view field) {
   return DecodeSubtitleText(std::string(field), CharsetFromName("DEFAULT"), nullptr, encoding).toUtf8().toStdString();
 }
 
-// The entries' times are printed beside their frames when fps is set.
+// With --times each entry's times, at the frame rate, are printed beside its frames.
 struct TDumpTimes {
   bool shown = false;
   double fps = 0;

@@ -242,19 +242,15 @@ void TSubtitle::ReadMpl2(std::string_view bytes, double Fps, double FrameOffset)
       Warn(0, place + " has no end time; it is left out: " + QuotedLine(line));
       continue;
     }
+    // Tenths of a second to a frame; a time past the last frame is quoted as the file writes it.
     const auto frameOf = [&](std::int64_t tenths) {
       TClockTime time;
-      time.seconds = 0;
       time.hours = tenths / 36000;
       time.minutes = static_cast<int>(tenths / 600 % 60);
       time.seconds = static_cast<int>(tenths / 10 % 60);
       time.milliseconds = static_cast<int>(tenths % 10 * 100);
-      return FrameOfTime(time, Fps, FrameOffset);
-    };
-    // A time past the last frame is quoted as the file writes it, in tenths of a second.
-    const auto checkedFrameOf = [&](std::int64_t tenths) {
       try {
-        return frameOf(tenths);
+        return FrameOfTime(time, Fps, FrameOffset);
       } catch (const TConvertError &) {
         const std::string text = "'[" + std::to_string(tenths) + "]' is too large a time";
         throw TConvertError(text, TErrorPlace::Line({}, static_cast<long long>(lines.LineNumber())),
@@ -263,8 +259,8 @@ void TSubtitle::ReadMpl2(std::string_view bytes, double Fps, double FrameOffset)
                             text);
       }
     };
-    const std::int64_t start = checkedFrameOf(parsed->start);
-    const std::int64_t end = checkedFrameOf(*parsed->end);
+    const std::int64_t start = frameOf(parsed->start);
+    const std::int64_t end = frameOf(*parsed->end);
     italic.clear();
     texts.clear();
     std::string_view rest = parsed->text;
